@@ -1,0 +1,49 @@
+// Text helpers shared by every subsystem: line cutting, trimming, case-blind
+// comparison, comma lists, option items and the number formats of the logs.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zk {
+
+// Cuts a text into lines. A line ends at a carriage return, a line feed, or the
+// pair CR LF (which counts once). The text after the last line end is a line too,
+// even when empty. The views point into `text`.
+std::vector<std::string_view> split_lines(std::string_view text);
+
+// Leading blanks, tabs, carriage returns and line feeds removed.
+std::string_view trim_left(std::string_view s);
+// Trailing blanks removed.
+std::string_view trim_right_blanks(std::string_view s);
+// Leading and trailing blanks, tabs, carriage returns and line feeds removed.
+std::string_view trim(std::string_view s);
+
+std::string to_upper(std::string_view s);
+bool iequals(std::string_view a, std::string_view b);
+bool istarts_with(std::string_view s, std::string_view prefix);
+
+// Splits at every `sep`; empty items are kept ("a,,b" gives three items).
+std::vector<std::string_view> split(std::string_view s, char sep);
+
+// Reads a decimal number the forgiving way the map and schema files need:
+// leading blanks skipped, an optional sign, then digits up to the first
+// non-digit. Empty or non-numeric text reads as 0.
+long to_number(std::string_view s);
+
+// Option lists: comma-separated items; an item is recognised when it begins
+// with the keyword, in any letter case (leading blanks of an item are ignored).
+bool has_option(std::string_view options, std::string_view keyword);
+// For "KEY=" options: the rest of the first item that begins with `keyword`
+// (which includes the "="), trimmed; empty when absent.
+std::string option_value(std::string_view options, std::string_view keyword);
+
+// A number right-aligned in `width` characters (wider numbers are not cut).
+std::string right_aligned(long long n, int width);
+std::string right_aligned(std::string_view s, int width);
+
+// Line end of every file the system writes.
+inline constexpr std::string_view kCrLf = "\r\n";
+
+}  // namespace zk

@@ -1,0 +1,137 @@
+// The in-memory form of a map file (".cfg"): the field table with the current
+// values, the five key lists, transaction type and version, the segment
+// templates of X12 generation, the screen table and the envelope values.
+//
+// Map file lines (keys compared without regard to case, except the envelope
+// keys, which must stand exactly as written at the very start of the line):
+//   X12TRANSACTIONTYPE=  VERSION=              last one wins, upper-cased
+//   KEYFIELD= KEYHEADERFIELD= KEYLINEFIELD= KEYTRAILERFIELD= KEYDOCFIELD=
+//                        key lists, last one wins, upper-cased
+//   FIELD=               up to 19 comma-separated components (see MapField)
+//   SEGMENT=             up to 30 columns: level, identifier[:condition], elements
+//   SCREEN=              up to 30 columns, stored only
+//   ISA05= ISA06= ISA07= ISA08= ISA11= ISA13= ISA15= GS1= GS2= GS3= GS6= GS8=
+//   ST2= ST3=            envelope values, first one wins
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace zk {
+
+// A key list: item 0 is a segment identifier, item i + 1 the value element i
+// must have (empty items impose nothing). An absent key line gives one empty item.
+struct KeyList {
+    std::vector<std::string> items{std::string()};
+
+    const std::string& segment() const { return items.front(); }
+};
+
+// One field line of a map. The components stay as written (text); the numeric
+// ones are also kept as numbers, read the forgiving way (empty or garbage = 0).
+struct MapField {
+    std::string name;                         // 1 Field Name
+    std::string width;                        // 2 Field width
+    std::string segment;                      // 3 Segment
+    std::string qualifier;                    // 4 Segment Qualifier (values separated by ":")
+    std::string qualifier_position;           // 5 Qualifier Position (identifier = 1)
+    std::string element_position;             // 6 Element Position (identifier = 0)
+    std::string subelement_position;          // 7 Subelement Position (1-based, 0 = whole)
+    std::string condition;                    // 8 Condition Field
+    std::string occurrence;                   // 9 Occurence
+    std::string level;                        // 10 Level
+    std::string service_line;                 // 11 Service Line Number
+    std::string description;                  // 12 Field Description
+    std::string data_start;                   // 13 stored only
+    std::string data_length;                  // 14 stored only
+    std::string function;                     // 15 Function
+    std::string previous_segment;             // 16 Previous Segment
+    std::string previous_qualifier;           // 17 Previous Segment Qualifier
+    std::string previous_qualifier_position;  // 18 Previous Segment Qualifier Position
+    std::string toggle_off;                   // 19 Toggle Off Field
+
+    int width_n = 0;
+    int qualifier_position_n = 0;
+    int element_position_n = 0;
+    int subelement_position_n = 0;
+    int occurrence_n = 0;
+    int level_n = 0;
+    int service_line_n = 0;
+    int previous_qualifier_position_n = 0;
+
+    std::string value;           // the current value
+    int occurrence_counter = 0;  // qualifying segments seen for Occurence
+
+    // Filled by Map::rebuild_index(): the fields named by Condition Field and
+    // Toggle Off Field (-1 when no field has that name).
+    int condition_index = -1;
+    int toggle_off_index = -1;
+
+    // Reads the numeric components again from their texts.
+    void refresh_numbers();
+};
+
+// Number of columns of a segment template and of a screen line.
+inline constexpr int kTemplateColumns = 30;
+using TemplateRow = std::array<std::string, kTemplateColumns>;
+
+struct Map {
+    std::string path;
+    std::size_t file_size = 0;  // bytes of the file read
+    std::size_t line_count = 0; // lines of the file
+
+    std::vector<MapField> fields;
+    KeyList key;          // KEYFIELD=: start of a claim
+    KeyList header_key;   // KEYHEADERFIELD=: start of a header group
+    KeyList doc_key;      // KEYDOCFIELD=: traced only
+    KeyList line_key;     // KEYLINEFIELD=: start of a service line
+    KeyList trailer_key;  // KEYTRAILERFIELD=: write the record after it
+    std::string transaction_type;
+    std::string version;
+    std::vector<TemplateRow> segment_templates;
+    std::vector<TemplateRow> screen;
+    // Envelope values by key without "=" ("ISA05", "GS1", "ST2" ...).
+    std::unordered_map<std::string, std::string> envelope;
+
+    // Rebuilds the look-ups below; call after fields were added or renamed.
+    void rebuild_index();
+    // Indices of the fields whose Segment is `segment_id`, in field order.
+    const std::vector<int>& fields_of_segment(std::string_view segment_id) const;
+    // Index of the field with exactly this name, or -1.
+    int find_field(std::string_view name) const;
+
+private:
+    std::unordered_map<std::string, std::vector<int>> by_segment_;
+    std::unordered_map<std::string, int> by_name_;
+};
+
+// Parses the text of a map file.
+Map parse_map(std::string_view text);
+// Reads and parses a map file; nullopt when the file does not exist.
+std::optional<Map> load_map(const std::string& path);
+
+// The envelope values of X12 generation, in the order of their selectors
+// (1-based): the value's name, its width (0 = none), its default, the map key
+// that may supply it ("" = none) and the two XML tags that may supply it.
+struct EnvelopeItem {
+    std::string_view name;
+    int width;
+    std::string_view default_value;
+    std::string_view map_key;
+    std::string_view xml_tag;
+    std::string_view xml_alias;
+};
+// Selectors 1 to 16 are the values written; 17 (ICVERSION) and 18 (ISA12) are
+// read but not used.
+inline constexpr int kEnvelopeItemCount = 18;
+const EnvelopeItem& envelope_item(int selector);
+
+// The value of the map's envelope key for `selector`, padded with blanks to its
+// width; empty when the map or key is absent or the selector names no key.
+std::string CTLD48400AH(const std::string& map_path, int selector);
+
+}  // namespace zk

@@ -1,0 +1,30 @@
+// Protected storage of secrets (database passwords) for the current user.
+// A protected value is "ENC1:" followed by base64 of nonce + libsodium
+// secretbox ciphertext, under a per-user key kept in
+// $XDG_CONFIG_HOME/zkx12p08/secret.key (or ~/.config/zkx12p08/), mode 0600,
+// created on first use. A value without the marker is clear text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zk::secrets {
+
+inline constexpr std::string_view kMarker = "ENC1:";
+
+bool is_protected(std::string_view stored);
+
+// The protected form of `clear`; empty when no key could be made (with `error` set).
+std::string protect(std::string_view clear, std::string* error = nullptr);
+
+struct Unprotected {
+    bool ok = false;
+    std::string value;  // the clear text when ok
+    std::string error;  // why not, when !ok
+};
+
+// An unmarked value comes back as it stands. A marked value that does not
+// decrypt (other user's key, damaged text) is reported, never returned.
+Unprotected unprotect(std::string_view stored);
+
+}  // namespace zk::secrets

@@ -1,0 +1,91 @@
+// X12 interchange reading: the ISA and its three delimiters, the segment
+// splitter the parser walks, element and component access, and the probes run
+// on a file before it is parsed (version, transaction, starts-with-ISA).
+//
+// Offsets: an ISA segment has fixed widths (106 bytes with its terminator), so
+// the delimiters stand at fixed offsets from the 0-based offset p of its "I":
+//   p + 103  element separator (the byte in front of ISA16)
+//   p + 104  sub-element separator (ISA16 itself)
+//   p + 105  segment terminator
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zk::x12 {
+
+struct Delimiters {
+    char terminator = '~';
+    char element = '*';
+    char component = ':';
+};
+
+// Which delimiter CTL39400J reads.
+enum DelimiterKind : int { kTerminator = 1, kElementSeparator = 2, kComponentSeparator = 3 };
+
+// Offset of the byte before the "I" of the first "ISA" (any letter case) in the
+// file; callers add 1 to get the ISA position. 0 when the file has no "ISA" (the
+// position is then 1). A missing file gives 0; an open failure shows
+// "<ERROR> ISA Check FC-Open #".
+long CTL39400AJ(const std::string& path);
+
+// The delimiter `kind` of the interchange whose ISA position is `isa_position`,
+// as a one-character string; a single blank when the file is missing, empty or
+// too short.
+std::string CTL39400J(const std::string& path, int kind, long isa_position);
+
+// The same two steps over bytes already in memory.
+// 0-based offset of the "I" of the first "ISA", or 1 when there is none.
+long isa_position(std::string_view bytes);
+// The three delimiters at `isa_position`; a byte beyond the end reads as blank.
+Delimiters delimiters_at(std::string_view bytes, long isa_position);
+
+// Finds the ISA of a file and reads its three delimiters, as the parser does
+// (find, add 1, read the three delimiters at that position).
+Delimiters read_delimiters(const std::string& path);
+
+// Walks a buffer once, front to back, handing out its segments. A segment is
+// the text between two terminators with every carriage return and line feed
+// removed, every comma replaced by a blank, and the blanks and tabs that stand
+// before its identifier dropped. An empty segment (two terminators in a row) is
+// handed out as empty text; the text after the last terminator is never a
+// segment. A terminator that is itself CR or LF still splits.
+class SegmentSplitter {
+public:
+    SegmentSplitter(std::string_view bytes, char terminator);
+
+    // Sets `segment` to the next segment and returns true, or returns false at
+    // the end. The view stays valid until the next call (it points into the
+    // buffer, or into the splitter's scratch when bytes had to be rewritten).
+    bool next(std::string_view& segment);
+    // Bytes consumed so far (for progress meters).
+    std::size_t position() const { return pos_; }
+
+private:
+    std::string_view bytes_;
+    char terminator_;
+    std::size_t pos_ = 0;
+    std::string scratch_;
+};
+
+// Element n of a segment (0 = the identifier); empty when the segment has fewer.
+std::string_view CTL39400AU(std::string_view segment, int n, char element_separator);
+// Element m - 1 (ordinal 1 is the identifier).
+std::string_view CTL48400M(std::string_view segment, int m, char element_separator);
+// Component k (1-based) of an element; empty when absent.
+std::string_view CTL48400D(std::string_view element, char component_separator, int k);
+
+// GS08 of the first GS segment ending within the first 1,001 bytes; empty when
+// none. With `debug` it writes "tdebug.log" in the current folder (replacing
+// any earlier one) with the trace of its scan.
+std::string CTL48400K(const std::string& path, bool debug);
+
+// Element 1 of the first ST segment of the file (the transaction set
+// identifier, such as "837"); empty when there is none.
+std::string transaction_probe(const std::string& path);
+
+// True when the first three bytes of the file are "ISA" in any letter case.
+bool CTL39400AK(const std::string& path);
+
+}  // namespace zk::x12
