@@ -24,11 +24,11 @@ std::string CTL48400X(const std::string& path, std::size_t piece_size = 1'000'00
 
 // Write modes of CSC_0001E.
 enum WriteMode : int {
-    kCreate = 1,          // create the file, or empty an existing one
-    kAppend = 2,          // append the text at the end
-    kCreateReadOnly = 10, // create, then drop the write permission bits
-    kCreateHidden = 11,   // no Linux counterpart: an ordinary file
-    kCreateSystem = 12,   // no Linux counterpart: an ordinary file
+    kCreate = 1,           // create the file, or empty an existing one
+    kAppend = 2,           // append the text at the end
+    kCreateReadOnly = 10,  // create, then drop the write permission bits
+    kCreateHidden = 11,    // no Linux counterpart: an ordinary file
+    kCreateSystem = 12,    // no Linux counterpart: an ordinary file
 };
 
 // Writes `text` into `path` by `mode`. Returns false (after showing the file
@@ -47,7 +47,7 @@ long long file_size(const std::string& path);
 // A read-only view of a whole file: memory-mapped when possible (large
 // sources are never copied), otherwise read into memory.
 class MappedFile {
-public:
+  public:
     MappedFile() = default;
     ~MappedFile();
     MappedFile(MappedFile&& other) noexcept;
@@ -63,7 +63,7 @@ public:
     // Tells the kernel the pages are read once, front to back.
     void advise_sequential() const;
 
-private:
+  private:
     void release();
     const char* data_ = nullptr;
     std::size_t size_ = 0;

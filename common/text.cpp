@@ -22,7 +22,9 @@ std::vector<std::string_view> split_lines(std::string_view text) {
 }
 
 namespace {
-bool is_ws(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool is_ws(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 }  // namespace
 
 std::string_view trim_left(std::string_view s) {
@@ -109,12 +111,65 @@ std::string option_value(std::string_view options, std::string_view keyword) {
     return std::string(trim(item.substr(keyword.size())));
 }
 
-std::string right_aligned(long long n, int width) { return right_aligned(std::to_string(n), width); }
+std::string right_aligned(long long n, int width) {
+    return right_aligned(std::to_string(n), width);
+}
 
 std::string right_aligned(std::string_view s, int width) {
     std::string out;
     if (static_cast<int>(s.size()) < width) out.assign(width - s.size(), ' ');
     out += s;
+    return out;
+}
+
+}  // namespace zk
+
+namespace zk {
+
+void append_xml_escaped(std::string& out, std::string_view value) {
+    size_t start = 0;
+    for (size_t i = 0; i < value.size(); ++i) {
+        const char* entity = nullptr;
+        switch (value[i]) {
+            case '&':
+                entity = "&amp;";
+                break;
+            case '<':
+                entity = "&lt;";
+                break;
+            case '>':
+                entity = "&gt;";
+                break;
+            default:
+                continue;
+        }
+        out.append(value.substr(start, i - start));
+        out.append(entity);
+        start = i + 1;
+    }
+    out.append(value.substr(start));
+}
+
+std::string xml_unescape(std::string_view value) {
+    static constexpr std::pair<std::string_view, char> kEntities[] = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    std::string out;
+    out.reserve(value.size());
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '&') {
+            bool decoded = false;
+            for (const auto& [entity, c] : kEntities) {
+                if (value.substr(i, entity.size()) == entity) {
+                    out += c;
+                    i += entity.size() - 1;
+                    decoded = true;
+                    break;
+                }
+            }
+            if (decoded) continue;
+        }
+        out += value[i];
+    }
     return out;
 }
 

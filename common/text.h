@@ -47,3 +47,12 @@ std::string right_aligned(std::string_view s, int width);
 inline constexpr std::string_view kCrLf = "\r\n";
 
 }  // namespace zk
+
+namespace zk {
+
+// "&", "<" and ">" as "&amp;", "&lt;" and "&gt;", appended to `out`.
+void append_xml_escaped(std::string& out, std::string_view value);
+// Decodes "&amp;", "&lt;", "&gt;", "&quot;" and "&apos;"; anything else stays.
+std::string xml_unescape(std::string_view value);
+
+}  // namespace zk

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,8 +82,8 @@ using TemplateRow = std::array<std::string, kTemplateColumns>;
 
 struct Map {
     std::string path;
-    std::size_t file_size = 0;  // bytes of the file read
-    std::size_t line_count = 0; // lines of the file
+    std::size_t file_size = 0;   // bytes of the file read
+    std::size_t line_count = 0;  // lines of the file
 
     std::vector<MapField> fields;
     KeyList key;          // KEYFIELD=: start of a claim
@@ -104,9 +105,17 @@ struct Map {
     // Index of the field with exactly this name, or -1.
     int find_field(std::string_view name) const;
 
-private:
-    std::unordered_map<std::string, std::vector<int>> by_segment_;
-    std::unordered_map<std::string, int> by_name_;
+  private:
+    // Hashes std::string and std::string_view alike, so look-ups by a view
+    // into the source buffer need no string.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    std::unordered_map<std::string, std::vector<int>, TextHash, std::equal_to<>> by_segment_;
+    std::unordered_map<std::string, int, TextHash, std::equal_to<>> by_name_;
 };
 
 // Parses the text of a map file.

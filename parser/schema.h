@@ -15,6 +15,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zk {
@@ -23,8 +24,8 @@ struct TableDef {
     std::string name;
     std::string transaction_type;
     std::string driver;
-    std::string source;    // data source, database or folder
-    std::string server;    // server, or drive and leading path
+    std::string source;  // data source, database or folder
+    std::string server;  // server, or drive and leading path
     std::string user;
     std::string password;  // clear text (a protected value is decrypted)
     std::vector<std::string> columns;
@@ -37,6 +38,9 @@ struct TableDef {
     // The column names joined, each followed by CR LF.
     std::string column_list() const;
 };
+
+// Parses the text of a schema file into the table list (same rules as CTLD48400AD).
+std::vector<TableDef> parse_schema(std::string_view text);
 
 // Loads a schema file into the table list: one empty entry when the file does
 // not exist or holds no table.

@@ -14,6 +14,10 @@ inline constexpr std::string_view kMarker = "ENC1:";
 
 bool is_protected(std::string_view stored);
 
+// Where the current user's key lives (it may not exist yet); empty when neither
+// $XDG_CONFIG_HOME nor a home folder is known.
+std::string key_file_path();
+
 // The protected form of `clear`; empty when no key could be made (with `error` set).
 std::string protect(std::string_view clear, std::string* error = nullptr);
 

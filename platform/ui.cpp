@@ -15,12 +15,20 @@ HeadlessUi& default_ui() {
 Ui* current = nullptr;
 }  // namespace
 
-Ui& ui() { return current ? *current : default_ui(); }
+Ui& ui() {
+    return current ? *current : default_ui();
+}
 
-void set_ui(Ui* impl) { current = impl; }
+void set_ui(Ui* impl) {
+    current = impl;
+}
 
-ScopedUi::ScopedUi(Ui& impl) : previous_(current) { current = &impl; }
-ScopedUi::~ScopedUi() { current = previous_; }
+ScopedUi::ScopedUi(Ui& impl) : previous_(current) {
+    current = &impl;
+}
+ScopedUi::~ScopedUi() {
+    current = previous_;
+}
 
 void HeadlessUi::message(std::string_view text, std::string_view title) {
     if (progress_shown_) std::cerr << '\n';
@@ -36,7 +44,9 @@ std::string HeadlessUi::choose_file(std::string_view, std::string_view, std::str
     return {};
 }
 
-std::string HeadlessUi::choose_folder(std::string_view, std::string_view) { return {}; }
+std::string HeadlessUi::choose_folder(std::string_view, std::string_view) {
+    return {};
+}
 
 void HeadlessUi::progress_open(std::string_view title, std::string_view text) {
     progress_shown_ = isatty(STDERR_FILENO) == 1;
@@ -94,9 +104,13 @@ void ScriptedUi::progress_open(std::string_view title, std::string_view text) {
     progress_open_now = true;
 }
 
-void ScriptedUi::progress_set(int percent) { progress_values.push_back(percent); }
+void ScriptedUi::progress_set(int percent) {
+    progress_values.push_back(percent);
+}
 
-void ScriptedUi::progress_close() { progress_open_now = false; }
+void ScriptedUi::progress_close() {
+    progress_open_now = false;
+}
 
 std::vector<std::string> ScriptedUi::messages() const {
     std::vector<std::string> out;

@@ -12,7 +12,7 @@
 namespace zk::platform {
 
 class Ui {
-public:
+  public:
     virtual ~Ui() = default;
 
     // A modal notice; processing goes on once it is closed.
@@ -41,7 +41,7 @@ void set_ui(Ui* impl);
 // choosers return nothing, and the progress meter is drawn on stderr when
 // stderr is a terminal.
 class HeadlessUi : public Ui {
-public:
+  public:
     void message(std::string_view text, std::string_view title = {}) override;
     bool ask_yes_no(std::string_view question, std::string_view title, bool default_yes) override;
     std::string choose_file(std::string_view title, std::string_view pattern,
@@ -51,7 +51,7 @@ public:
     void progress_set(int percent) override;
     void progress_close() override;
 
-private:
+  private:
     bool progress_shown_ = false;
     int last_percent_ = -1;
 };
@@ -59,7 +59,7 @@ private:
 // For tests: records everything shown and answers from scripted queues
 // (falling back to the defaults when a queue is empty). Nothing is printed.
 class ScriptedUi : public Ui {
-public:
+  public:
     struct Shown {
         std::string kind;  // "message", "question", "file", "folder", "progress"
         std::string text;
@@ -87,13 +87,13 @@ public:
 
 // Installs a Ui for the lifetime of the guard and restores the previous one.
 class ScopedUi {
-public:
+  public:
     explicit ScopedUi(Ui& impl);
     ~ScopedUi();
     ScopedUi(const ScopedUi&) = delete;
     ScopedUi& operator=(const ScopedUi&) = delete;
 
-private:
+  private:
     Ui* previous_;
 };
 

@@ -6,13 +6,12 @@
 #include <vector>
 
 #include "common/files.h"
+#include "common/product.h"
 #include "x12/reader.h"
 
 namespace zk::shell {
 
 namespace {
-
-constexpr std::string_view kVersionText = ZK_VERSION_TEXT;
 
 void print_usage(std::ostream& out) {
     out << "Usage:\n"

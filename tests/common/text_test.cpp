@@ -11,11 +11,8 @@ TEST(SplitLines, EndsAtCrLfOrEitherAlone) {
         std::vector<std::string_view> lines;
     };
     const Case cases[] = {
-        {"a\r\nb\r\n", {"a", "b", ""}},
-        {"a\nb", {"a", "b"}},
-        {"a\rb\r", {"a", "b", ""}},
-        {"a\r\n\r\nb", {"a", "", "b"}},
-        {"", {""}},
+        {"a\r\nb\r\n", {"a", "b", ""}}, {"a\nb", {"a", "b"}}, {"a\rb\r", {"a", "b", ""}},
+        {"a\r\n\r\nb", {"a", "", "b"}}, {"", {""}},
     };
     for (const Case& c : cases) EXPECT_EQ(split_lines(c.text), c.lines) << c.text;
 }

@@ -1,0 +1,597 @@
+// The engine's X12 parse: map loading, service-line expansion, the segment
+// loop with its claim state machine, field matching and value functions.
+#include "parser/engine.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+#include "common/clock.h"
+#include "common/files.h"
+#include "common/text.h"
+#include "parser/logs.h"
+#include "parser/map_choice.h"
+#include "parser/output.h"
+#include "parser/schema.h"
+#include "platform/ui.h"
+#include "x12/reader.h"
+
+namespace zk {
+
+namespace {
+
+std::string file_name_of(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string base_name_of(const std::string& path) {
+    std::string name = file_name_of(path);
+    size_t dot = name.find_last_of('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// ---------------------------------------------------------------------------
+// Value functions: a field's Function names a file of steps applied to each
+// value it extracts.
+
+class ValueFunction {
+  public:
+    // Reads a function file; nullopt when `path` is not an existing file.
+    static std::optional<ValueFunction> load(const std::string& path) {
+        if (!file_exists(path)) return std::nullopt;
+        ValueFunction function;
+        std::string text = CTL48400X(path);
+        for (std::string_view line : split_lines(text)) {
+            if (istarts_with(line, "CALLDLL")) continue;
+            if (istarts_with(line, "CSVTABLE")) {
+                Step step{Step::kCsvTable, {}};
+                if (line.size() > 9) step.table = load_code_table(std::string(line.substr(9)));
+                function.steps_.push_back(std::move(step));
+            } else if (istarts_with(line, "RETURNSEGMENT")) {
+                function.steps_.push_back({Step::kReturnSegment, {}});
+            }
+        }
+        return function;
+    }
+
+    // The translated value of `value` taken from `segment`.
+    void apply(std::string& value, std::string_view segment) const {
+        std::string result;
+        for (const Step& step : steps_) {
+            if (step.kind == Step::kReturnSegment) {
+                result.assign(segment);
+            } else if (auto it = step.table.find(value); it != step.table.end()) {
+                result = it->second;
+            }
+        }
+        value = std::move(result);
+    }
+
+  private:
+    struct Step {
+        enum Kind { kCsvTable, kReturnSegment } kind;
+        std::unordered_map<std::string, std::string> table;  // code -> replacement
+    };
+
+    // Lines of "code,replacement"; the first line with a code counts.
+    static std::unordered_map<std::string, std::string> load_code_table(const std::string& path) {
+        std::unordered_map<std::string, std::string> table;
+        std::string text = CTL48400X(path);
+        for (std::string_view line : split_lines(text)) {
+            size_t comma = line.find(',');
+            std::string code(line.substr(0, comma));
+            std::string replacement(comma == std::string_view::npos ? std::string_view()
+                                                                    : line.substr(comma + 1));
+            table.emplace(std::move(code), std::move(replacement));
+        }
+        return table;
+    }
+
+    std::vector<Step> steps_;
+};
+
+// ---------------------------------------------------------------------------
+// Service-line expansion ("ML").
+
+// The largest number of line-key segments within one claim-key segment's
+// claim, over the whole stream.
+int CTL48400AA(std::string_view bytes, const x12::Delimiters& d, const Map& map) {
+    const std::string& claim_id = map.key.segment();
+    const std::string& line_id = map.line_key.segment();
+    int count = 0;
+    int largest = 0;
+    x12::SegmentSplitter splitter(bytes, d.terminator);
+    std::string_view segment;
+    while (splitter.next(segment)) {
+        std::string_view id = x12::CTL39400AU(segment, 0, d.element);
+        if (!claim_id.empty() && id == claim_id) count = 0;
+        if (!line_id.empty() && id == line_id) {
+            ++count;
+            if (count > largest) largest = count;
+        }
+    }
+    return largest;
+}
+
+// Copies the first contiguous run of line-1 fields for every further line
+// 2 .. lines, right after that run.
+void CTL48400Z(Map& map, int lines) {
+    auto& fields = map.fields;
+    size_t first = 0;
+    while (first < fields.size() && fields[first].service_line_n != 1) ++first;
+    if (first == fields.size()) return;
+    size_t end = first;
+    while (end < fields.size() && fields[end].service_line_n == 1) ++end;
+
+    std::vector<MapField> copies;
+    for (int n = 2; n <= lines; ++n) {
+        std::string suffix = std::to_string(n);
+        for (size_t i = first; i < end; ++i) {
+            MapField copy = fields[i];
+            if (!copy.name.empty()) copy.name.pop_back();
+            copy.name += suffix;
+            if (!copy.condition.empty() && copy.condition.back() == '1') {
+                copy.condition.pop_back();
+                copy.condition += suffix;
+            }
+            copy.service_line = suffix;
+            copy.service_line_n = n;
+            copies.push_back(std::move(copy));
+        }
+    }
+    fields.insert(fields.begin() + static_cast<std::ptrdiff_t>(end),
+                  std::make_move_iterator(copies.begin()), std::make_move_iterator(copies.end()));
+    map.rebuild_index();
+}
+
+// ---------------------------------------------------------------------------
+// The parse of one X12 source.
+
+class X12Parse {
+  public:
+    X12Parse(const ParseRequest& request, const EngineSettings& settings, ParseOutcome& outcome)
+        : request_(request), settings_(settings), outcome_(outcome), trace_(settings.debug) {}
+
+    void run();
+
+  private:
+    bool load_the_map(const std::string& map_file);
+    void prepare_functions();
+    void trace_start();
+    void segment_loop();
+    void write_record();
+    void match_segment(std::string_view segment, int line);
+    bool key_matches_all(const KeyList& key, std::string_view segment) const;
+    int claim_key_steps(std::string_view segment) const;
+    void push_history(std::string_view segment);
+    std::string_view history_entry(int i) const;  // 1 = newest
+    bool previous_segment_ok(const MapField& f) const;
+    bool toggle_allows(const MapField& f) const;
+    void take_value(MapField& f, int index, std::string_view segment, char branch);
+    void finish_source();
+    void log(const std::string& text) { outcome_.log += timed_line(text); }
+
+    const ParseRequest& request_;
+    const EngineSettings& settings_;
+    ParseOutcome& outcome_;
+    DebugTrace trace_;
+
+    std::vector<TableDef> tables_;
+    std::string map_file_;
+    Map map_;
+    x12::Delimiters delimiters_;
+    MappedFile source_;
+    std::unique_ptr<RecordOutput> output_;
+    std::unordered_map<std::string, std::optional<ValueFunction>> function_cache_;
+    std::vector<const ValueFunction*> field_functions_;
+
+    std::array<std::string, 8> history_;
+    int history_head_ = 0;
+    bool keep_history_ = false;
+
+    long long segment_count_ = 0;
+    int claim_state_ = 0;
+    int line_counter_ = 0;
+    bool set_open_ = false;
+    bool pending_ = false;
+};
+
+void X12Parse::run() {
+    log(std::string(" - Debug set to ") + (settings_.debug ? "ON" : "OFF"));
+    if (!settings_.schema_path.empty()) tables_ = CTLD48400AD(settings_.schema_path);
+
+    map_file_ = choose_map_file(request_, settings_, tables_, outcome_.log);
+    if (!load_the_map(map_file_)) {
+        outcome_.map_missing = true;
+        log(" Mapping Error : .CFG Missing or Empty.");
+        log(" - Error File  = ");
+        if (trace_.on()) CSC_0001E(trace_.text(), "debug.log", kCreate);
+        return;
+    }
+
+    if (!file_exists(request_.source)) {
+        outcome_.source_missing = true;
+        log(" - Source File Not Found : " + request_.source);
+        finish_source();
+        return;
+    }
+    source_.open(request_.source);
+    source_.advise_sequential();
+    std::string_view bytes = source_.bytes();
+    delimiters_ = x12::delimiters_at(bytes, x12::isa_position(bytes));
+
+    if (has_option(request_.options, "ML")) {
+        CTL48400Z(map_, CTL48400AA(bytes, delimiters_, map_));
+    }
+    prepare_functions();
+    for (MapField& f : map_.fields) {
+        if (f.level_n == 5) f.value = request_.source;
+        if (f.level_n == 6) f.value = request_.destination_file;
+    }
+    keep_history_ = trace_.on();
+    for (const MapField& f : map_.fields)
+        if (!f.previous_segment.empty()) keep_history_ = true;
+
+    output_ = start_output(request_, settings_, map_, tables_, outcome_.log);
+    trace_start();
+    segment_loop();
+    if (output_) {
+        output_->finish(outcome_.log);
+        outcome_.output_failures += output_->failures();
+    }
+    finish_source();
+}
+
+bool X12Parse::load_the_map(const std::string& map_file) {
+    if (map_file.empty()) return false;
+    std::optional<Map> loaded = load_map(map_file);
+    if (!loaded || loaded->line_count == 0 || loaded->file_size == 0) return false;
+    map_ = std::move(*loaded);
+    if (settings_.map_log) CSC_0001E(map_log_text(map_, map_file), "zkmap.log", kCreate);
+    log(" - Mapping Load Complete ");
+    log(" - Using Map File = " + map_file);
+    auto key_count = [](const KeyList& k) {
+        return static_cast<long long>(k.segment().empty() ? 0 : k.items.size());
+    };
+    log(" - Key Header Field Count = " + right_aligned(key_count(map_.header_key), 10));
+    log(" - Key Field Count = " + right_aligned(key_count(map_.key), 10));
+    log(" - Key Document Field Count = " + right_aligned(key_count(map_.doc_key), 10));
+    log(" - Key Line Field Count = " + right_aligned(key_count(map_.line_key), 10));
+    log(" - Key Trailer Field Count = " + right_aligned(key_count(map_.trailer_key), 10));
+    log(" - Field Count = " + right_aligned(static_cast<long long>(map_.fields.size()), 10));
+    log(" - Segment Count = " +
+        right_aligned(static_cast<long long>(map_.segment_templates.size()), 10));
+    return true;
+}
+
+void X12Parse::prepare_functions() {
+    field_functions_.assign(map_.fields.size(), nullptr);
+    for (size_t i = 0; i < map_.fields.size(); ++i) {
+        const std::string& function = map_.fields[i].function;
+        if (function.empty() || istarts_with(function, "USERDEF.DLL")) continue;
+        auto it = function_cache_.find(function);
+        if (it == function_cache_.end())
+            it = function_cache_.emplace(function, ValueFunction::load(function)).first;
+        if (it->second) field_functions_[i] = &*it->second;
+    }
+}
+
+void X12Parse::trace_start() {
+    if (!trace_.on()) return;
+    auto c = [](char ch) { return std::string(1, ch); };
+    trace_.line("- Parse Type = " + request_.type);
+    trace_.line("- Source = " + request_.source);
+    trace_.line("- SLP = " + std::to_string(x12::isa_position(source_.bytes())));
+    trace_.line("- ST = " + c(delimiters_.terminator));
+    trace_.line("- DS = " + c(delimiters_.element));
+    trace_.line("- XS = " + c(delimiters_.component));
+    trace_.line("- TA = " + std::to_string(map_.fields.size()));
+    for (size_t i = 0; i < map_.fields.size(); ++i)
+        trace_.line("- Field" + std::to_string(i + 1) + " = " + map_.fields[i].name + " --cond " +
+                    map_.fields[i].condition);
+}
+
+void X12Parse::push_history(std::string_view segment) {
+    if (!keep_history_) return;
+    history_head_ = (history_head_ + 7) % 8;
+    history_[static_cast<size_t>(history_head_)].assign(segment);
+}
+
+std::string_view X12Parse::history_entry(int i) const {
+    return history_[static_cast<size_t>((history_head_ + i - 1) % 8)];
+}
+
+bool X12Parse::key_matches_all(const KeyList& key, std::string_view segment) const {
+    bool match = true;
+    for (size_t i = 1; i < key.items.size(); ++i) {
+        if (key.items[i].empty()) continue;
+        match = x12::CTL39400AU(segment, static_cast<int>(i), delimiters_.element) == key.items[i];
+    }
+    return match;
+}
+
+int X12Parse::claim_key_steps(std::string_view segment) const {
+    const auto& items = map_.key.items;
+    if (items.size() == 1) return 1;
+    int steps = 0;
+    for (size_t i = 1; i < items.size(); ++i) {
+        if (!items[i].empty() &&
+            x12::CTL39400AU(segment, static_cast<int>(i), delimiters_.element) == items[i])
+            ++steps;
+    }
+    return steps;
+}
+
+void X12Parse::write_record() {
+    bool written = false;
+    if (output_) {
+        written = CTL48400C(*output_, map_, outcome_.log);
+    } else {
+        written = record_has_value(map_);
+        clear_level(map_, 0);
+        for (MapField& f : map_.fields) f.occurrence_counter = 0;
+    }
+    if (written) ++outcome_.records;
+    if (trace_.tracing()) trace_.line(written ? "- WRITE Record " : "- WRITE Record (no values) ");
+}
+
+void X12Parse::segment_loop() {
+    std::string_view bytes = source_.bytes();
+    x12::SegmentSplitter splitter(bytes, delimiters_.terminator);
+    const char sep = delimiters_.element;
+    const bool progress = settings_.progress_mode == 0 && !settings_.map_log;
+    const size_t total = bytes.size();
+    size_t next_progress = 0;
+    int percent = -1;
+    if (progress) platform::ui().progress_open("Please Wait..", "Loading File " + request_.source);
+
+    std::string_view segment;
+    while (splitter.next(segment)) {
+        ++segment_count_;
+        push_history(segment);
+        const bool traced = trace_.begin_segment();
+        if (traced) {
+            trace_.line(std::string(61, '-'));
+            trace_.line(" Segment " + std::to_string(segment_count_));
+            trace_.line("- Segment Buffer = " + std::string(segment));
+            for (int i = 1; i <= 8; ++i)
+                trace_.line("- pba[" + std::to_string(i) + "]=" + std::string(history_entry(i)));
+        }
+        std::string_view id = x12::CTL39400AU(segment, 0, sep);
+
+        if (!id.empty()) {
+            if (map_.header_key.segment() == id && key_matches_all(map_.header_key, segment)) {
+                if (claim_state_ != 0) {
+                    write_record();
+                    claim_state_ = 0;
+                    line_counter_ = 0;
+                }
+                clear_level(map_, 2);
+                if (traced) trace_.line("- Key Header Field Match, Level 2 Cleared ");
+            }
+            if (map_.trailer_key.segment() == id) {
+                write_record();
+                claim_state_ = 0;
+                line_counter_ = 0;
+                if (traced) trace_.line("Claim Control set to 0 by Key Trailer Control");
+            }
+            if (map_.key.segment() == id) {
+                int before = claim_state_;
+                claim_state_ = std::min(2, claim_state_ + claim_key_steps(segment));
+                if (traced && before != claim_state_)
+                    trace_.line("- Key Field Array Claim Control Set = " + std::to_string(before) +
+                                " to " + std::to_string(claim_state_));
+            }
+            if (map_.line_key.segment() == id) {
+                ++line_counter_;
+                if (line_counter_ > outcome_.highest_line_count)
+                    outcome_.highest_line_count = line_counter_;
+                if (traced) trace_.line("- SLC Increment = " + std::to_string(line_counter_));
+            }
+        }
+        if (claim_state_ == 1) {
+            match_segment(segment, line_counter_);
+            push_history(segment);
+            pending_ = true;
+        } else if (claim_state_ == 2) {
+            line_counter_ = 0;
+            write_record();
+            claim_state_ = 1;
+            match_segment(segment, 0);
+            pending_ = true;
+        }
+        if (traced && !id.empty() && map_.doc_key.segment() == id)
+            trace_.line("- Key Doc Field " + std::string(id) +
+                        " Match = " + (key_matches_all(map_.doc_key, segment) ? "Yes" : "No"));
+        if (claim_state_ == 0) {
+            match_segment(segment, 0);
+            pending_ = true;
+        }
+        if (id == "ST") {
+            line_counter_ = 0;
+            set_open_ = true;
+            if (traced) trace_.line("- ST Control ON ");
+        } else if (id == "SE") {
+            set_open_ = false;
+            line_counter_ = 0;
+            if (pending_) {
+                if (traced) trace_.line("- WRITE SE ");
+                write_record();
+            }
+            clear_all_values(map_);
+            pending_ = false;
+            claim_state_ = 0;
+            if (traced) trace_.line("- SE Table Clear ");
+        }
+
+        if (progress && splitter.position() >= next_progress && total > 0) {
+            int now = static_cast<int>(splitter.position() * 100 / total);
+            if (now != percent) {
+                percent = now;
+                platform::ui().progress_set(percent);
+            }
+            next_progress = (static_cast<size_t>(percent) + 1) * total / 100;
+        }
+    }
+    if (set_open_ && record_has_value(map_)) write_record();
+    if (progress) platform::ui().progress_close();
+}
+
+bool X12Parse::previous_segment_ok(const MapField& f) const {
+    for (int i = 1; i <= 8; ++i) {
+        std::string_view entry = history_entry(i);
+        if (x12::CTL39400AU(entry, 0, delimiters_.element) != f.previous_segment) continue;
+        return x12::CTL39400AU(entry, f.previous_qualifier_position_n - 1, delimiters_.element) ==
+               f.previous_qualifier;
+    }
+    return false;
+}
+
+bool X12Parse::toggle_allows(const MapField& f) const {
+    if (f.toggle_off.empty()) return true;
+    if (f.toggle_off_index < 0) return true;
+    return map_.fields[static_cast<size_t>(f.toggle_off_index)].value.empty();
+}
+
+void X12Parse::take_value(MapField& f, int index, std::string_view segment, char branch) {
+    std::string_view value = x12::CTL39400AU(segment, f.element_position_n, delimiters_.element);
+    if (f.subelement_position_n > 0)
+        value = x12::CTL48400D(value, delimiters_.component, f.subelement_position_n);
+    f.value.assign(value);
+    const ValueFunction* function = field_functions_[static_cast<size_t>(index)];
+    if (function && f.value.find_first_not_of(' ') != std::string::npos)
+        function->apply(f.value, segment);
+    if (trace_.tracing())
+        trace_.line(std::string(" Field SET ") + branch + " = " + f.name + " " + f.value);
+}
+
+namespace {
+bool qualifier_listed(std::string_view qualifiers, std::string_view value) {
+    size_t start = 0;
+    for (;;) {
+        size_t colon = qualifiers.find(':', start);
+        std::string_view item = qualifiers.substr(start, colon - start);
+        if (item == value) return true;
+        if (colon == std::string_view::npos) return false;
+        start = colon + 1;
+    }
+}
+}  // namespace
+
+void X12Parse::match_segment(std::string_view segment, int line) {
+    const char sep = delimiters_.element;
+    std::string_view id = x12::CTL39400AU(segment, 0, sep);
+    const bool traced = trace_.tracing();
+    if (traced) trace_.line("Function B Enter Segment = " + std::string(id));
+    if (id.empty()) {
+        if (traced) trace_.line(" Function B Exit ");
+        return;
+    }
+    const std::vector<int>& candidates = map_.fields_of_segment(id);
+    if (traced && candidates.empty())
+        trace_.line("  Segment " + std::string(id) + " Not in segment map");
+
+    for (int index : candidates) {
+        MapField& f = map_.fields[static_cast<size_t>(index)];
+        if (traced)
+            trace_.line("---------- Segment Map Lookup Valid Map Field# " +
+                        std::to_string(index + 1));
+        if (f.service_line_n > 0 && line == 0) continue;
+
+        const bool qualified = !f.qualifier.empty();
+        if (!f.condition.empty()) {
+            if (f.condition_index >= 0) {
+                if (map_.fields[static_cast<size_t>(f.condition_index)].value.empty()) {
+                    if (traced) trace_.line("Null Field# " + std::to_string(index + 1));
+                    continue;
+                }
+            } else if (!qualified) {
+                continue;
+            }
+        }
+        if (!f.value.empty()) continue;
+
+        const bool plain =
+            f.subelement_position_n <= 0 && f.service_line_n <= 0 && f.occurrence_n <= 0;
+        if (qualified) {
+            if (f.qualifier_position_n <= 0) continue;
+            std::string_view q = x12::CTL39400AU(segment, f.qualifier_position_n - 1, sep);
+            if (!qualifier_listed(f.qualifier, q)) continue;
+            if (f.element_position_n <= 0) {
+                if (traced) trace_.line("Err A");
+                continue;
+            }
+            if (f.service_line_n > 0 && f.service_line_n != line) continue;
+            if (f.occurrence_n > 0) {
+                if (++f.occurrence_counter != f.occurrence_n) continue;
+            } else if (plain && !toggle_allows(f)) {
+                continue;
+            }
+            take_value(f, index, segment, 'Q');
+        } else if (!f.condition.empty()) {
+            if (f.service_line_n > 0 && f.service_line_n != line) continue;
+            if (f.occurrence_n > 0 && ++f.occurrence_counter != f.occurrence_n) continue;
+            if (plain) {
+                if (!f.previous_segment.empty() && !previous_segment_ok(f)) continue;
+                if (!toggle_allows(f)) continue;
+            }
+            take_value(f, index, segment, 'C');
+        } else {
+            if (f.element_position_n <= 0) continue;
+            if (f.service_line_n > 0 && f.service_line_n != line) continue;
+            if (f.occurrence_n > 0 && ++f.occurrence_counter != f.occurrence_n) continue;
+            take_value(f, index, segment, 'U');
+        }
+    }
+    if (traced) trace_.line(" Function B Exit ");
+}
+
+void X12Parse::finish_source() {
+    const std::string& destination = request_.destination_file;
+    if (settings_.rename_with_map_prefix && !destination.empty() && file_exists(destination)) {
+        std::string prefix =
+            base_name_of(settings_.map_name.empty() ? map_file_ : settings_.map_name);
+        if (!prefix.empty()) {
+            std::string folder = settings_.rename_folder;
+            std::string target = (folder.empty() ? "" : folder + settings_.separator) + prefix +
+                                 "_" + file_name_of(destination);
+            std::string content = CTL48400X(destination);
+            if (CSC_0001E(content, target, kCreate)) {
+                outcome_.log += timed_line(" - RPMN : " + target);
+                std::remove(destination.c_str());
+            }
+        }
+    }
+    if (settings_.delete_source && !outcome_.source_missing) {
+        if (outcome_.all_written()) {
+            std::remove(request_.source.c_str());
+        } else {
+            log(" - Source File Kept, not every record was written : " + request_.source);
+        }
+    }
+    if (trace_.on()) CSC_0001E(trace_.text(), "debug.log", kCreate);
+    log(" - Maximum Service Line Count : " +
+        right_aligned(static_cast<long long>(outcome_.highest_line_count), 10));
+}
+
+}  // namespace
+
+ParseOutcome CTL48400A(const ParseRequest& request, const EngineSettings& settings) {
+    ParseOutcome outcome;
+    if (request.source_format() != "X12") {
+        outcome.log +=
+            timed_line(" - Parse type " + request.type + " is not handled by this build.");
+        outcome.output_failures = 1;
+        return outcome;
+    }
+    X12Parse parse(request, settings, outcome);
+    parse.run();
+    return outcome;
+}
+
+}  // namespace zk

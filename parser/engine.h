@@ -1,0 +1,52 @@
+// The parser engine: one call parses one source file into its outputs.
+#pragma once
+
+#include <string>
+
+namespace zk {
+
+// What a front-end asks the engine to do.
+struct ParseRequest {
+    std::string type;                   // "X12,ODBC", "X12,CSV", "X12,XML", "CSV,X12", "XML,X12"
+    std::string source;                 // the source file path
+    std::string destination_parameter;  // as typed by the user
+    std::string options;                // comma-separated: HO, SL, ML and the front-end options
+    std::string destination_file;       // the CSV, XML or X12 file to write
+
+    std::string source_format() const { return type.substr(0, 3); }
+    std::string output_format() const { return type.size() > 4 ? type.substr(4, 3) : ""; }
+};
+
+// The engine's further inputs.
+struct EngineSettings {
+    bool debug = false;                   // write "debug.log"
+    std::string map_name;                 // a given map file; empty = choose one
+    bool map_log = false;                 // write "zkmap.log"
+    int progress_mode = 0;                // 0 own meter, 2 the caller's meter, other none
+    std::string map_path;                 // folder of detected maps
+    bool rename_with_map_prefix = false;  // "RPMN"
+    std::string rename_folder;            // target folder of the renamed output
+    std::string separator = "/";
+    std::string default_map_path;
+    bool delete_source = false;        // "DS"
+    bool segment_line_breaks = false;  // "CR": line end after generated X12 segments
+    bool merge = false;                // "MF"
+    std::string schema_path;
+};
+
+// What one run did: the log text for the parse log, and what went wrong.
+struct ParseOutcome {
+    std::string log;
+    bool source_missing = false;
+    bool map_missing = false;
+    long long records = 0;          // records handed to the outputs
+    long long output_failures = 0;  // records or outputs that could not be written
+    int highest_line_count = 0;
+
+    bool all_written() const { return !source_missing && !map_missing && output_failures == 0; }
+};
+
+// Runs one parse.
+ParseOutcome CTL48400A(const ParseRequest& request, const EngineSettings& settings);
+
+}  // namespace zk

@@ -1,0 +1,157 @@
+// CSV and XML outputs: one line or one <CLAIM> block per record (or per
+// service line with "SL"/"ML"), columns and tags in field-table order.
+#include "common/clock.h"
+#include "common/files.h"
+#include "common/text.h"
+#include "parser/output.h"
+
+namespace zk {
+
+namespace {
+
+constexpr std::string_view kXmlProlog = "<?xml version=\"1.0\"  encoding=\"ISO-8859-1\"?>";
+
+bool split_into_lines(const std::string& options) {
+    return has_option(options, "SL") || has_option(options, "ML");
+}
+
+// Opens the destination of a flat output. In merge mode an existing file is
+// appended to and nothing is started; otherwise it is created empty and
+// `start_text` is written. A destination that cannot be opened is logged.
+bool open_destination(DestinationFile& file, const std::string& path, bool merge,
+                      std::string_view start_text, std::string& log) {
+    bool keep = merge && file_exists(path);
+    if (!file.open(path, !keep)) {
+        log += timed_line(" - Destination could not be written : " + path + " : " + file.error());
+        return false;
+    }
+    if (!keep && !start_text.empty()) file.write(start_text);
+    return true;
+}
+
+class CsvOutput : public RecordOutput {
+  public:
+    CsvOutput(const ParseRequest& request, const EngineSettings& settings, const Map& map,
+              std::string& log)
+        : by_line_(split_into_lines(request.options)) {
+        std::string heading;
+        if (has_option(request.options, "HO")) {
+            bool first = true;
+            for (const MapField& f : map.fields) {
+                if (by_line_ && f.service_line_n > 1) continue;
+                if (!first) heading += ',';
+                first = false;
+                std::string_view text = trim(f.description);
+                heading += text.empty() ? trim(f.name) : text;
+            }
+            heading += kCrLf;
+        }
+        open_destination(file_, request.destination_file, settings.merge, heading, log);
+        log += timed_line(" - Source : " + request.source);
+        log += timed_line(" - Destination : " + request.destination_file);
+    }
+
+    void write_record(Map& map, std::string&) override {
+        buffer_.clear();
+        if (!by_line_) {
+            bool first = true;
+            for (const MapField& f : map.fields) {
+                if (!first) buffer_ += ',';
+                first = false;
+                buffer_ += f.value;
+            }
+            buffer_ += kCrLf;
+        } else {
+            int lines = count_record_lines(map);
+            for (int n = 1; n <= lines; ++n) {
+                bool first = true;
+                for (MapField& f : map.fields) {
+                    if (f.service_line_n != 0 && f.service_line_n != n) continue;
+                    if (!first) buffer_ += ',';
+                    first = false;
+                    buffer_ += f.value;
+                    if (f.level_n == 4) f.value.clear();
+                }
+                buffer_ += kCrLf;
+            }
+        }
+        clear_level(map, 0);
+        if (!file_.write(buffer_)) ++failures_;
+    }
+
+    void finish(std::string&) override {}
+
+  private:
+    bool by_line_;
+    DestinationFile file_;
+    std::string buffer_;
+};
+
+class XmlOutput : public RecordOutput {
+  public:
+    XmlOutput(const ParseRequest& request, const EngineSettings& settings, std::string& log)
+        : by_line_(split_into_lines(request.options)) {
+        std::string prolog(kXmlProlog);
+        prolog += kCrLf;
+        prolog += "<EXPORTDATA>";
+        prolog += kCrLf;
+        open_destination(file_, request.destination_file, settings.merge, prolog, log);
+    }
+
+    void write_record(Map& map, std::string&) override {
+        buffer_.clear();
+        int lines = by_line_ ? count_record_lines(map) : 1;
+        for (int n = 1; n <= lines; ++n) {
+            buffer_ += "<CLAIM>";
+            buffer_ += kCrLf;
+            for (MapField& f : map.fields) {
+                bool shown = !by_line_ || f.service_line_n == 0 || f.service_line_n == n;
+                buffer_ += '<';
+                buffer_ += f.name;
+                buffer_ += '>';
+                if (shown) append_xml_escaped(buffer_, f.value);
+                buffer_ += "</";
+                buffer_ += f.name;
+                buffer_ += '>';
+                buffer_ += kCrLf;
+                if (by_line_ && shown) {
+                    bool own_line = f.service_line_n == n;
+                    if ((own_line && (f.level_n == 0 || f.level_n == 4)) ||
+                        (f.service_line_n == 0 && f.level_n == 4))
+                        f.value.clear();
+                }
+            }
+            buffer_ += "</CLAIM>";
+            buffer_ += kCrLf;
+        }
+        clear_level(map, 0);
+        if (!file_.write(buffer_)) ++failures_;
+    }
+
+    void finish(std::string&) override {
+        std::string closing("</EXPORTDATA>");
+        closing += kCrLf;
+        if (file_.is_open() && !file_.write(closing)) ++failures_;
+    }
+
+  private:
+    bool by_line_;
+    DestinationFile file_;
+    std::string buffer_;
+};
+
+}  // namespace
+
+std::unique_ptr<RecordOutput> start_csv_output(const ParseRequest& request,
+                                               const EngineSettings& settings, const Map& map,
+                                               std::string& log) {
+    return std::make_unique<CsvOutput>(request, settings, map, log);
+}
+
+std::unique_ptr<RecordOutput> start_xml_output(const ParseRequest& request,
+                                               const EngineSettings& settings, const Map&,
+                                               std::string& log) {
+    return std::make_unique<XmlOutput>(request, settings, log);
+}
+
+}  // namespace zk

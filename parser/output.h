@@ -1,0 +1,85 @@
+// The output dispatcher: where the engine's completed records go (CSV file,
+// XML file, or the tables of a schema), and the record rules every output
+// shares (line split, clearing after a write).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "parser/engine.h"
+#include "parser/map.h"
+#include "parser/schema.h"
+
+namespace zk {
+
+class RecordOutput {
+  public:
+    virtual ~RecordOutput() = default;
+    // Writes the record held in the map's values, then clears the level-0
+    // values (and, where the output says so, level-4 values). Called only for
+    // records that hold a value.
+    virtual void write_record(Map& map, std::string& log) = 0;
+    // Closes the output after the last record.
+    virtual void finish(std::string& log) = 0;
+
+    long long failures() const { return failures_; }
+
+  protected:
+    long long failures_ = 0;
+};
+
+// Starts the output of `request` (destination created, heading or prolog
+// written) and returns it; nullptr when the parse type has no record output.
+std::unique_ptr<RecordOutput> start_output(const ParseRequest& request,
+                                           const EngineSettings& settings, const Map& map,
+                                           const std::vector<TableDef>& tables, std::string& log);
+
+// The dispatcher's write step: hands the record to the output when any field
+// holds a non-blank value, then resets every occurrence counter. Returns true
+// when a record was handed on.
+bool CTL48400C(RecordOutput& output, Map& map, std::string& log);
+
+// True when some field holds a value that is not all blanks.
+bool record_has_value(const Map& map);
+
+// The number of service lines of the record: walking the fields in order, each
+// time the service line number rises, the next field of that line holding a
+// value counts the line once. At least 1.
+int count_record_lines(const Map& map);
+
+// Clears the values of every field of `level`.
+void clear_level(Map& map, int level);
+// Clears every value.
+void clear_all_values(Map& map);
+
+// Flat outputs (CSV and XML files).
+std::unique_ptr<RecordOutput> start_csv_output(const ParseRequest& request,
+                                               const EngineSettings& settings, const Map& map,
+                                               std::string& log);
+std::unique_ptr<RecordOutput> start_xml_output(const ParseRequest& request,
+                                               const EngineSettings& settings, const Map& map,
+                                               std::string& log);
+
+// A destination file kept open for the whole run; every record goes in with
+// one write, so a stopped run leaves every record written so far.
+class DestinationFile {
+  public:
+    DestinationFile() = default;
+    ~DestinationFile();
+    DestinationFile(const DestinationFile&) = delete;
+    DestinationFile& operator=(const DestinationFile&) = delete;
+
+    // Opens `path` for appending; `truncate` empties it first. On failure the
+    // error text is kept and later writes do nothing.
+    bool open(const std::string& path, bool truncate);
+    bool write(std::string_view text);
+    bool is_open() const { return fd_ >= 0; }
+    const std::string& error() const { return error_; }
+
+  private:
+    int fd_ = -1;
+    std::string error_;
+};
+
+}  // namespace zk

@@ -1,0 +1,358 @@
+#include "parser/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/ui.h"
+#include "support/temp_dir.h"
+
+namespace zk {
+namespace {
+
+using test::data_path;
+using test::read_file;
+using test::TempDir;
+using test::write_file;
+
+// A complete interchange around `body` (segments separated by "~").
+std::string interchange(const std::string& body) {
+    return "ISA*00*          *00*          *ZZ*SUBMITTERID    *ZZ*RECEIVERID     "
+           "*230101*1253*^*00501*000000001*0*T*:~GS*HC*S*R*20230101*1253*1*X*005010X222A1~"
+           "ST*837*0001~" +
+           body + "SE*9*0001~GE*1*1~IEA*1*000000001~";
+}
+
+struct ParseRun {
+    ParseOutcome outcome;
+    std::string output;
+};
+
+// Parses `x12` with the map text `map` into `type` ("CSV" or "XML") output.
+ParseRun parse_text(const TempDir& dir, const std::string& map, const std::string& x12,
+                    const std::string& options = "", const std::string& type = "CSV") {
+    write_file(dir / "t.cfg", map);
+    write_file(dir / "t.x12", x12);
+    ParseRequest request{"X12," + type, dir / "t.x12", "", options, dir / "out.txt"};
+    EngineSettings settings;
+    settings.map_name = dir / "t.cfg";
+    settings.progress_mode = 1;
+    ParseRun run;
+    run.outcome = CTL48400A(request, settings);
+    run.output = read_file(dir / "out.txt");
+    return run;
+}
+
+ParseRun parse_fixture(const TempDir& dir, const std::string& options, const std::string& type) {
+    ParseRequest request{"X12," + type, data_path("parser/claims837p.x12"), "", options,
+                         dir / "out.txt"};
+    EngineSettings settings;
+    settings.map_name = data_path("parser/claims837p.cfg");
+    settings.progress_mode = 1;
+    ParseRun run;
+    run.outcome = CTL48400A(request, settings);
+    run.output = read_file(dir / "out.txt");
+    return run;
+}
+
+// Golden outputs of the 837P fixture, one per option set and output type.
+TEST(EngineGolden, FixtureGivesTheExpectedFiles) {
+    struct Case {
+        std::string options, type, golden;
+    };
+    const Case cases[] = {
+        {"", "CSV", "parser/claims837p.csv"},
+        {"HO,ML", "CSV", "parser/claims837p_ho_ml.csv"},
+        {"", "XML", "parser/claims837p.xml"},
+        {"ML", "XML", "parser/claims837p_ml.xml"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir(true);
+        ParseRun run = parse_fixture(dir, c.options, c.type);
+        EXPECT_EQ(run.output, read_file(data_path(c.golden))) << c.golden;
+        EXPECT_EQ(run.outcome.records, 3) << c.golden;
+        EXPECT_EQ(run.outcome.highest_line_count, 3);
+        EXPECT_TRUE(run.outcome.all_written());
+    }
+}
+
+TEST(EngineGolden, ParseLogLinesOfAGivenMap) {
+    TempDir dir(true);
+    ParseRun run = parse_fixture(dir, "", "CSV");
+    std::string log = test::mask_times(run.outcome.log);
+    std::string map = data_path("parser/claims837p.cfg");
+    std::string source = data_path("parser/claims837p.x12");
+    std::string expected =
+        "hh:mm:ss - Debug set to OFF\r\n"
+        "hh:mm:ss - Map File Set A to " +
+        map +
+        "\r\n"
+        "hh:mm:ss - X12 Version/Transaction NOT Detected  \r\n"
+        "hh:mm:ss - Mapping Load Complete \r\n"
+        "hh:mm:ss - Using Map File = " +
+        map +
+        "\r\n"
+        "hh:mm:ss - Key Header Field Count =          4\r\n"
+        "hh:mm:ss - Key Field Count =          4\r\n"
+        "hh:mm:ss - Key Document Field Count =          0\r\n"
+        "hh:mm:ss - Key Line Field Count =          1\r\n"
+        "hh:mm:ss - Key Trailer Field Count =          0\r\n"
+        "hh:mm:ss - Field Count =         11\r\n"
+        "hh:mm:ss - Segment Count =          0\r\n"
+        "hh:mm:ss - Source : " +
+        source +
+        "\r\n"
+        "hh:mm:ss - Destination : " +
+        (dir / "out.txt") +
+        "\r\n"
+        "hh:mm:ss - Maximum Service Line Count :          3\r\n";
+    EXPECT_EQ(log, expected);
+}
+
+const std::string kClaimMap =
+    "KEYHEADERFIELD=HL,,,20\r\nKEYFIELD=CLM\r\nKEYLINEFIELD=SV2\r\n"
+    "FIELD=ID,10,CLM,,,1\r\nFIELD=PROV,10,NM1,85,2,3,,,,2\r\n";
+
+// The claim state machine and the matcher, each case a map, a body and the
+// CSV it must give.
+TEST(EngineRecords, StateMachineAndMatching) {
+    struct Case {
+        const char* what;
+        std::string map;
+        std::string body;
+        std::string options;
+        std::string csv;
+    };
+    const Case cases[] = {
+        {"three claims under one provider, last written at SE", kClaimMap,
+         "HL*1**20~NM1*85*2*P1~CLM*A~CLM*B~CLM*C~", "", "A,P1\r\nB,P1\r\nC,P1\r\n"},
+        {"new provider HL writes the open claim and clears level 2", kClaimMap,
+         "HL*1**20~NM1*85*2*P1~CLM*A~HL*2**20~CLM*B~NM1*85*2*P2~", "", "A,P1\r\nB,P2\r\n"},
+        {"occurrence 2 takes the second qualifying DTP, restarting per record",
+         "KEYFIELD=CLM\r\nFIELD=ID,5,CLM,,,1\r\nFIELD=D2,8,DTP,472,2,3,,,2\r\n",
+         "CLM*A~DTP*472*D8*1~DTP*472*D8*2~DTP*472*D8*3~CLM*B~DTP*472*D8*4~DTP*472*D8*5~", "",
+         "A,2\r\nB,5\r\n"},
+        {"qualifier list takes whichever comes first",
+         "KEYFIELD=CLM\r\nFIELD=ID,5,CLM,,,1\r\nFIELD=N,9,NM1,IL:QC,2,3\r\n",
+         "CLM*A~NM1*QC*1*PAT~NM1*IL*1*SUB~", "", "A,PAT\r\n"},
+        {"a line-2 field is not filled from the first line",
+         "KEYFIELD=CLM\r\nKEYLINEFIELD=SV2\r\nFIELD=ID,5,CLM,,,1\r\n"
+         "FIELD=REV2,5,SV2,,,1,,,,0,2\r\n",
+         "CLM*A~SV2*0100~CLM*B~SV2*0200~SV2*0300~", "", "A,\r\nB,0300\r\n"},
+        {"CLM with two empty key items never opens a claim",
+         "KEYFIELD=CLM,,\r\nFIELD=ID,5,CLM,,,1\r\n", "CLM*A~CLM*B~", "", "A\r\n"},
+        {"an empty segment matches nothing", "KEYFIELD=CLM\r\nFIELD=ID,5,,,,1\r\n", "CLM*A~~CLM*B~",
+         "", ""},
+        {"condition field must hold a value; a missing one blocks unqualified fields",
+         "KEYFIELD=CLM\r\nFIELD=ID,5,CLM,,,1\r\nFIELD=DX,5,HI,,,1,2,ID\r\n"
+         "FIELD=NO,5,HI,,,1,2,MISSING\r\nFIELD=Q,5,NM1,IL,2,3,,MISSING\r\n",
+         "HI*ABK:X1~CLM*A~HI*ABK:J06~NM1*IL*1*SUB~", "", "A,J06,,SUB\r\n"},
+        {"previous segment and toggle-off",
+         "KEYFIELD=CLM\r\nFIELD=ID,5,CLM,,,1\r\n"
+         "FIELD=PHONE,12,PER,,,4,,ID,,,,,,,,NM1,IC,2\r\n"
+         "FIELD=FIRST,5,REF,,,2,,ID,,,,,,,,,,,SECOND\r\nFIELD=SECOND,5,DTP,,,3\r\n",
+         "CLM*A~NM1*41*2*X~PER*IC*N*TE*111~NM1*IC*2*Y~PER*IC*N*TE*222~DTP*1*2*D~REF*1*R~", "",
+         "A,222,,D\r\n"},
+        {"indented segments parse like flush ones", kClaimMap,
+         "\r\n  HL*1**20~\r\n\tNM1*85*2*P1~\r\n    CLM*A~", "", "A,P1\r\n"},
+        {"SL splits a claim into one row per service line",
+         "KEYFIELD=CLM\r\nKEYLINEFIELD=LX\r\nFIELD=ID,5,CLM,,,1\r\nFIELD=NAME,5,NM1,IL,2,3\r\n"
+         "FIELD=LINEAMT1,5,SV1,,,2,,,,0,1\r\nFIELD=LINEAMT2,5,SV1,,,2,,,,0,2\r\n",
+         "CLM*A~NM1*IL*1*SUB~LX*1~SV1*X*10~LX*2~SV1*Y*20~", "SL", "A,SUB,10\r\nA,SUB,20\r\n"},
+        {"ML expands line-1 fields for the largest claim",
+         "KEYFIELD=CLM\r\nKEYLINEFIELD=LX\r\nFIELD=ID,5,CLM,,,1\r\n"
+         "FIELD=REV1,5,SV2,,,1,,,,0,1\r\nFIELD=AMT1,5,SV2,,,2,,REV1,,0,1\r\nFIELD=T,5,CLM,,,2\r\n",
+         "CLM*A*1~LX*1~SV2*R1*5~LX*2~SV2*R2*6~CLM*B*2~LX*1~SV2*R3*7~", "",
+         "A,R1,5,1\r\nB,R3,7,2\r\n"},
+        {"ML with line fields renamed and in order",
+         "KEYFIELD=CLM\r\nKEYLINEFIELD=LX\r\nFIELD=ID,5,CLM,,,1\r\n"
+         "FIELD=REV1,5,SV2,,,1,,,,0,1\r\nFIELD=AMT1,5,SV2,,,2,,REV1,,0,1\r\nFIELD=T,5,CLM,,,2\r\n",
+         "CLM*A*1~LX*1~SV2*R1*5~LX*2~SV2*R2*6~CLM*B*2~LX*1~SV2*R3*7~", "HO,ML",
+         "ID,REV1,AMT1,T\r\nA,R1,5,1\r\nA,R2,6,1\r\nB,R3,7,2\r\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir(true);
+        ParseRun run = parse_text(dir, c.map, interchange(c.body), c.options);
+        EXPECT_EQ(run.output, c.csv) << c.what;
+    }
+}
+
+TEST(EngineRecords, ValuesAreClearedAtEverySetEnd) {
+    TempDir dir(true);
+    std::string map = "KEYFIELD=CLM\r\nFIELD=ID,5,CLM,,,1\r\nFIELD=SRC,99,,,,,,,,5\r\n";
+    std::string x12 = interchange("CLM*A~") + "ST*837*2~CLM*B~SE*2*2~";
+    ParseRun run = parse_text(dir, map, x12);
+    EXPECT_EQ(run.output, "A," + (dir / "t.x12") + "\r\nB,\r\n");
+}
+
+TEST(EngineFunctions, FunctionFilesTranslateValues) {
+    TempDir dir(true);
+    write_file(dir / "codes.csv", "11,Office\r\n22,Outpatient\r\n11,Second\r\n");
+    write_file(dir / "table.fn", "CALLDLL=ignored\r\nCSVTABLE=" + (dir / "codes.csv") + "\r\n");
+    write_file(dir / "segment.fn", "RETURNSEGMENT\r\n");
+    std::string map =
+        "KEYFIELD=CLM\r\n"
+        "FIELD=POS,10,CLM,,,4,1,,,,,,,," +
+        (dir / "table.fn") +
+        "\r\n"
+        "FIELD=ID,10,CLM,,,1,,,,,,,,,USERDEF.DLL,Entry\r\n"
+        "FIELD=SEG,40,CLM,,,2,,,,,,,,," +
+        (dir / "segment.fn") +
+        "\r\n"
+        "FIELD=NOFILE,10,CLM,,,3,,,,,,,,," +
+        (dir / "absent.fn") + "\r\n";
+    ParseRun run = parse_text(dir, map, interchange("CLM*A*1*x*11:B:1~CLM*B*2*y*99:B:1~"));
+    EXPECT_EQ(run.output, "Office,A,CLM*A*1*x*11:B:1,x\r\n,B,CLM*B*2*y*99:B:1,y\r\n");
+}
+
+TEST(EngineOutputs, XmlValuesAreEscapedAndEmptyRecordsAddNothing) {
+    TempDir dir(true);
+    std::string map = "KEYFIELD=CLM\r\nFIELD=NAME,20,CLM,,,1\r\n";
+    ParseRun run = parse_text(dir, map, interchange("CLM*A&B<C>~CLM~"), "", "XML");
+    EXPECT_EQ(run.output,
+              "<?xml version=\"1.0\"  encoding=\"ISO-8859-1\"?>\r\n<EXPORTDATA>\r\n"
+              "<CLAIM>\r\n<NAME>A&amp;B&lt;C&gt;</NAME>\r\n</CLAIM>\r\n</EXPORTDATA>\r\n");
+}
+
+TEST(EngineOutputs, MergeAppendsWithoutANewStart) {
+    TempDir dir(true);
+    std::string map = "KEYFIELD=CLM\r\nFIELD=ID,5,CLM,,,1\r\n";
+    write_file(dir / "t.cfg", map);
+    write_file(dir / "t.x12", interchange("CLM*A~"));
+    for (const char* type : {"CSV", "XML"}) {
+        std::remove((dir / "out.txt").c_str());
+        ParseRequest request{std::string("X12,") + type, dir / "t.x12", "", "HO", dir / "out.txt"};
+        EngineSettings settings;
+        settings.map_name = dir / "t.cfg";
+        settings.progress_mode = 1;
+        CTL48400A(request, settings);
+        settings.merge = true;
+        CTL48400A(request, settings);
+        std::string out = read_file(dir / "out.txt");
+        if (std::string(type) == "CSV") {
+            EXPECT_EQ(out, "ID\r\nA\r\nA\r\n");
+        } else {
+            EXPECT_EQ(out,
+                      "<?xml version=\"1.0\"  encoding=\"ISO-8859-1\"?>\r\n<EXPORTDATA>\r\n"
+                      "<CLAIM>\r\n<ID>A</ID>\r\n</CLAIM>\r\n</EXPORTDATA>\r\n"
+                      "<CLAIM>\r\n<ID>A</ID>\r\n</CLAIM>\r\n</EXPORTDATA>\r\n");
+        }
+    }
+}
+
+TEST(EngineFailures, MissingMapSourceOrDestinationAreLogged) {
+    TempDir dir(true);
+    write_file(dir / "t.x12", interchange("CLM*A~"));
+    write_file(dir / "t.cfg", "KEYFIELD=CLM\r\nFIELD=ID,5,CLM,,,1\r\n");
+    EngineSettings settings;
+    settings.progress_mode = 1;
+
+    settings.map_name = dir / "absent.cfg";
+    ParseOutcome missing_map =
+        CTL48400A({"X12,CSV", dir / "t.x12", "", "", dir / "o.csv"}, settings);
+    EXPECT_TRUE(missing_map.map_missing);
+    EXPECT_NE(missing_map.log.find(" Mapping Error : .CFG Missing or Empty.\r\n"),
+              std::string::npos);
+    EXPECT_NE(missing_map.log.find(" - Error File  = \r\n"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir / "o.csv"));
+
+    settings.map_name = dir / "t.cfg";
+    ParseOutcome missing_source =
+        CTL48400A({"X12,CSV", dir / "none.x12", "", "", dir / "o.csv"}, settings);
+    EXPECT_TRUE(missing_source.source_missing);
+    EXPECT_NE(missing_source.log.find(" - Maximum Service Line Count :          0"),
+              std::string::npos);
+
+    ParseOutcome no_destination =
+        CTL48400A({"X12,CSV", dir / "t.x12", "", "", dir / "no/such/dir/o.csv"}, settings);
+    EXPECT_NE(no_destination.log.find(" - Destination could not be written : " +
+                                      (dir / "no/such/dir/o.csv")),
+              std::string::npos);
+    EXPECT_FALSE(no_destination.all_written());
+}
+
+TEST(EngineFailures, DeleteSourceOnlyAfterEveryRecordWasWritten) {
+    TempDir dir(true);
+    write_file(dir / "t.cfg", "KEYFIELD=CLM\r\nFIELD=ID,5,CLM,,,1\r\n");
+    EngineSettings settings;
+    settings.progress_mode = 1;
+    settings.map_name = dir / "t.cfg";
+    settings.delete_source = true;
+
+    write_file(dir / "bad.x12", interchange("CLM*A~"));
+    ParseOutcome kept = CTL48400A({"X12,CSV", dir / "bad.x12", "", "", dir / "x/o.csv"}, settings);
+    EXPECT_TRUE(std::filesystem::exists(dir / "bad.x12"));
+    EXPECT_NE(kept.log.find(" - Source File Kept"), std::string::npos);
+
+    write_file(dir / "good.x12", interchange("CLM*A~"));
+    CTL48400A({"X12,CSV", dir / "good.x12", "", "", dir / "o.csv"}, settings);
+    EXPECT_FALSE(std::filesystem::exists(dir / "good.x12"));
+    EXPECT_EQ(read_file(dir / "o.csv"), "A\r\n");
+}
+
+TEST(EngineLogs, RenameWithMapPrefix) {
+    TempDir dir(true);
+    std::filesystem::create_directory(dir / "done");
+    write_file(dir / "claims.cfg", "KEYFIELD=CLM\r\nFIELD=ID,5,CLM,,,1\r\n");
+    write_file(dir / "t.x12", interchange("CLM*A~"));
+    EngineSettings settings;
+    settings.progress_mode = 1;
+    settings.map_name = dir / "claims.cfg";
+    settings.rename_with_map_prefix = true;
+    settings.rename_folder = dir / "done";
+    ParseOutcome outcome = CTL48400A({"X12,CSV", dir / "t.x12", "", "", dir / "o.csv"}, settings);
+    EXPECT_FALSE(std::filesystem::exists(dir / "o.csv"));
+    EXPECT_EQ(read_file(dir / "done/claims_o.csv"), "A\r\n");
+    EXPECT_NE(outcome.log.find(" - RPMN : " + (dir / "done/claims_o.csv")), std::string::npos);
+}
+
+TEST(EngineLogs, DebugAndMapLogsAreWrittenAndBounded) {
+    TempDir dir(true);
+    std::string body;
+    for (int i = 0; i < 6000; ++i) body += "CLM*" + std::to_string(i) + "~";
+    std::string map = "KEYFIELD=CLM\r\nFIELD=ID,5,CLM,,,1\r\n";
+    write_file(dir / "t.cfg", map);
+    write_file(dir / "t.x12", interchange(body));
+    EngineSettings settings;
+    settings.progress_mode = 1;
+    settings.map_name = dir / "t.cfg";
+    settings.debug = true;
+    settings.map_log = true;
+    CTL48400A({"X12,CSV", dir / "t.x12", "", "", dir / "o.csv"}, settings);
+    std::string debug = read_file("debug.log");
+    EXPECT_EQ(debug.rfind("\r\n\r\nStart Debug Log ------------------------\r\n", 0), 0u);
+    EXPECT_TRUE(debug.ends_with("End Debug Log ------------------------\r\n"));
+    EXPECT_NE(debug.find(" Segment 5000\r\n"), std::string::npos);
+    EXPECT_EQ(debug.find(" Segment 5001\r\n"), std::string::npos);
+    EXPECT_NE(debug.find(" Field SET U = ID 0\r\n"), std::string::npos);
+    std::string map_log = read_file("zkmap.log");
+    EXPECT_NE(map_log.find("Velt Software ZKX12P08 Map Log\r\n"), std::string::npos);
+    EXPECT_NE(map_log.find("- Key Field = CLM\r\n"), std::string::npos);
+    EXPECT_NE(map_log.find("- Field          1\r\n   Field Name =ID\r\n"), std::string::npos);
+}
+
+TEST(EngineProgress, MeterRunsFromLoadToCloseUnlessTheMapLogIsOn) {
+    TempDir dir(true);
+    write_file(dir / "t.cfg", "KEYFIELD=CLM\r\nFIELD=ID,5,CLM,,,1\r\n");
+    write_file(dir / "t.x12", interchange("CLM*A~"));
+    for (bool map_log : {false, true}) {
+        platform::ScriptedUi ui;
+        platform::ScopedUi scoped(ui);
+        EngineSettings settings;
+        settings.map_name = dir / "t.cfg";
+        settings.map_log = map_log;
+        CTL48400A({"X12,CSV", dir / "t.x12", "", "", dir / "o.csv"}, settings);
+        if (map_log) {
+            EXPECT_TRUE(ui.shown.empty());
+        } else {
+            ASSERT_EQ(ui.shown.size(), 1u);
+            EXPECT_EQ(ui.shown[0].title, "Please Wait..");
+            EXPECT_EQ(ui.shown[0].text, "Loading File " + (dir / "t.x12"));
+            EXPECT_EQ(ui.progress_values.back(), 100);
+            EXPECT_FALSE(ui.progress_open_now);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zk

@@ -1,0 +1,64 @@
+// Test support: a temporary folder that is removed afterwards, optionally made
+// the current folder for the test's lifetime, and small file helpers.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+
+namespace zk::test {
+
+class TempDir {
+  public:
+    explicit TempDir(bool enter = false) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zk-test-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+        if (enter) {
+            previous_ = std::filesystem::current_path();
+            std::filesystem::current_path(path_);
+        }
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!previous_.empty()) std::filesystem::current_path(previous_, ec);
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+    std::filesystem::path previous_;
+};
+
+inline void write_file(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+inline std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Replaces every HH:MM:SS time and MM/DD/YYYY date so logs compare byte for byte.
+inline std::string mask_times(const std::string& text) {
+    static const std::regex time(R"(\d\d:\d\d:\d\d)");
+    static const std::regex date(R"(\d\d/\d\d/\d\d\d\d)");
+    return std::regex_replace(std::regex_replace(text, time, "hh:mm:ss"), date, "mm/dd/yyyy");
+}
+
+// The path of a file under tests/data.
+inline std::string data_path(const std::string& name) {
+    return std::string(ZK_TEST_DATA) + "/" + name;
+}
+
+}  // namespace zk::test

@@ -1,0 +1,456 @@
+#include "x12/reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "common/files.h"
+#include "common/text.h"
+
+namespace zk::x12 {
+
+namespace {
+
+// Offsets of the delimiters from the "I" of the ISA (see reader.h).
+constexpr long long kElementOffset = 103;
+constexpr long long kComponentOffset = 104;
+constexpr long long kTerminatorOffset = 105;
+
+// Probes read their files in pieces of this size.
+constexpr std::size_t kChunkSize = 64 * 1024;
+// The version probe looks at offsets 0 to 1,000 only.
+constexpr std::size_t kVersionProbeBytes = 1001;
+// The transaction probe keeps at most this much of one segment: it needs only
+// the identifier and element 1, and a file without terminators must not grow
+// memory without bound.
+constexpr std::size_t kProbeSegmentLimit = 64 * 1024;
+
+constexpr std::string_view kOpenError = "Cfile <ERROR> FC-Open #";
+constexpr std::string_view kSizeError = "Cfile <ERROR> FC-Fmax #";
+constexpr std::string_view kReadError = "Cfile <ERROR> FC-Fread #";
+constexpr std::string_view kIsaOpenError = "<ERROR> ISA Check FC-Open #";
+constexpr std::string_view kIsaReadError = " <ERROR> ISA Check FC-Read #";
+
+constexpr std::string_view kDebugLog = "tdebug.log";
+
+// Closes a descriptor when it goes out of scope.
+class FileHandle {
+  public:
+    explicit FileHandle(int fd) : fd_(fd) {}
+    ~FileHandle() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    int get() const { return fd_; }
+    bool ok() const { return fd_ >= 0; }
+
+  private:
+    int fd_;
+};
+
+// Opens `path` for reading. A path that does not exist gives an invalid
+// handle and no message; a failed open shows `prefix` + errno + `suffix`.
+FileHandle open_for_reading(const std::string& path, std::string_view prefix,
+                            std::string_view suffix = {}) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return FileHandle(-1);
+    // Non-blocking, so that a named pipe without a writer reads as empty
+    // instead of stopping the program; regular files are unaffected.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) report_file_error(prefix, errno, suffix);
+    return FileHandle(fd);
+}
+
+// Reads up to `n` bytes at `offset`, retrying short reads and interruptions.
+// Returns the bytes read (fewer only at the end of the file), or -1 with errno.
+ssize_t read_at(int fd, char* buffer, std::size_t n, off_t offset) {
+    std::size_t done = 0;
+    while (done < n) {
+        ssize_t got = ::pread(fd, buffer + done, n - done, offset + static_cast<off_t>(done));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+// Hands the file to `visit` in consecutive pieces from offset 0 until `visit`
+// returns true or the file ends. Returns false after showing `read_error` when
+// a read fails.
+template <typename Visit>
+bool scan_pieces(int fd, std::string_view read_error, Visit&& visit) {
+    std::string buffer(kChunkSize, '\0');
+    off_t offset = 0;
+    for (;;) {
+        ssize_t got = read_at(fd, buffer.data(), buffer.size(), offset);
+        if (got < 0) {
+            report_file_error(read_error, errno);
+            return false;
+        }
+        if (got == 0) return true;
+        if (visit(std::string_view(buffer.data(), static_cast<std::size_t>(got)))) return true;
+        if (static_cast<std::size_t>(got) < buffer.size()) return true;
+        offset += got;
+    }
+}
+
+bool is_isa_at(const char* p) {
+    // Setting bit 5 folds exactly "I"/"i", "S"/"s" and "A"/"a" together.
+    return (p[0] | 0x20) == 'i' && (p[1] | 0x20) == 's' && (p[2] | 0x20) == 'a';
+}
+
+// 0-based offset of the first "ISA" in any letter case, or npos.
+std::size_t find_isa(std::string_view bytes) {
+    for (std::size_t i = 0; i + 2 < bytes.size(); ++i) {
+        if (is_isa_at(bytes.data() + i)) return i;
+    }
+    return std::string_view::npos;
+}
+
+enum class IsaScan { kFound, kNone, kReadFailed };
+
+// Scans an open file for the first "ISA" (any letter case), also across piece
+// boundaries; sets `position` to the 0-based offset of its "I".
+IsaScan find_isa_in_file(int fd, long long& position) {
+    long long base = 0;  // file offset of the current piece
+    char tail[2];        // last bytes of the previous piece
+    std::size_t tail_size = 0;
+    bool found = false;
+    bool read_ok = scan_pieces(fd, kReadError, [&](std::string_view piece) {
+        // An "ISA" that starts in the previous piece and ends in this one.
+        char seam[4];
+        std::memcpy(seam, tail, tail_size);
+        std::size_t from_piece = std::min<std::size_t>(2, piece.size());
+        std::memcpy(seam + tail_size, piece.data(), from_piece);
+        std::size_t at = find_isa(std::string_view(seam, tail_size + from_piece));
+        if (at != std::string_view::npos && at < tail_size) {
+            position = base - static_cast<long long>(tail_size) + static_cast<long long>(at);
+            found = true;
+            return true;
+        }
+        at = find_isa(piece);
+        if (at != std::string_view::npos) {
+            position = base + static_cast<long long>(at);
+            found = true;
+            return true;
+        }
+        // Keep the last two bytes seen (the tail may carry one over a 1-byte piece).
+        std::size_t joined = tail_size + piece.size();
+        std::size_t keep = std::min<std::size_t>(2, joined);
+        char next_tail[2];
+        for (std::size_t i = 0; i < keep; ++i) {
+            std::size_t index = joined - keep + i;
+            next_tail[i] = index < tail_size ? tail[index] : piece[index - tail_size];
+        }
+        std::memcpy(tail, next_tail, keep);
+        tail_size = keep;
+        base += static_cast<long long>(piece.size());
+        return false;
+    });
+    if (!read_ok) return IsaScan::kReadFailed;
+    return found ? IsaScan::kFound : IsaScan::kNone;
+}
+
+// The byte at `offset` of `bytes`, or a blank when it lies outside.
+char byte_or_blank(std::string_view bytes, long long offset) {
+    if (offset < 0 || offset >= static_cast<long long>(bytes.size())) return ' ';
+    return bytes[static_cast<std::size_t>(offset)];
+}
+
+// Byte `offset` of an open file as a one-character string: a blank when the
+// file is empty or shorter, or after a read error (which is shown).
+std::string byte_of_file(int fd, long long offset) {
+    std::string result(1, ' ');
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        report_file_error(kSizeError, errno);
+        return result;
+    }
+    if (offset < 0) return result;
+    // Only a regular file has a size worth checking; anything else is read
+    // and reports its own error (a folder, for one).
+    if (S_ISREG(st.st_mode) && offset >= static_cast<long long>(st.st_size)) return result;
+    char byte = ' ';
+    ssize_t got = read_at(fd, &byte, 1, static_cast<off_t>(offset));
+    if (got < 0) {
+        report_file_error(kReadError, errno);
+    } else if (got == 1) {
+        result[0] = byte;
+    }
+    return result;
+}
+
+// Bytes dropped in front of a segment's identifier (a comma stands for a blank).
+bool is_dropped_in_front(char c) {
+    return c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n';
+}
+
+// True when a segment holds a byte that is not handed out as it stands.
+bool needs_rewrite(std::string_view text) {
+    const char* p = text.data();
+    const std::size_t n = text.size();
+    return n != 0 && (std::memchr(p, ',', n) != nullptr || std::memchr(p, '\n', n) != nullptr ||
+                      std::memchr(p, '\r', n) != nullptr);
+}
+
+// Field `n` (0-based) of `text` cut at `separator`; empty when there are fewer.
+std::string_view nth_field(std::string_view text, int n, char separator) {
+    if (n < 0) return {};
+    std::size_t start = 0;
+    for (int i = 0; i < n; ++i) {
+        std::size_t at = text.find(separator, start);
+        if (at == std::string_view::npos) return {};
+        start = at + 1;
+    }
+    std::size_t end = text.find(separator, start);
+    return text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+}
+
+void add_line(std::string& log, std::string_view a, std::string_view b = {}) {
+    log += a;
+    log += b;
+    log += kCrLf;
+}
+
+}  // namespace
+
+long CTL39400AJ(const std::string& path) {
+    FileHandle file = open_for_reading(path, kIsaOpenError);
+    if (!file.ok()) return 0;
+    long long position = 0;
+    if (find_isa_in_file(file.get(), position) != IsaScan::kFound) return 0;
+    return static_cast<long>(position - 1);
+}
+
+std::string CTL39400J(const std::string& path, int kind, long isa_position) {
+    long long offset = isa_position;
+    switch (kind) {
+        case kTerminator:
+            offset += kTerminatorOffset;
+            break;
+        case kElementSeparator:
+            offset += kElementOffset;
+            break;
+        case kComponentSeparator:
+            offset += kComponentOffset;
+            break;
+        default:
+            return " ";
+    }
+    std::string suffix = " " + path;
+    FileHandle file = open_for_reading(path, kOpenError, suffix);
+    if (!file.ok()) return " ";
+    return byte_of_file(file.get(), offset);
+}
+
+long isa_position(std::string_view bytes) {
+    std::size_t at = find_isa(bytes);
+    return at == std::string_view::npos ? 1 : static_cast<long>(at);
+}
+
+Delimiters delimiters_at(std::string_view bytes, long isa_position) {
+    Delimiters d;
+    d.terminator = byte_or_blank(bytes, isa_position + kTerminatorOffset);
+    d.element = byte_or_blank(bytes, isa_position + kElementOffset);
+    d.component = byte_or_blank(bytes, isa_position + kComponentOffset);
+    return d;
+}
+
+Delimiters read_delimiters(const std::string& path) {
+    long position = CTL39400AJ(path) + 1;
+    Delimiters d;
+    d.terminator = CTL39400J(path, kTerminator, position)[0];
+    d.element = CTL39400J(path, kElementSeparator, position)[0];
+    d.component = CTL39400J(path, kComponentSeparator, position)[0];
+    return d;
+}
+
+SegmentSplitter::SegmentSplitter(std::string_view bytes, char terminator)
+    : bytes_(bytes), terminator_(terminator) {}
+
+bool SegmentSplitter::next(std::string_view& segment) {
+    const std::size_t size = bytes_.size();
+    // A comma turns into a blank before the terminator test, so a comma
+    // terminator never splits anything.
+    if (pos_ >= size || terminator_ == ',') {
+        pos_ = size;
+        return false;
+    }
+    const char* data = bytes_.data();
+    std::size_t end = size;  // index of the terminator
+    if (terminator_ == ' ') {
+        // A blank terminator also splits at commas, which read as blanks.
+        for (std::size_t i = pos_; i < size; ++i) {
+            if (data[i] == ' ' || data[i] == ',') {
+                end = i;
+                break;
+            }
+        }
+    } else if (const void* hit = std::memchr(data + pos_, terminator_, size - pos_)) {
+        end = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+    }
+    if (end == size) {  // text after the last terminator is not a segment
+        pos_ = size;
+        return false;
+    }
+    std::size_t begin = pos_;
+    pos_ = end + 1;
+
+    while (begin < end && is_dropped_in_front(data[begin])) ++begin;
+    const std::string_view text(data + begin, end - begin);
+    if (!needs_rewrite(text)) {
+        segment = text;
+        return true;
+    }
+    scratch_.clear();
+    for (char c : text) {
+        if (c == ',') {
+            scratch_ += ' ';
+        } else if (c != '\r' && c != '\n') {
+            scratch_ += c;
+        }
+    }
+    segment = scratch_;
+    return true;
+}
+
+std::string_view CTL39400AU(std::string_view segment, int n, char element_separator) {
+    return nth_field(segment, n, element_separator);
+}
+
+std::string_view CTL48400M(std::string_view segment, int m, char element_separator) {
+    if (m < 1) return {};
+    return nth_field(segment, m - 1, element_separator);
+}
+
+std::string_view CTL48400D(std::string_view element, char component_separator, int k) {
+    if (k < 1) return {};
+    return nth_field(element, k - 1, component_separator);
+}
+
+std::string CTL48400K(const std::string& path, bool debug) {
+    // The first 1,001 bytes, and the delimiters as they stand in them (a GS
+    // cannot end within them unless its ISA and the ISA's delimiters do too).
+    std::string head;
+    {
+        FileHandle file = open_for_reading(path, kOpenError);
+        if (file.ok()) {
+            head.resize(kVersionProbeBytes);
+            ssize_t got = read_at(file.get(), head.data(), head.size(), 0);
+            if (got < 0) {
+                report_file_error(kReadError, errno);
+                got = 0;
+            }
+            head.resize(static_cast<std::size_t>(got));
+        }
+    }
+    const Delimiters d = delimiters_at(head, isa_position(head));
+
+    std::string log;
+    if (debug) {
+        add_line(log, " xst=", std::string_view(&d.terminator, 1));
+        add_line(log, " xds=", std::string_view(&d.element, 1));
+        add_line(log, " xss=", std::string_view(&d.component, 1));
+    }
+    std::string version;
+    bool found = false;
+    std::string segment;
+    for (char c : head) {
+        if (c == ',') c = ' ';
+        if (c != d.terminator) {
+            segment += c;  // line breaks stay: this scan only trims them in front
+            continue;
+        }
+        std::string_view text = trim_left(segment);
+        std::string_view id = CTL39400AU(text, 0, d.element);
+        if (debug) {
+            add_line(log, " Segment =", id);
+            add_line(log, " Segment Data=", text);
+        }
+        if (id == "GS") {
+            version = CTL48400M(text, 9, d.element);
+            found = true;
+            if (debug) {
+                add_line(log, " Set GS =", text);
+                add_line(log, " GG Version =", version);
+            }
+            break;
+        }
+        segment.clear();
+    }
+    if (debug) {
+        if (!found && head.size() == kVersionProbeBytes) add_line(log, " Exit 1000 ");
+        CSC_0001E(log, std::string(kDebugLog), kCreate);
+    }
+    return version;
+}
+
+std::string transaction_probe(const std::string& path) {
+    FileHandle file = open_for_reading(path, kOpenError);
+    if (!file.ok()) return {};
+    long long position = 1;
+    switch (find_isa_in_file(file.get(), position)) {
+        case IsaScan::kReadFailed:
+            return {};
+        case IsaScan::kNone:
+            position = 1;
+            break;
+        case IsaScan::kFound:
+            break;
+    }
+    char delimiters[3] = {' ', ' ', ' '};  // element, component, terminator
+    ssize_t got = read_at(file.get(), delimiters, 3, static_cast<off_t>(position + kElementOffset));
+    if (got < 0) {
+        report_file_error(kReadError, errno);
+        return {};
+    }
+    const char element = delimiters[0];
+    const char terminator = delimiters[2];
+
+    // The splitting of the parser's stream, stopping at the first ST.
+    std::string result;
+    std::string segment;
+    bool in_front = true;
+    scan_pieces(file.get(), kReadError, [&](std::string_view piece) {
+        for (char c : piece) {
+            if (c == ',') c = ' ';
+            if (c == terminator) {
+                if (CTL39400AU(segment, 0, element) == "ST") {
+                    result = CTL39400AU(segment, 1, element);
+                    return true;
+                }
+                segment.clear();
+                in_front = true;
+                continue;
+            }
+            if (c == '\r' || c == '\n') continue;
+            if (in_front && (c == ' ' || c == '\t')) continue;
+            in_front = false;
+            if (segment.size() < kProbeSegmentLimit) segment += c;
+        }
+        return false;
+    });
+    return result;
+}
+
+bool CTL39400AK(const std::string& path) {
+    FileHandle file = open_for_reading(path, kIsaOpenError);
+    if (!file.ok()) return false;
+    char first[3];
+    ssize_t got = read_at(file.get(), first, 3, 0);
+    if (got < 0) {
+        report_file_error(kIsaReadError, errno);
+        return false;
+    }
+    return got == 3 && is_isa_at(first);
+}
+
+}  // namespace zk::x12
