@@ -175,6 +175,10 @@ class X12Parse {
     void take_value(MapField& f, int index, std::string_view segment, char branch);
     void finish_source();
     void log(const std::string& text) { outcome_.log += timed_line(text); }
+    void problem(const std::string& text) {
+        log(text);
+        outcome_.problems.push_back(text);
+    }
 
     const ParseRequest& request_;
     const EngineSettings& settings_;
@@ -208,7 +212,7 @@ void X12Parse::run() {
     map_file_ = choose_map_file(request_, settings_, tables_, outcome_.log);
     if (!load_the_map(map_file_)) {
         outcome_.map_missing = true;
-        log(" Mapping Error : .CFG Missing or Empty.");
+        problem(" Mapping Error : .CFG Missing or Empty.");
         log(" - Error File  = ");
         if (trace_.on()) CSC_0001E(trace_.text(), "debug.log", kCreate);
         return;
@@ -216,7 +220,7 @@ void X12Parse::run() {
 
     if (!file_exists(request_.source)) {
         outcome_.source_missing = true;
-        log(" - Source File Not Found : " + request_.source);
+        problem(" - Source File Not Found : " + request_.source);
         finish_source();
         return;
     }
@@ -243,6 +247,8 @@ void X12Parse::run() {
     if (output_) {
         output_->finish(outcome_.log);
         outcome_.output_failures += output_->failures();
+        const auto& problems = output_->problems();
+        outcome_.problems.insert(outcome_.problems.end(), problems.begin(), problems.end());
     }
     finish_source();
 }

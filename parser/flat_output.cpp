@@ -17,16 +17,17 @@ bool split_into_lines(const std::string& options) {
 
 // Opens the destination of a flat output. In merge mode an existing file is
 // appended to and nothing is started; otherwise it is created empty and
-// `start_text` is written. A destination that cannot be opened is logged.
-bool open_destination(DestinationFile& file, const std::string& path, bool merge,
-                      std::string_view start_text, std::string& log) {
+// `start_text` is written. Returns the error text when it cannot be opened.
+std::string open_destination(DestinationFile& file, const std::string& path, bool merge,
+                             std::string_view start_text) {
     bool keep = merge && file_exists(path);
-    if (!file.open(path, !keep)) {
-        log += timed_line(" - Destination could not be written : " + path + " : " + file.error());
-        return false;
-    }
+    if (!file.open(path, !keep)) return file.error();
     if (!keep && !start_text.empty()) file.write(start_text);
-    return true;
+    return {};
+}
+
+std::string destination_problem(const std::string& path, const std::string& error) {
+    return " - Destination could not be written : " + path + " : " + error;
 }
 
 class CsvOutput : public RecordOutput {
@@ -46,9 +47,11 @@ class CsvOutput : public RecordOutput {
             }
             heading += kCrLf;
         }
-        open_destination(file_, request.destination_file, settings.merge, heading, log);
+        std::string error =
+            open_destination(file_, request.destination_file, settings.merge, heading);
         log += timed_line(" - Source : " + request.source);
         log += timed_line(" - Destination : " + request.destination_file);
+        if (!error.empty()) report(log, destination_problem(request.destination_file, error));
     }
 
     void write_record(Map& map, std::string&) override {
@@ -95,7 +98,9 @@ class XmlOutput : public RecordOutput {
         prolog += kCrLf;
         prolog += "<EXPORTDATA>";
         prolog += kCrLf;
-        open_destination(file_, request.destination_file, settings.merge, prolog, log);
+        std::string error =
+            open_destination(file_, request.destination_file, settings.merge, prolog);
+        if (!error.empty()) report(log, destination_problem(request.destination_file, error));
     }
 
     void write_record(Map& map, std::string&) override {

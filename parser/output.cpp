@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/clock.h"
+
 namespace zk {
 
 namespace {
@@ -44,6 +46,11 @@ void clear_level(Map& map, int level) {
 
 void clear_all_values(Map& map) {
     for (MapField& f : map.fields) f.value.clear();
+}
+
+void RecordOutput::report(std::string& log, const std::string& text) {
+    log += timed_line(text);
+    problems_.push_back(text);
 }
 
 bool CTL48400C(RecordOutput& output, Map& map, std::string& log) {

@@ -24,9 +24,15 @@ class RecordOutput {
     virtual void finish(std::string& log) = 0;
 
     long long failures() const { return failures_; }
+    // The failure lines this output logged.
+    const std::vector<std::string>& problems() const { return problems_; }
 
   protected:
+    // Adds `text` to the log as a timed line and keeps it as a problem.
+    void report(std::string& log, const std::string& text);
+
     long long failures_ = 0;
+    std::vector<std::string> problems_;
 };
 
 // Starts the output of `request` (destination created, heading or prolog

@@ -1,5 +1,7 @@
 #include "shell/command_line.h"
 
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -7,6 +9,8 @@
 
 #include "common/files.h"
 #include "common/product.h"
+#include "parser/front_ends.h"
+#include "shell/zk_ini.h"
 #include "x12/reader.h"
 
 namespace zk::shell {
@@ -15,13 +19,27 @@ namespace {
 
 void print_usage(std::ostream& out) {
     out << "Usage:\n"
-           "  zkx12p08 --probe FILE     show the ISA position, delimiters, version,\n"
-           "                            transaction and segment count of an interchange\n"
-           "  zkx12p08 --help           this text\n"
-           "  zkx12p08 --version        the version text\n"
+           "  zkx12p08 SOURCE SCHEMA\n"
+           "      parse an interchange file (or every file of a folder) into the tables of\n"
+           "      an existing schema file, unattended; the log goes to parse.log\n"
+           "  zkx12p08 --parse SOURCE SCHEMA [OPTIONS]\n"
+           "      the same, with parser options (for example ML,DEBUG)\n"
+           "  zkx12p08 --convert TYPE SOURCE DESTINATION [OPTIONS]\n"
+           "      convert files: TYPE is X12,CSV  X12,XML  CSV,X12  or XML,X12;\n"
+           "      options such as HO,OW,MAP=claims837p.cfg\n"
+           "  zkx12p08 --probe FILE\n"
+           "      the ISA position, delimiters, version, transaction and segment count\n"
+           "  zkx12p08 --help | --version\n"
            "\n"
-           "Example:\n"
-           "  zkx12p08 --probe samples/claims837p.x12\n";
+           "Examples:\n"
+           "  zkx12p08 samples/claims837p.x12 samples/sample.dbs\n"
+           "  zkx12p08 --parse inbox/ samples/sample.dbs ML,DEBUG\n"
+           "  zkx12p08 --convert X12,CSV samples/claims837p.x12 out/ "
+           "HO,MAP=samples/claims837p.cfg\n"
+           "  zkx12p08 --probe samples/claims837p.x12\n"
+           "\n"
+           "A question takes its default answer; OW decides overwriting. The exit status\n"
+           "is 0 when everything ran and 1 when the log reports a failure.\n";
 }
 
 std::string printable(char c) {
@@ -54,25 +72,92 @@ int probe(const std::string& path) {
     return 0;
 }
 
+std::string current_folder() {
+    char buffer[4096];
+    return ::getcwd(buffer, sizeof buffer) ? buffer : ".";
+}
+
+// The option strings start-up keeps from "zk.ini" (selectors 1 to 8 and 20).
+// Nothing reads them after start-up; they are read so that a broken file is
+// reported at the start, as the interactive program does.
+void read_start_up_options() {
+    IniOptionStrings strings;
+    IniFolder here{};
+    for (int selector : {1, 2, 3, 4, 5, 6, 7, 8, 20})
+        ZKINI(here, selector, kStartupProductCode, strings);
+}
+
+// Prints the failure lines of a front-end run and gives the exit status.
+int finish(const FrontEndResult& result) {
+    for (const std::string& problem : result.problems) std::cerr << "zkx12p08:" << problem << '\n';
+    return result.ok() ? 0 : 1;
+}
+
+FrontEndCall base_call(const std::string& location) {
+    FrontEndCall call;
+    call.product_id = std::string(kProductId);
+    call.program_location = location;
+    call.current_folder = current_folder();
+    call.separator = "/";
+    call.mode = 0;
+    return call;
+}
+
+int no_window() {
+    std::cerr << "zkx12p08: this build has no window; it runs unattended parses and\n"
+                 "conversions from the command line (see zkx12p08 --help).\n";
+    return 2;
+}
+
 }  // namespace
 
 int run_command_line(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (!args.empty() && args[0] == "--version") {
-        std::cout << "zkx12p08" << kVersionText << '\n';
-        return 0;
-    }
-    if (!args.empty() && args[0] == "--help") {
-        print_usage(std::cout);
-        return 0;
-    }
-    if (args.size() == 2 && args[0] == "--probe") return probe(args[1]);
-    if (args.empty()) {
-        std::cerr << "zkx12p08: this build has no window; see --help for what it can run.\n";
+    const std::string here = current_folder();
+
+    if (!args.empty() && args[0].starts_with("--")) {
+        const std::string& flag = args[0];
+        if (flag == "--version") {
+            std::cout << "zkx12p08" << kVersionText << '\n';
+            return 0;
+        }
+        if (flag == "--help") {
+            print_usage(std::cout);
+            return 0;
+        }
+        if (flag == "--probe" && args.size() == 2) return probe(args[1]);
+        if (flag == "--parse" && (args.size() == 3 || args.size() == 4)) {
+            read_start_up_options();
+            FrontEndCall call = base_call(here);
+            call.type = "X12,ODBC";
+            call.source = args[1];
+            call.schema_path = args[2];
+            call.options = args.size() == 4 ? args[3] : "";
+            return finish(CTLD48503(call));
+        }
+        if (flag == "--convert" && (args.size() == 4 || args.size() == 5)) {
+            read_start_up_options();
+            FrontEndCall call = base_call(here);
+            call.type = args[1];
+            call.source = args[2];
+            call.destination = args[3];
+            call.options = args.size() == 5 ? args[4] : "";
+            return finish(CTLD48403(call));
+        }
+        print_usage(std::cerr);
         return 2;
     }
-    print_usage(std::cerr);
-    return 2;
+
+    // The system's own contract: a source and an existing schema file run one
+    // unattended parse; anything else starts the window.
+    read_start_up_options();
+    if (args.size() >= 2 && file_exists(args[1])) {
+        FrontEndCall call = base_call(here);
+        call.source = args[0];
+        call.schema_path = args[1];
+        return finish(CTLD48503(call));
+    }
+    return no_window();
 }
 
 }  // namespace zk::shell

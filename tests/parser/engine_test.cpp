@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "platform/ui.h"
-#include "support/temp_dir.h"
+#include "support/test_support.h"
 
 namespace zk {
 namespace {
@@ -69,7 +69,7 @@ TEST(EngineGolden, FixtureGivesTheExpectedFiles) {
     for (const Case& c : cases) {
         TempDir dir(true);
         ParseRun run = parse_fixture(dir, c.options, c.type);
-        EXPECT_EQ(run.output, read_file(data_path(c.golden))) << c.golden;
+        EXPECT_TRUE(test::matches_golden(run.output, c.golden));
         EXPECT_EQ(run.outcome.records, 3) << c.golden;
         EXPECT_EQ(run.outcome.highest_line_count, 3);
         EXPECT_TRUE(run.outcome.all_written());

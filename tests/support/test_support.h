@@ -11,6 +11,8 @@
 #include <regex>
 #include <string>
 
+#include <gtest/gtest.h>
+
 namespace zk::test {
 
 class TempDir {
@@ -59,6 +61,28 @@ inline std::string mask_times(const std::string& text) {
 // The path of a file under tests/data.
 inline std::string data_path(const std::string& name) {
     return std::string(ZK_TEST_DATA) + "/" + name;
+}
+
+}  // namespace zk::test
+
+namespace zk::test {
+
+// Compares `actual` with the golden file tests/data/`name`. With the
+// environment variable ZK_WRITE_GOLDEN=1 the golden file is written instead
+// (review the difference before committing it).
+inline ::testing::AssertionResult matches_golden(const std::string& actual,
+                                                 const std::string& name) {
+    const std::string path = data_path(name);
+    const char* write = std::getenv("ZK_WRITE_GOLDEN");
+    if (write && std::string(write) == "1") {
+        write_file(path, actual);
+        return ::testing::AssertionSuccess();
+    }
+    std::string expected = read_file(path);
+    if (actual == expected) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "differs from golden " << name << ":\n--- golden\n"
+                                         << expected << "\n--- actual\n"
+                                         << actual;
 }
 
 }  // namespace zk::test

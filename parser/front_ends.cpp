@@ -1,0 +1,470 @@
+#include "parser/front_ends.h"
+
+#include <sys/sysinfo.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "common/clock.h"
+#include "common/files.h"
+#include "common/product.h"
+#include "common/text.h"
+#include "platform/ui.h"
+#include "x12/reader.h"
+
+namespace zk {
+
+namespace {
+
+FrontEndDialogs& installed_dialogs() {
+    static FrontEndDialogs dialogs;
+    return dialogs;
+}
+
+// "MAPLOG" given to the database front-end stays on for the rest of the run.
+bool sticky_map_log = false;
+
+const std::string kDashes32(32, '-');
+
+// The front-end options that reach the engine, read from the options text.
+struct FrontEndOptions {
+    bool map_log = false;
+    bool delete_source = false;
+    bool errors = false;
+    bool debug = false;
+    std::string default_map_path;
+    std::string map_path;
+    std::string map;
+    std::string parse_log;
+    bool retain_extension = false;
+    bool merge = false;
+    bool overwrite = false;
+    bool rename_with_map = false;
+    bool heading = false;
+    bool convert_extension = false;
+    bool line_breaks = false;
+    std::string out_file;
+};
+
+class LogText {
+  public:
+    void line(const std::string& text) {
+        text_ += text;
+        text_ += kCrLf;
+    }
+    void timed(const std::string& text) { text_ += timed_line(text); }
+    void problem(const std::string& text, FrontEndResult& result) {
+        timed(text);
+        result.problems.push_back(text);
+    }
+    void append(const std::string& text) { text_ += text; }
+    std::string& text() { return text_; }
+
+  private:
+    std::string text_;
+};
+
+// Reads the options and logs one line for each one present. The conversion
+// front-end knows more options than the database one.
+FrontEndOptions read_options(const std::string& options, bool conversion, LogText& log) {
+    FrontEndOptions o;
+    auto flag = [&](std::string_view key, const char* line) {
+        bool on = has_option(options, key);
+        if (on) log.timed(line);
+        return on;
+    };
+    auto value = [&](std::string_view key, const char* line) {
+        if (!has_option(options, key)) return std::string();
+        std::string v = option_value(options, key);
+        log.timed(line + v);
+        return v;
+    };
+    o.map_log = flag("MAPLOG", " - Map Log ON.");
+    o.delete_source = flag("DS", " - Delete Source File Set to Yes.");
+    o.errors = flag("ERR", " - Error Files Set to Yes.");
+    o.debug = flag("DEBUG", " - Debug is on.");
+    o.default_map_path = value("DEFAULTMAPPATH=", " - DefaultMapPath = ");
+    o.map_path = value("MAPPATH=", " - MapPath = ");
+    o.map = value("MAP=", " - Map = ");
+    o.parse_log = value("PARSELOG=", " - Parselog = ");
+    if (!o.parse_log.empty()) log.timed(" - Parse Log Set to : " + o.parse_log);
+    if (!conversion) return o;
+    o.retain_extension = flag("RE", " - Retain File Extension.");
+    o.merge = flag("MF", " - Merge Files Set to Yes.");
+    o.overwrite = flag("OW", " - Overwrite Files Set to Yes.");
+    o.rename_with_map = flag("RPMN", " - Rename with Prefix Map Name.");
+    o.heading = flag("HO", " - Header On File Set to Yes.");
+    o.convert_extension = flag("CE", " - Convert destination File Extesion.");
+    o.line_breaks = flag("CR", " - Add CR/LF to end of X12 Segment.");
+    o.out_file = value("OUTFILE=", " - OutFile = ");
+    return o;
+}
+
+std::string current_folder_of(const FrontEndCall& call) {
+    if (!call.current_folder.empty()) return call.current_folder;
+    char buffer[4096];
+    return ::getcwd(buffer, sizeof buffer) ? buffer : ".";
+}
+
+// A file name relative to the front-end's current folder.
+std::string in_folder(const FrontEndCall& call, const std::string& name) {
+    if (name.empty() || name.front() == '/') return name;
+    return current_folder_of(call) + call.separator + name;
+}
+
+std::string parse_log_path(const FrontEndCall& call, const FrontEndOptions& options) {
+    return in_folder(call, options.parse_log.empty() ? "parse.log" : options.parse_log);
+}
+
+enum class SourceKind { kNone = 0, kFile = 1, kFolder = 2 };
+
+SourceKind classify_source(const std::string& source, LogText& log, FrontEndResult& result) {
+    if (file_exists(source)) {
+        log.timed(" - The source is a file.");
+        log.timed(" - Source File : " + source);
+        return SourceKind::kFile;
+    }
+    if (folder_exists(source)) {
+        log.timed(" - The source is a Folder.");
+        log.timed(" - Source Folder : " + source);
+        return SourceKind::kFolder;
+    }
+    log.problem(" - Source Not Found : " + source, result);
+    return SourceKind::kNone;
+}
+
+EngineSettings engine_settings(const FrontEndOptions& o, const FrontEndCall& call) {
+    EngineSettings s;
+    s.debug = o.debug;
+    s.map_name = o.map;
+    s.map_log = o.map_log;
+    s.progress_mode = 0;
+    s.map_path = o.map_path;
+    s.default_map_path = o.default_map_path;
+    s.separator = call.separator;
+    s.delete_source = o.delete_source;
+    s.segment_line_breaks = o.line_breaks;
+    s.merge = o.merge;
+    s.rename_with_map_prefix = o.rename_with_map;
+    return s;
+}
+
+void run_engine(const ParseRequest& request, const EngineSettings& settings, LogText& log,
+                FrontEndResult& result) {
+    ParseOutcome outcome = CTL48400A(request, settings);
+    log.append(outcome.log);
+    result.problems.insert(result.problems.end(), outcome.problems.begin(), outcome.problems.end());
+    ++result.engine_runs;
+}
+
+std::string file_name_of(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// `name` with its extension (if any) replaced by "." + `extension`.
+std::string with_extension(const std::string& name, const std::string& extension) {
+    size_t slash = name.find_last_of('/');
+    size_t dot = name.find_last_of('.');
+    std::string stem = dot == std::string::npos || (slash != std::string::npos && dot < slash)
+                           ? name
+                           : name.substr(0, dot);
+    return stem + "." + extension;
+}
+
+bool has_extension(const std::string& path) {
+    std::string name = file_name_of(path);
+    size_t dot = name.find_last_of('.');
+    return dot != std::string::npos && dot > 0;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Header lines of the conversion front-end describing the machine.
+void conversion_header(const FrontEndCall& call, LogText& log) {
+    utsname u{};
+    bool have_uname = ::uname(&u) == 0;
+    struct sysinfo info {};
+    bool have_info = ::sysinfo(&info) == 0;
+    unsigned long long total =
+        have_info ? static_cast<unsigned long long>(info.totalram) * info.mem_unit : 0;
+    unsigned long long free =
+        have_info ? static_cast<unsigned long long>(info.freeram) * info.mem_unit : 0;
+    log.line("Velt Software Model " + call.product_id + " X12 Parser Log");
+    log.line("Tessaline Parser ");
+    log.line("Started " + date_mdy() + "  " + time_hms());
+    log.line(kDashes32);
+    log.line("   Parser Version Number : " + std::string(kVersionText));
+    log.line("      Sub Version Number : " + std::string(kVersionText));
+    log.line("       Current Directory : " + current_folder_of(call));
+    log.line("           Current Drive : /");
+    log.line("                CPU type : " + std::string(have_uname ? u.machine : ""));
+    log.line("         Hardware memory : " + std::to_string(total / (1024 * 1024)) + " megs");
+    log.line("   Free System resources : " + std::to_string(total ? free * 100 / total : 0) + " %");
+    log.line("        GDI    resources : ");
+    log.line("        User   resources : ");
+#if defined(__VERSION__)
+    log.line("        Compiler version : " + std::string(__VERSION__));
+#else
+    log.line("        Compiler version : ");
+#endif
+    log.line("        Operating System : " +
+             (have_uname ? std::string(u.sysname) + " " + u.release : std::string()));
+    log.line(kDashes32);
+}
+
+struct Conversion {
+    const char* log_line;
+    const char* not_created;
+};
+
+// Log lines of a parse type; nullptr for a type the front-end does not know.
+const Conversion* conversion_of(const std::string& type) {
+    static const std::pair<const char*, Conversion> kTypes[] = {
+        {"X12,CSV", {" - Parse X12 to CSV.", " - CSV Not Created "}},
+        {"X12,XML", {" - Parse X12 to XML.", " - XML Not Created "}},
+        {"CSV,X12", {" - Parse CSV to X12.", " - X12 file Not Created "}},
+        {"XML,X12", {" - Parse XML to X12.", " - X12 file Not Created "}},
+        {"XML,HL7", {" - Parse XML to HL7.", " - HL7 file Not Created "}},
+        {"CSV,HL7", {" - Parse CSV to HL7.", " - HL7 file Not Created "}},
+        {"HL7,CSV", {" - Parse HL7 to CSV.", " - HL7 file Not Created "}},
+        {"HL7,XML", {" - Parse HL7 to XML.", " - HL7 file Not Created "}},
+    };
+    for (const auto& [name, conversion] : kTypes)
+        if (iequals(type, name)) return &conversion;
+    return nullptr;
+}
+
+}  // namespace
+
+void set_front_end_dialogs(FrontEndDialogs dialogs) {
+    installed_dialogs() = std::move(dialogs);
+}
+
+void CTLD48501(ParseRequest& request, std::string& schema_path, int mode) {
+    if (mode != 0 && installed_dialogs().database_parser) {
+        if (!installed_dialogs().database_parser(request, schema_path)) request.type.clear();
+    } else {
+        request.type = "X12,ODBC";
+        std::string options = "SCHEMA=" + schema_path;
+        if (!trim(request.options).empty()) options += "," + request.options;
+        request.options = options;
+    }
+    if (trim(request.type).empty()) platform::ui().message("Parser Output Type Required.");
+    if (trim(request.source).empty()) platform::ui().message("Source File or Folder Required.");
+}
+
+void CTLD48401(ParseRequest& request, int mode) {
+    if (mode != 0 && installed_dialogs().conversion_parser) {
+        if (!installed_dialogs().conversion_parser(request)) request.type.clear();
+    }
+    if (trim(request.type).empty()) platform::ui().message("Parser Output Type Required.");
+    if (trim(request.source).empty()) platform::ui().message("Source File or Folder Required.");
+}
+
+void CTLD48404(ParseRequest& request, const std::string& chosen_format) {
+    request.type = chosen_format;
+}
+
+void CTLD48402(ParseRequest& request, const std::string& chosen_output) {
+    if (request.type == "X12")
+        request.type += "," + chosen_output;
+    else
+        request.type += ",X12";
+}
+
+FrontEndResult CTLD48503(const FrontEndCall& call) {
+    FrontEndResult result;
+    LogText log;
+    log.line("Velt Software Model " + call.product_id + " X12 Database Parser Log");
+    log.line("Started " + date_mdy() + "  " + time_hms());
+    log.line("Parser Version Number : " + std::string(kVersionText));
+    log.line("   Sub Version Number : " + std::string(kVersionText));
+    log.line("");
+
+    ParseRequest request{call.type, call.source, call.destination, call.options, ""};
+    std::string schema = call.schema_path;
+    // The dialog routine runs in mode 3, and whenever the type or source is
+    // missing (in mode 0 it then shows nothing and only completes the request).
+    bool missing = trim(call.type).empty() || trim(call.source).empty();
+    if (call.mode == 3 || missing) {
+        if (missing) log.timed(" - Parameter 1 and 2 are empty. Start User Interface ");
+        CTLD48501(request, schema, call.mode);
+    }
+
+    FrontEndOptions options;
+    if (request.type == "X12,ODBC") {
+        SourceKind kind = classify_source(request.source, log, result);
+        options = read_options(request.options, false, log);
+        if (options.map_log) sticky_map_log = true;
+        options.map_log = options.map_log || sticky_map_log;
+        std::string option_schema = option_value(request.options, "SCHEMA=");
+        if (!option_schema.empty()) schema = option_schema;
+
+        EngineSettings settings = engine_settings(options, call);
+        settings.schema_path = schema;
+        if (kind == SourceKind::kFile) {
+            run_engine(request, settings, log, result);
+        } else if (kind == SourceKind::kFolder) {
+            for (const std::string& name : CTLD48403A(request.source, call.separator)) {
+                ParseRequest one = request;
+                one.source = request.source + call.separator + name;
+                run_engine(one, settings, log, result);
+            }
+        }
+    }
+    CSC_0001E(log.text(), parse_log_path(call, options), kCreate);
+    result.log = std::move(log.text());
+    return result;
+}
+
+FrontEndResult CTLD48403(const FrontEndCall& call) {
+    FrontEndResult result;
+    LogText log;
+    std::string debug_log = in_folder(call, "debug.log");
+    std::remove(debug_log.c_str());
+    conversion_header(call, log);
+
+    ParseRequest request{call.type, call.source, call.destination, call.options, ""};
+    bool missing = trim(call.type).empty() || trim(call.source).empty();
+    if (call.mode == 3 || missing) {
+        if (missing) {
+            log.timed(" - Parameter 1 and 2 are empty. Start User Interface ");
+            std::string old_log = in_folder(call, "parse.log");
+            if (file_exists(old_log) &&
+                platform::ui().ask_yes_no("There is already a Parse.log. Add to it?",
+                                          "Merge Parse Log?", false))
+                log.append(CTL48400X(old_log));
+        }
+        CTLD48401(request, call.mode);
+    }
+
+    FrontEndOptions options;
+    if (trim(request.type).empty()) {
+        log.timed(" - Parameter 1 empty. ");
+    } else if (trim(request.source).empty()) {
+        log.timed(" - Parameter 2 empty.");
+    } else {
+        options = read_options(request.options, true, log);
+        SourceKind kind = classify_source(request.source, log, result);
+
+        // The destination: an existing file or folder, a file to create, or a
+        // folder that does not exist. An empty one means the current folder.
+        std::string destination = request.destination_parameter;
+        if (trim(destination).empty()) destination = current_folder_of(call);
+        bool destination_is_file = false;
+        bool destination_usable = true;
+        if (file_exists(destination)) {
+            log.timed(" - The destination file exists.");
+            log.timed(" - File : " + destination);
+            destination_is_file = true;
+        } else if (folder_exists(destination)) {
+            log.timed(" - Destination Folder exists.");
+            log.timed(" - Destination : " + destination);
+        } else if (has_extension(destination)) {
+            log.timed(" - The Destination File to Create.");
+            destination_is_file = true;
+        } else {
+            log.problem(" - The Destination Folder does Not exist.", result);
+            destination_usable = false;
+        }
+        log.timed(" - Type Paramter : " + request.type);
+        log.timed(" - Source Parameter : " + request.source);
+        log.timed(" - Destination Parameter : " + request.destination_parameter);
+        log.timed(" - Options Paramter : " + request.options);
+        log.timed(" - Destination Control : " + std::to_string(static_cast<int>(kind)));
+
+        const Conversion* conversion = conversion_of(request.type);
+        std::string output_type = lower(request.output_format());
+        std::string destination_folder = destination;
+        while (destination_folder.size() > 1 && destination_folder.ends_with(call.separator))
+            destination_folder.pop_back();
+        if (destination_is_file) {
+            size_t slash = destination.find_last_of('/');
+            destination_folder =
+                slash == std::string::npos ? current_folder_of(call) : destination.substr(0, slash);
+        }
+        auto output_name = [&](const std::string& source) {
+            if (!options.out_file.empty()) return in_folder(call, options.out_file);
+            if (destination_is_file && kind == SourceKind::kFile) return destination;
+            std::string name = file_name_of(source);
+            if (!options.retain_extension) name = with_extension(name, output_type);
+            if (options.convert_extension) name = with_extension(name, output_type);
+            return destination_folder + call.separator + name;
+        };
+        EngineSettings settings = engine_settings(options, call);
+        settings.rename_folder = destination_folder;
+
+        auto convert = [&](const std::string& source, const std::string& output) {
+            if (conversion) log.timed(conversion->log_line);
+            std::error_code ec;
+            if (std::filesystem::equivalent(source, output, ec)) {
+                // Writing the output would destroy the source while it is read.
+                log.problem(" - Output would replace the Source : " + output, result);
+                log.line("");
+                return;
+            }
+            if (file_exists(output) && !options.overwrite && !options.merge &&
+                !platform::ui().ask_yes_no(output + " already exists. Overwrite it?",
+                                           "Overwite File?", false)) {
+                if (conversion) log.timed(conversion->not_created);
+                log.line("");
+                return;
+            }
+            ParseRequest one = request;
+            one.source = source;
+            one.destination_file = output;
+            run_engine(one, settings, log, result);
+            log.line("");
+        };
+
+        if (!destination_usable || !conversion) {
+            if (!conversion) log.problem(" - Parse type not known : " + request.type, result);
+        } else if (kind == SourceKind::kFile) {
+            std::string output = output_name(request.source);
+            if (file_exists(request.destination_parameter) && !options.overwrite) {
+                log.timed(" - File Exists : " + request.destination_parameter);
+            } else {
+                log.timed(" - Reading File : " + request.source);
+                log.timed(" - Writing File : " + output);
+                convert(request.source, output);
+            }
+        } else if (kind == SourceKind::kFolder) {
+            if (!options.out_file.empty() && options.overwrite) {
+                std::string out = in_folder(call, options.out_file);
+                if (file_exists(out) && std::remove(out.c_str()) == 0)
+                    log.timed(" -  Erased : " + out);
+            }
+            for (const std::string& name : CTLD48403A(request.source, call.separator)) {
+                std::string source = request.source + call.separator + name;
+                if (!x12::CTL39400AK(source)) continue;
+                std::string output = output_name(source);
+                if (options.out_file.empty() && options.overwrite && file_exists(output) &&
+                    std::remove(output.c_str()) == 0)
+                    log.timed(" -  Erased : " + output);
+                if (options.out_file.empty() && file_exists(output) && !options.merge) {
+                    log.timed(" - File Exists : " + output);
+                    continue;
+                }
+                log.timed(" - Reading File : " + source);
+                log.timed(" - Writing File : " + output);
+                convert(source, output);
+            }
+        }
+    }
+
+    log.line(kDashes32);
+    log.line("");
+    log.line("Parse Ended   " + date_mdy() + "  " + time_hms());
+    if (file_exists(debug_log)) log.append(CTL48400X(debug_log));
+    CSC_0001E(log.text(), parse_log_path(call, options), kCreate);
+    result.log = std::move(log.text());
+    return result;
+}
+
+}  // namespace zk
