@@ -209,7 +209,9 @@ void X12Parse::run() {
     log(std::string(" - Debug set to ") + (settings_.debug ? "ON" : "OFF"));
     if (!settings_.schema_path.empty()) tables_ = CTLD48400AD(settings_.schema_path);
 
-    map_file_ = choose_map_file(request_, settings_, tables_, outcome_.log);
+    std::string probe_trace;
+    map_file_ = choose_map_file(request_, settings_, tables_, outcome_.log, probe_trace);
+    if (!probe_trace.empty()) trace_.append(probe_trace);
     if (!load_the_map(map_file_)) {
         outcome_.map_missing = true;
         problem(" Mapping Error : .CFG Missing or Empty.");

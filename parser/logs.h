@@ -20,6 +20,10 @@ class DebugTrace {
     bool begin_segment();
     bool tracing() const { return on_ && traced_ <= kMaxTracedSegments; }
     void line(std::string_view text);
+    // Adds text made elsewhere (lines already ended) to the trace.
+    void append(std::string_view text) {
+        if (on_) body_ += text;
+    }
     // The whole debug log: the opening lines, the trace, the closing line.
     std::string text() const;
 

@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdio>
 
 #include "common/clock.h"
 #include "common/files.h"
 #include "common/text.h"
+#include "mapgen/mapgen.h"
 #include "x12/reader.h"
 
 namespace zk {
@@ -69,7 +71,8 @@ std::string CTLD48400AE(const std::string& source, const std::string& current_ma
 }
 
 std::string choose_map_file(const ParseRequest& request, const EngineSettings& settings,
-                            const std::vector<TableDef>& tables, std::string& log) {
+                            const std::vector<TableDef>& tables, std::string& log,
+                            std::string& probe_trace) {
     std::string name;
     if (!settings.map_name.empty()) {
         name = settings.map_name;
@@ -84,6 +87,10 @@ std::string choose_map_file(const ParseRequest& request, const EngineSettings& s
         if (!settings.schema_path.empty() || name.empty()) {
             name = CTLD48400AE(request.source, name, tables, settings.schema_path);
             if (!name.empty()) log += timed_line(" - Map File Set B to " + name);
+            if (settings.debug && settings.schema_path.empty() && file_exists("tdebug.log")) {
+                probe_trace = CTL48400X("tdebug.log");
+                std::remove("tdebug.log");
+            }
         }
         if (!name.empty()) {
             name += ".cfg";
@@ -93,10 +100,20 @@ std::string choose_map_file(const ParseRequest& request, const EngineSettings& s
             log += "   Current Directory : " + current_directory() + "\r\n";
             log += "   Current Drive : /\r\n";
             log += "   Map File : " + name + "\r\n";
-            if (file_exists(name))
+            if (file_exists(name)) {
                 log += timed_line(" - Map File Set G to " + name);
-            else
+            } else {
+                // The mapping tool finds a default map of that name, or writes one.
                 log += timed_line(" - X12 Detected Map File NOT Present ");
+                std::string requested = name.substr(name.find_last_of('/') + 1);
+                if (std::string found = CTLD48600Q(requested, 1); !found.empty()) {
+                    name = found;
+                    log += timed_line(" - Used Map file " + name);
+                } else if (std::string made = CTLD48600Q(requested, 2); !made.empty()) {
+                    name = made;
+                    log += timed_line(" - Created and Used Map file " + name);
+                }
+            }
         }
     }
     if (!settings.default_map_path.empty() && !name.empty()) {

@@ -20,7 +20,10 @@ std::string CTLD48400AE(const std::string& source, const std::string& current_ma
 
 // Chooses the map file of a parse and adds the choice's lines to `log`. May
 // return a name whose file does not exist; the engine then reports it missing.
+// When the version probe's trace ("tdebug.log") was written and the map then
+// had to be looked for through the schema, the trace moves into `probe_trace`.
 std::string choose_map_file(const ParseRequest& request, const EngineSettings& settings,
-                            const std::vector<TableDef>& tables, std::string& log);
+                            const std::vector<TableDef>& tables, std::string& log,
+                            std::string& probe_trace);
 
 }  // namespace zk

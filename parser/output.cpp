@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "common/clock.h"
+#include "parser/tables.h"
 
 namespace zk {
 
@@ -66,10 +67,10 @@ bool CTL48400C(RecordOutput& output, Map& map, std::string& log) {
 std::unique_ptr<RecordOutput> start_output(const ParseRequest& request,
                                            const EngineSettings& settings, const Map& map,
                                            const std::vector<TableDef>& tables, std::string& log) {
-    (void)tables;
     std::string output = request.output_format();
     if (output == "CSV") return start_csv_output(request, settings, map, log);
     if (output == "XML") return start_xml_output(request, settings, map, log);
+    if (output == "ODB") return start_table_output(request, settings, tables);
     return nullptr;
 }
 

@@ -9,7 +9,9 @@
 
 #include "common/files.h"
 #include "common/product.h"
+#include "mapgen/mapgen.h"
 #include "parser/front_ends.h"
+#include "parser/tables.h"
 #include "shell/zk_ini.h"
 #include "x12/reader.h"
 
@@ -27,13 +29,18 @@ void print_usage(std::ostream& out) {
            "  zkx12p08 --convert TYPE SOURCE DESTINATION [OPTIONS]\n"
            "      convert files: TYPE is X12,CSV  X12,XML  CSV,X12  or XML,X12;\n"
            "      options such as HO,OW,MAP=claims837p.cfg\n"
+           "  zkx12p08 --build-tables SCHEMA\n"
+           "      create (or replace) every table of a schema file; the log goes to build.log\n"
+           "  zkx12p08 --generate-map NAME\n"
+           "      write the default map whose name matches NAME into the current folder\n"
            "  zkx12p08 --probe FILE\n"
            "      the ISA position, delimiters, version, transaction and segment count\n"
            "  zkx12p08 --help | --version\n"
            "\n"
            "Examples:\n"
-           "  zkx12p08 samples/claims837p.x12 samples/sample.dbs\n"
-           "  zkx12p08 --parse inbox/ samples/sample.dbs ML,DEBUG\n"
+           "  zkx12p08 --build-tables sample.dbs\n"
+           "  zkx12p08 claims837p.x12 sample.dbs\n"
+           "  zkx12p08 --parse inbox/ sample.dbs ML,DEBUG\n"
            "  zkx12p08 --convert X12,CSV samples/claims837p.x12 out/ "
            "HO,MAP=samples/claims837p.cfg\n"
            "  zkx12p08 --probe samples/claims837p.x12\n"
@@ -126,6 +133,25 @@ int run_command_line(int argc, char** argv) {
             return 0;
         }
         if (flag == "--probe" && args.size() == 2) return probe(args[1]);
+        if (flag == "--generate-map" && args.size() == 2) {
+            std::string written = CTLD48600Q(args[1], 2);
+            if (written.empty()) {
+                std::cerr << "zkx12p08: no default map matches " << args[1]
+                          << " (names such as 005010X222A2.cfg or 004010X091A1.cfg)\n";
+                return 1;
+            }
+            std::cout << "Map written: " << written << '\n';
+            return 0;
+        }
+        if (flag == "--build-tables" && args.size() == 2) {
+            if (!file_exists(args[1])) {
+                std::cerr << "zkx12p08: no such schema file: " << args[1] << '\n';
+                return 1;
+            }
+            std::string summary = CTL48501(args[1], "/", here);
+            std::cout << summary << '\n';
+            return summary.starts_with("Build Tables Complete.") ? 0 : 1;
+        }
         if (flag == "--parse" && (args.size() == 3 || args.size() == 4)) {
             read_start_up_options();
             FrontEndCall call = base_call(here);

@@ -11,17 +11,10 @@ namespace zk {
 namespace {
 
 using test::data_path;
+using test::interchange;
 using test::read_file;
 using test::TempDir;
 using test::write_file;
-
-// A complete interchange around `body` (segments separated by "~").
-std::string interchange(const std::string& body) {
-    return "ISA*00*          *00*          *ZZ*SUBMITTERID    *ZZ*RECEIVERID     "
-           "*230101*1253*^*00501*000000001*0*T*:~GS*HC*S*R*20230101*1253*1*X*005010X222A1~"
-           "ST*837*0001~" +
-           body + "SE*9*0001~GE*1*1~IEA*1*000000001~";
-}
 
 struct ParseRun {
     ParseOutcome outcome;

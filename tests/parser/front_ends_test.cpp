@@ -5,25 +5,20 @@
 #include <filesystem>
 #include <regex>
 
+#include "parser/tables.h"
 #include "platform/ui.h"
 #include "support/test_support.h"
 
 namespace zk {
 namespace {
 
+using test::interchange;
 using test::mask_times;
 using test::read_file;
 using test::TempDir;
 using test::write_file;
 
 const std::string kMap = "KEYFIELD=CLM\r\nFIELD=ID,5,CLM,,,1\r\n";
-
-std::string interchange(const std::string& body) {
-    return "ISA*00*          *00*          *ZZ*SUBMITTERID    *ZZ*RECEIVERID     "
-           "*230101*1253*^*00501*000000001*0*T*:~GS*HC*S*R*20230101*1253*1*X*005010X222A1~"
-           "ST*837*0001~" +
-           body + "SE*9*0001~GE*1*1~IEA*1*000000001~";
-}
 
 // The parse log with times, dates, the folder and the machine's facts masked.
 std::string masked_log(const std::string& log, const std::string& folder) {
@@ -51,7 +46,9 @@ TEST(DatabaseFrontEnd, GoldenLogOfAnUnattendedRun) {
     TempDir dir(true);
     write_file(dir / "claims.cfg", kMap);
     write_file(dir / "claims.x12", interchange("CLM*A~"));
-    write_file(dir / "s.dbs", "TABLE=T\r\nTRANSACTIONTYPE=837P\r\n837P=claims\r\n");
+    write_file(dir / "s.dbs", "TABLE=T\r\nTRANSACTIONTYPE=837P\r\nDRIVER=DBF\r\nDIRECTORY=" +
+                                  dir.path() + "\r\nFIELD=ID\r\n837P=claims\r\n");
+    CTL48501(dir / "s.dbs", "/", dir.path());
     FrontEndCall call;
     call.source = dir / "claims.x12";
     call.schema_path = dir / "s.dbs";

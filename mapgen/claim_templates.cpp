@@ -1,0 +1,776 @@
+// The claim templates: 837 institutional, professional and dental, and the
+// 820, which repeats the institutional blocks.
+#include <string>
+#include <vector>
+
+#include "mapgen/template_writer.h"
+
+namespace zk::mapgen_internal {
+
+namespace {
+
+bool is_4010(const MapOptions& o) {
+    return o.version == kVersion4010;
+}
+
+// Subscriber of the claim templates: names qualified IL, address and
+// demographics only right after an IL name and before the payer, then the
+// relation and order from the subscriber's SBR and the payer with its address.
+void write_claim_subscriber(MapWriter& out) {
+    Entity sub;
+    sub.prefix = "SUB";
+    sub.qualifier = "IL";
+    sub.members = "LNAME FNAME MI ADDR1 ADDR2 CITY ST ZIP SEX MSTATUS DOB";
+    sub.name_condition = "SUBID";
+    sub.detail_condition = "SUBID";
+    sub.previous_segment = "NM1";
+    sub.previous_qualifier = "IL";
+    sub.previous_position = 2;
+    sub.toggle_off = "PAYERID";
+    out.entity(sub);
+    out.line("FIELD=SUBREL,3,SBR,,,2");
+    out.line("FIELD=SUBORDER,3,SBR,,,1");
+
+    Entity payer;
+    payer.prefix = "PAYER";
+    payer.qualifier = "PR";
+    payer.members = "ID NAME ADDR1 ADDR2 CITY ST ZIP";
+    payer.id_condition = "SUBID";
+    payer.name_condition = "SUBID";
+    payer.previous_segment = "NM1";
+    payer.previous_qualifier = "PR";
+    payer.previous_position = 2;
+    out.entity(payer);
+}
+
+constexpr FieldRow kCoverageFlags[] = {
+    {"PRIMARYCOV", 1, "SBR", "P", 2, 1},
+    {"SECONDARYCOV", 1, "SBR", "S", 2, 1},
+    {"TERTIARYCOV", 1, "SBR", "T", 2, 1},
+};
+
+// Subscriber and payer of each payer order, anchored on the order's coverage
+// flag, taken while the order's SBR is the latest one and until its payer is
+// named. `plan_fields` adds the group, insurance type and filing indicator.
+void write_other_payers(MapWriter& out, bool plan_fields) {
+    struct Order {
+        std::string_view name;
+        std::string_view code;
+    };
+    constexpr Order kOrders[] = {{"PRIMARY", "P"}, {"SECONDARY", "S"}, {"TERTIARY", "T"}};
+    struct SbrMember {
+        std::string_view suffix;
+        int element;
+        int width;
+        bool plan;
+    };
+    constexpr SbrMember kSbrMembers[] = {
+        {"SUBREL", 2, 3, false}, {"GRPPOLNUM", 3, 24, true}, {"GRPNAME", 4, 32, true},
+        {"INSTYPE", 5, 4, true}, {"CFI", 9, 24, true},
+    };
+    for (const Order& order : kOrders) {
+        const std::string o(order.name);
+        const std::string coverage = o + "COV";
+        const std::string payer_id = o + "PAYERID";
+
+        Entity sub;
+        sub.prefix = o + "SUB";
+        sub.qualifier = "IL";
+        sub.members = "ID LNAME FNAME MI ADDR1 ADDR2 CITY ST ZIP SEX MSTATUS DOB";
+        sub.id_condition = coverage;
+        sub.name_condition = coverage;
+        sub.detail_condition = coverage;
+        sub.previous_segment = "SBR";
+        sub.previous_qualifier = order.code;
+        sub.previous_position = 2;
+        sub.toggle_off = payer_id;
+        sub.rule_on_all = true;
+        out.entity(sub);
+
+        for (const SbrMember& m : kSbrMembers) {
+            if (m.plan && !plan_fields) continue;
+            FieldLine f;
+            f.name = o + std::string(m.suffix);
+            f.width = m.width;
+            f.segment = "SBR";
+            f.qualifier = order.code;
+            f.qualifier_position = 2;
+            f.element = m.element;
+            f.condition = coverage;
+            f.previous_segment = "SBR";
+            f.previous_qualifier = order.code;
+            f.previous_position = 2;
+            f.toggle_off = payer_id;
+            out.field(f);
+        }
+
+        Entity payer;
+        payer.prefix = o + "PAYER";
+        payer.qualifier = "PR";
+        payer.members = "ID NAME";
+        payer.id_condition = coverage;
+        payer.name_condition = coverage;
+        payer.previous_segment = "SBR";
+        payer.previous_qualifier = order.code;
+        payer.previous_position = 2;
+        payer.rule_on_all = true;
+        out.entity(payer);
+
+        Entity address;
+        address.prefix = o + "PAYER";
+        address.qualifier = "PR";
+        address.members = "ADDR1 ADDR2 CITY ST ZIP";
+        address.detail_condition = payer_id;
+        address.previous_segment = "NM1";
+        address.previous_qualifier = "PR";
+        address.previous_position = 2;
+        out.entity(address);
+    }
+}
+
+// The patient of the claims: the NM1 members anchored on the subscriber (the
+// patient's own identifier is not sent in every version), the rest on the
+// patient's last name.
+void write_claim_patient(MapWriter& out) {
+    Entity pat;
+    pat.prefix = "PAT";
+    pat.qualifier = "QC";
+    pat.members =
+        "ID LNAME FNAME MI ADDR1=PATADDR1SUBADDR1 ADDR2=PATADDR2SUBADDR2 CITY ST ZIP SEX MSTAT "
+        "DOB";
+    pat.id_condition = "SUBID";
+    pat.name_condition = "SUBID";
+    pat.detail_condition = "PATLNAME";
+    out.entity(pat);
+    out.line("FIELD=PATREL,1,PAT,,,2,,SUBID");
+}
+
+// Billing, pay-to and pay-to plan entities of the billing provider group.
+void write_group_entity(MapWriter& out, std::string_view prefix, std::string_view qualifier,
+                        std::string_view members = "ID NAME ADDR1 ADDR2 CITY ST ZIP") {
+    Entity e;
+    e.prefix = prefix;
+    e.qualifier = qualifier;
+    e.members = members;
+    e.level = 2;
+    out.entity(e);
+}
+
+// A provider of the claim: the identifier anchored on the claim's subscriber,
+// everything else on the identifier.
+void write_claim_provider(MapWriter& out, std::string_view prefix, std::string_view qualifier,
+                          bool taxonomy, std::string_view taxonomy_qualifier,
+                          std::string_view id_name = {}, std::string_view last_name = {}) {
+    Entity e;
+    e.prefix = prefix;
+    e.qualifier = qualifier;
+    std::string members = "ID LNAME FNAME MNAME PREFIX SUFFIX IDCODE TYPE";
+    if (taxonomy) members += " TAXONOMY";
+    if (!id_name.empty())
+        members = "ID=" + std::string(id_name) + " LNAME=" + std::string(last_name) +
+                  members.substr(std::string_view("ID LNAME").size());
+    e.members = members;
+    e.id_condition = "SUBID";
+    e.name_condition = entity_member_name(e, "ID");
+    e.taxonomy_qualifier = taxonomy_qualifier;
+    out.entity(e);
+}
+
+void write_service_facility(MapWriter& out, const MapOptions& o) {
+    const std::string qualifier = is_4010(o) ? "FA" : "77";
+    out.line("FIELD=SERVICEFACILITYNAME,32,NM1," + qualifier + ",2,3,,SUBID");
+    out.line("FIELD=SERVICEFACILIYID,16,NM1," + qualifier + ",2,9,,SUBID");
+}
+
+// ---- 837I -------------------------------------------------------------------
+
+constexpr FieldRow k837IClaimHead[] = {
+    {"CLAIMID", 20, "CLM", "", 0, 1, 0, "SUBID"},
+    {"CLAIMAMT", 20, "CLM", "", 0, 2, 0, "SUBID"},
+    {"ADMISSIONDATETIME", 12, "DTP", "435", 2, 3, 0, "SUBID"},
+    {"ADMISSIONTYPE", 1, "CL1", "", 0, 1, 0, "SUBID"},
+    {"ADMISSIONSOURCE", 1, "CL1", "", 0, 2, 0, "SUBID"},
+    {"PATIENTSTATUS", 2, "CL1", "", 0, 3, 0, "SUBID"},
+    {"NURSINGHOMECODE", 1, "CL1", "", 0, 4, 0, "SUBID"},
+    {"REPORTTYPECODE", 2, "PWK", "", 0, 1, 0, "SUBID"},
+    {"REPORTTRANCODE", 2, "PWK", "", 0, 2, 0, "SUBID"},
+    {"REPORTDESC", 30, "PWK", "", 0, 6, 0, "SUBID"},
+    {"CLAIMNUMBER", 20, "REF", "D9", 2, 2, 0, "SUBID"},
+};
+
+constexpr FieldRow k837IClaimMiddle[] = {
+    {"DISCHARGEHOUR", 4, "DTP", "096", 2, 3, 0, "SUBID"},
+    {"STATEMENTDATE", 17, "DTP", "434", 2, 3, 0, "SUBID"},
+    {"MEDICALRECORDNUMBER", 20, "REF", "EA", 2, 2, 0, "SUBID"},
+    {"FACILITYCODEVALUE", 3, "CLM", "", 0, 5, 1, "SUBID"},
+    {"FACILITYCODEQUALIFIER", 3, "CLM", "", 0, 5, 2, "SUBID"},
+    {"FREQUENCYTYPECODE", 3, "CLM", "", 0, 5, 3, "SUBID"},
+};
+
+constexpr FieldRow kClaimNotes[] = {
+    {"PRIORAUTH", 20, "REF", "G1", 2, 2, 0, "SUBID"},
+    {"K3DATA", 80, "K3", "", 0, 1, 0, "SUBID"},
+    {"NOTECODE", 3, "NTE", "", 0, 1, 0, "SUBID"},
+    {"NOTEDESC", 80, "NTE", "", 0, 2, 0, "SUBID"},
+    {"SUPPLEMENTALINFOTYPE", 2, "PWK", "", 0, 1, 0, "SUBID"},
+    {"SUPPLEMENTALINFOTRANS", 2, "PWK", "", 0, 2, 0, "SUBID"},
+    {"SUPPLEMENTALINFODESC", 80, "PWK", "", 0, 7, 0, "SUBID"},
+};
+
+constexpr FieldRow k837IClaimTail[] = {
+    {"NDCCODE", 11, "LIN", "N4", 3, 3, 0, "SUBID"},
+    {"NDCUNITPRICE", 20, "CTP", "", 0, 3, 0, "SUBID"},
+    {"NDCUNITS", 20, "CTP", "", 0, 4, 0, "SUBID"},
+    {"ECODE", 7, "HI", "BN", 2, 1, 2, "SUBID"},
+    {"PATIENTREASONFORVISIT", 30, "HI", "PR", 2, 1, 2, "SUBID"},
+};
+
+constexpr FieldRow k837IDrg[] = {
+    {"DRG", 7, "HI", "DR", 2, 1, 2, "SUBID"},
+    {"DRGAMT", 20, "AMT", "ZZ", 2, 2, 0, "SUBID"},
+};
+
+constexpr FieldRow k837ILine[] = {
+    {"IREVCODE", 10, "SV2", "", 0, 1},      {"IPROC", 10, "SV2", "", 0, 2, 2},
+    {"IPROCQUAL", 2, "SV2", "", 0, 2, 1},   {"IMODA", 2, "SV2", "", 0, 2, 3},
+    {"IMODB", 2, "SV2", "", 0, 2, 4},       {"IMODC", 2, "SV2", "", 0, 2, 5},
+    {"IMODD", 2, "SV2", "", 0, 2, 6},       {"IAMT", 20, "SV2", "", 0, 3},
+    {"IUNITS", 2, "SV2", "", 0, 4},         {"IQTY", 10, "SV2", "", 0, 5},
+    {"IRATE", 20, "SV2", "", 0, 6},         {"IAMTNCC", 20, "SV2", "", 0, 7},
+    {"IDOS", 17, "DTP", "472", 2, 3},       {"IADJGRPCODE", 2, "CAS", "", 0, 1},
+    {"IADJREASONCODE", 5, "CAS", "", 0, 2}, {"IADJAMOUNT", 20, "CAS", "", 0, 3},
+    {"IADJQTY", 10, "CAS", "", 0, 4},
+};
+
+constexpr FieldRow kBhtFields[] = {
+    {"TRANSACTIONSETCODE", 2, "BHT", "", 0, 2, 0, "", 0, 1},
+    {"TRANSACTIONID", 30, "BHT", "", 0, 3, 0, "", 0, 1},
+    {"TRANSACTIONDATE", 8, "BHT", "", 0, 4, 0, "", 0, 1},
+    {"TRANSACTIONTIME", 8, "BHT", "", 0, 5, 0, "", 0, 1},
+    {"TRANSACTIONTYPE", 2, "BHT", "", 0, 6, 0, "", 0, 1},
+};
+
+// The repeated HI groups of the institutional claim. A member's name is its
+// base plus the element number; `out_position` is where the member stands in
+// the composite of the out-mapping line.
+struct HiMember {
+    std::string_view base;
+    int subelement;
+    int width;
+    bool plain_number;  // element number without a leading zero for a count of 1
+    int out_position;
+};
+
+struct HiGroup {
+    std::vector<HiMember> members;
+    int elements;
+    std::string_view qualifier_4010;  // empty: not written
+    std::string_view qualifier_5010;
+    std::string_view qualifier_other;  // transaction based (and no version chosen)
+    bool occurrence;                   // repeated groups carry the occurrence number
+    int MapOptions::*count;
+    std::string_view out_literals;  // fixed composite parts, "position:text;..."
+};
+
+const std::vector<HiGroup>& hi_groups() {
+    static const std::vector<HiGroup> groups = {
+        {{{"OTHERDX", 2, 7, false, 2}, {"OPOAIND", 9, 1, true, 8}},
+         12,
+         "BF",
+         "ABF:BF",
+         "ABF:BF",
+         true,
+         &MapOptions::other_diagnosis,
+         ""},
+        {{{"OTHERPROC", 2, 7, false, 2}},
+         12,
+         "BBQ:BQ:BO",
+         "BBQ:BQ",
+         "BBQ:BQ:BO",
+         true,
+         &MapOptions::other_procedure,
+         ""},
+        {{{"OCCURRENCESPAN", 2, 12, false, 2}},
+         12,
+         "BI",
+         "BI",
+         "BI",
+         false,
+         &MapOptions::occurrence_span,
+         ""},
+        {{{"OCCURRENCECODE", 2, 12, false, 2}, {"OCCURRENCEDATE", 4, 12, false, 4}},
+         12,
+         "BH",
+         "ABH",
+         "BH",
+         false,
+         &MapOptions::occurrence_code,
+         "3:D8"},
+        {{{"VALUECODE", 2, 12, false, 2},
+          {"VALUEAMOUNT", 5, 12, false, 5},
+          {"VALUEQTY", 6, 12, false, 6}},
+         10,
+         "BE",
+         "ABE",
+         "BE",
+         false,
+         &MapOptions::value_code,
+         ""},
+        {{{"CONDITIONCODE", 2, 12, false, 2}},
+         12,
+         "BG",
+         "ABG",
+         "BG",
+         false,
+         &MapOptions::condition_code,
+         ""},
+        {{{"TREATMENTCODE", 2, 12, false, 2}},
+         12,
+         "TC",
+         "ATC",
+         "TC",
+         false,
+         &MapOptions::treatment_code,
+         ""},
+        {{{"ADMITTINGDX", 2, 7, false, 2}},
+         12,
+         "",
+         "ABJ",
+         "BJ",
+         true,
+         &MapOptions::admitting_diagnosis,
+         ""},
+        {{{"VISITREASONDX", 2, 7, false, 2}},
+         12,
+         "",
+         "APR",
+         "PR",
+         true,
+         &MapOptions::visit_reason,
+         ""},
+    };
+    return groups;
+}
+
+std::string_view group_qualifier(const HiGroup& g, const MapOptions& o) {
+    if (o.version == kVersion4010) return g.qualifier_4010;
+    if (o.version == kVersion5010) return g.qualifier_5010;
+    return g.qualifier_other;
+}
+
+// The principal procedure: element 1 only, written whatever the counts.
+std::string_view principal_procedure_qualifier(const MapOptions& o) {
+    if (o.version == kVersion5010) return "BBR:BR";
+    return "BR";
+}
+
+std::string first_alternative(std::string_view qualifiers) {
+    return std::string(qualifiers.substr(0, qualifiers.find(':')));
+}
+
+std::string two_digits(int n) {
+    return line_suffix(n, LineSuffix::kTwoDigits);
+}
+
+// Calls `visit(member_names, occurrence)` once per element and occurrence of a
+// group, in output order; `member_names` follow the group's members.
+template <typename Visit>
+void for_each_hi_element(const HiGroup& g, const MapOptions& o, Visit visit) {
+    const int count = o.*(g.count);
+    if (count <= 0 || group_qualifier(g, o).empty()) return;
+    for (int occurrence = 1; occurrence <= count; ++occurrence) {
+        for (int p = 1; p <= g.elements; ++p) {
+            std::vector<std::string> names;
+            for (const HiMember& m : g.members) {
+                if (count == 1) {
+                    names.push_back(std::string(m.base) +
+                                    (m.plain_number ? std::to_string(p) : two_digits(p)));
+                } else {
+                    names.push_back(std::string(m.base) + two_digits(p) + "_" +
+                                    std::to_string(occurrence));
+                }
+            }
+            visit(p, names, count == 1 ? 0 : occurrence);
+        }
+    }
+}
+
+void write_hi_groups(MapWriter& out, const MapOptions& o) {
+    const auto& groups = hi_groups();
+    auto write_group = [&](const HiGroup& g) {
+        const std::string qualifier(group_qualifier(g, o));
+        for_each_hi_element(g, o, [&](int p, const std::vector<std::string>& names, int occ) {
+            for (std::size_t i = 0; i < g.members.size(); ++i) {
+                FieldLine f;
+                f.name = names[i];
+                f.width = g.members[i].width;
+                f.segment = "HI";
+                f.qualifier = qualifier;
+                f.qualifier_position = 2;
+                f.element = p;
+                f.subelement = g.members[i].subelement;
+                f.condition = "SUBID";
+                f.occurrence = g.occurrence ? occ : 0;
+                out.field(f);
+            }
+        });
+    };
+    write_group(groups[0]);
+    const std::string principal(principal_procedure_qualifier(o));
+    out.line("FIELD=PRINCIPLEPROCICD9,7,HI," + principal + ",2,1,2,SUBID");
+    out.line("FIELD=PRINCIPLEPROCDATE,7,HI,BP,2,1,4,SUBID");
+    out.line("FIELD=PRINCIPLEPROCHCFA,7,HI,BP,2,1,2,SUBID");
+    for (std::size_t i = 1; i < groups.size(); ++i) write_group(groups[i]);
+}
+
+// One conditional HI line per element of every group.
+void write_hi_out_lines(MapWriter& out, const MapOptions& o) {
+    for (const HiGroup& g : hi_groups()) {
+        const std::string code = first_alternative(group_qualifier(g, o));
+        for_each_hi_element(g, o, [&](int, const std::vector<std::string>& names, int) {
+            std::vector<std::string> parts(1, code);
+            auto put = [&parts](int position, const std::string& text) {
+                if (static_cast<int>(parts.size()) < position) parts.resize(position);
+                parts[static_cast<std::size_t>(position - 1)] = text;
+            };
+            for (std::size_t i = 0; i < g.members.size(); ++i)
+                put(g.members[i].out_position, "$" + names[i]);
+            if (!g.out_literals.empty()) {
+                std::string_view lit = g.out_literals;
+                put(lit[0] - '0', std::string(lit.substr(2)));
+            }
+            std::string composite = "%";
+            for (std::size_t i = 0; i < parts.size(); ++i) {
+                if (i > 0) composite += ';';
+                composite += parts[i];
+            }
+            out.line("SEGMENT=2,HI:$" + names[0] + "," + composite);
+        });
+    }
+}
+
+void write_principal_diagnosis(MapWriter& out, const MapOptions& o) {
+    if (is_4010(o)) {
+        out.line("FIELD=PRINCIPALDX,7,HI,BK,2,1,2,SUBID");
+        out.line("FIELD=ADMITDX,7,HI,BJ,2,2,2,SUBID");
+    } else {
+        out.line("FIELD=PRINCIPALDX,7,HI,ABK:BK,2,1,2,SUBID");
+        out.line("FIELD=PPOAIND,1,HI,ABK:BK,2,1,9,SUBID");
+        out.line("FIELD=ADMITDX,7,HI,ABJ:BJ,2,1,2,SUBID");
+    }
+}
+
+void write_service_lines(MapWriter& out, std::span<const FieldRow> rows, int count,
+                         std::string_view anchor) {
+    for (int n = 1; n <= count; ++n) out.line_rows(rows, n, LineSuffix::kTwoDigits, anchor);
+}
+
+// The field blocks of the institutional claim, as the 837I and the 820 share them.
+void write_837i_fields(MapWriter& out, const MapOptions& o) {
+    const bool v4010 = is_4010(o);
+    out.line("FIELD=SUBID,16,NM1,IL,2,9");
+    if (o.billing_provider) {
+        write_group_entity(
+            out, "BILLINGPROVIDER", "85",
+            o.billing_provider_batch ? "ID NAME ADDR1 ADDR2 CITY ST ZIP" : "ID NAME");
+    }
+    write_group_entity(out, "PAYTOPROVIDER", "87");
+    if (o.coverage) out.rows(kCoverageFlags);
+    if (o.subscriber) write_claim_subscriber(out);
+    if (o.coverage) write_other_payers(out, true);
+    if (o.patient) write_claim_patient(out);
+
+    out.rows(k837IClaimHead);
+    if (v4010 || o.version == kVersionTransactionBased)
+        out.line("FIELD=DISCHARGEDATE,10,CR6,,,5,,SUBID");
+    out.rows(k837IClaimMiddle);
+    write_principal_diagnosis(out, o);
+    out.rows(kClaimNotes);
+    out.rows(k837IClaimTail);
+
+    write_claim_provider(out, "ATTENDING", "71", true, "AT");
+    write_claim_provider(out, "OPERATING", "72", true, "OP", "OPERATEINGID", "OPERATEINGLNAME");
+    if (!v4010) {
+        write_claim_provider(out, "REFERRING", "DN", true, "RF");
+        write_claim_provider(out, "RENDERING", "82", true, "PE");
+    }
+    write_service_facility(out, o);
+    write_hi_groups(out, o);
+    out.rows(k837IDrg);
+    write_service_lines(out, k837ILine, o.service_lines, "SUBID");
+    if (!v4010) write_group_entity(out, "PAYTOPLA", "PE");
+    write_header_entity(out, "RECEIVER", "40");
+    write_header_entity(out, "SUBMITTER", "41");
+    out.rows(kBhtFields);
+    out.file_fields();
+}
+
+void write_837i_out_mapping(MapWriter& out, const MapOptions& o) {
+    out.blank(2);
+    out.line("************************************* X12 Out Mapping");
+    out.line("SEGMENT=1,BHT,0019,$TRANSACTIONSETCODE,$TRANSACTIONID,$TRANSACTIONDATE");
+    out.line("SEGMENT=1,REF,87,005010X223A1");
+    out.line("SEGMENT=1,NM1,41,2,$SUBMITTERNAME,,,,,46,$SUBMITTERID");
+    out.line("SEGMENT=1,N3:$SUBMITTERADDRESS1,$SUBMITTERADDR1,$SUBMITTERADDR2");
+    out.line("SEGMENT=1,N4:$SUBMITTERCITY,$SUBMITTERCITY,$SUBMITTERST,$SUBMITTERZIP");
+    out.line("SEGMENT=1,NM1,40,2,$RECEIVERNAME,,,,,46,$RECEIVERID");
+    out.line("SEGMENT=1,N3:$RECEIVERADDR1,$RECEIVERADDR1,$RECEIVERADDR2");
+    out.line("SEGMENT=1,N4:$RECEIVERCITY,$RECEIVERCITY,$RECEIVERST,$RECEIVERZIP");
+    out.line("SEGMENT=1,HL,&HL,,20,0");
+    out.line("SEGMENT=1,PRV,BI,ZZ,0000000");
+    out.line("SEGMENT=1,NM1,85,2,$BILLINGPROVIDERNAME,,,,,XX,$BILLINGPROVIDERID");
+    out.line("SEGMENT=1,N3:$BILLINGPROVIDERADDR1,$BILLINGPROVIDERADDR1,$BILLINGPROVIDERADDR2");
+    out.line(
+        "SEGMENT=1,N4:$BILLINGPROVIDERCITY,$BILLINGPROVIDERCITY,$BILLINGPROVIDERST,"
+        "$BILLINGPROVIDERZIP");
+    out.line("SEGMENT=1,NM1:$PAYTOPROVIDERNAME,87,2,$PAYTOPROVIDERNAME,,,,,XX,$PAYTOPROVIDERID");
+    out.line("SEGMENT=1,N3:$PAYTOPROVIDERADDR1,$PAYTOPROVIDERADDR1,$PAYTOPROVIDERADDR2");
+    out.line(
+        "SEGMENT=1,N4:$PAYTOPROVIDERCITY,$PAYTOPROVIDERCITY,$PAYTOPROVIDERST,$PAYTOPROVIDERZIP");
+    out.line("SEGMENT=2,HL,&HL,1,22,0");
+    out.line("SEGMENT=2,SBR,P,18,,,,,,,,MB");
+    out.line("SEGMENT=2,NM1,IL,1,$SUBLNAME,$SUBFNAME,$SUBMI,,,MI,$SUBID");
+    out.line("SEGMENT=2,N3:$SUBADDR1,$SUBADDR1,$SUBADDR2");
+    out.line("SEGMENT=2,N4:$SUBCITY,$SUBCITY,$SUBST,$SUBZIP");
+    out.line("SEGMENT=2,DMG:$SUBDOB,D8,$SUBDOB,$SUBSEX");
+    out.line("SEGMENT=2,NM1,PR,2,$PAYERNAME,,,,,PI,$PAYERID");
+    out.line("SEGMENT=2,NM1:$PATLNAME,QC,1,$PATLNAME,$PATFNAME,$PATMI");
+    out.line("SEGMENT=2,N3:$PATADDR1SUBADDR1,$PATADDR1SUBADDR1,$PATADDR2SUBADDR2");
+    out.line("SEGMENT=2,N4:$PATCITY,$PATCITY,$PATST,$PATZIP");
+    out.line("SEGMENT=2,DMG:$PATDOB,D8,$PATDOB,$PATSEX");
+    out.line("SEGMENT=2,CLM,$CLAIMID,$CLAIMAMT,,,Y,A,Y,Y,C");
+    out.line("SEGMENT=2,DTP:$STATEMENTDATE,434,RD8,$STATEMENTDATE");
+    out.line("SEGMENT=2,CL1:$ADMISSIONTYPE,$ADMISSIONTYPE,$ADMISSIONSOURCE,$PATIENTSTATUS");
+    out.line("SEGMENT=2,REF:$PRIORAUTH,G1,$PRIORAUTH");
+    out.line("SEGMENT=2,REF:$MEDICALRECORDNUMBER,EA,$MEDICALRECORDNUMBER");
+    if (is_4010(o)) {
+        out.line("SEGMENT=2,HI:$PRINCIPALDX,%BK;$PRINCIPALDX");
+        out.line("SEGMENT=2,HI:$ADMITDX,%BJ;$ADMITDX");
+    } else {
+        out.line("SEGMENT=2,HI:$PRINCIPALDX,%ABK;$PRINCIPALDX;;;;;;$PPOAIND");
+        out.line("SEGMENT=2,HI:$ADMITDX,%ABJ;$ADMITDX");
+    }
+    out.line("SEGMENT=2,HI:$PRINCIPLEPROCICD9,%" +
+             first_alternative(principal_procedure_qualifier(o)) +
+             ";$PRINCIPLEPROCICD9;D8;$PRINCIPLEPROCDATE");
+    write_hi_out_lines(out, o);
+    out.line("SEGMENT=2,HI:$DRG,%DR;$DRG");
+    out.line("SEGMENT=2,AMT:$DRGAMT,ZZ,$DRGAMT");
+    out.line("SEGMENT=3,SV2,$IREVCODE,%HC;$IPROC,$IUNITS,UN,$IQTY");
+    out.line("SEGMENT=3,DTM,472,D8,$IDOS");
+}
+
+// ---- 837P and 837D ------------------------------------------------------------
+
+constexpr FieldRow kProfessionalClaimHead[] = {
+    {"CLAIMID", 20, "CLM", "", 0, 1, 0, "SUBID"},
+    {"CLAIMAMT", 20, "CLM", "", 0, 2, 0, "SUBID"},
+    {"PROVSIGNATUREONFILE", 1, "CLM", "", 0, 6, 0, "SUBID"},
+    {"PROVACCEPTASSIGNMENTCODE", 1, "CLM", "", 0, 7, 0, "SUBID"},
+    {"BENEFITINDICATOR", 1, "CLM", "", 0, 8, 0, "SUBID"},
+    {"RELEASEOFINFORMATION", 1, "CLM", "", 0, 9, 0, "SUBID"},
+    {"RELATEDCAUSE", 3, "CLM", "", 0, 11, 1, "SUBID"},
+    {"FACILITYCODEVALUE", 3, "CLM", "", 0, 5, 1, "SUBID"},
+    {"FACILITYCODEQUALIFIER", 3, "CLM", "", 0, 5, 2, "SUBID"},
+    {"FREQUENCYTYPECODE", 3, "CLM", "", 0, 5, 3, "SUBID"},
+};
+
+constexpr FieldRow kProfessionalDates[] = {
+    {"ORDERDATE", 17, "DTP", "938", 2, 3, 0, "SUBID"},
+    {"INITIALTREATMENTDATE", 17, "DTP", "454", 2, 3, 0, "SUBID"},
+    {"REFERRALDATE", 17, "DTP", "330", 2, 3, 0, "SUBID"},
+    {"DATELASTSEEN", 17, "DTP", "304", 2, 3, 0, "SUBID"},
+    {"ONSETILLNESSDATE", 17, "DTP", "431", 2, 3, 0, "SUBID"},
+    {"ACUTEMANIFESTATIONDATE", 17, "DTP", "453", 2, 3, 0, "SUBID"},
+    {"SIMILARILLNESONSETDATE", 17, "DTP", "438", 2, 3, 0, "SUBID"},
+    {"LMPDATE", 17, "DTP", "484", 2, 3, 0, "SUBID"},
+    {"LASTXRAYDATE", 17, "DTP", "455", 2, 3, 0, "SUBID"},
+    {"ESTDOB", 17, "DTP", "ABT", 2, 3, 0, "SUBID"},
+    {"PRESCRIPTIONDATE", 17, "DTP", "471", 2, 3, 0, "SUBID"},
+    {"DISABILITYBEGINDATE", 17, "DTP", "360", 2, 3, 0, "SUBID"},
+    {"DISABILITYENDDATE", 17, "DTP", "361", 2, 3, 0, "SUBID"},
+    {"LASTWORKDATE", 17, "DTP", "297", 2, 3, 0, "SUBID"},
+    {"AUTHRETURNWORKDATE", 17, "DTP", "296", 2, 3, 0, "SUBID"},
+    {"ADMISSIONDATE", 17, "DTP", "435", 2, 3, 0, "SUBID"},
+    {"DISHCHARGEDATE", 17, "DTP", "096", 2, 3, 0, "SUBID"},
+    {"ASSUMEDCAREDATE", 17, "DTP", "090", 2, 3, 0, "SUBID"},
+    {"RELINQUISHCAREDATE", 17, "DTP", "091", 2, 3, 0, "SUBID"},
+};
+
+constexpr FieldRow kClaimReferences[] = {
+    {"MEDICALRECORDNUMBER", 20, "REF", "EA", 2, 2, 0, "SUBID"},
+    {"CLAIMNUMBER", 20, "REF", "D9", 2, 2, 0, "SUBID"},
+};
+
+constexpr FieldRow kProfessionalDiagnoses[] = {
+    {"DX1", 6, "HI", "", 0, 1, 2, "SUBID"}, {"DX2", 6, "HI", "", 0, 2, 2, "SUBID"},
+    {"DX3", 6, "HI", "", 0, 3, 2, "SUBID"}, {"DX4", 6, "HI", "", 0, 4, 2, "SUBID"},
+    {"DX5", 6, "HI", "", 0, 5, 2, "SUBID"},
+};
+
+constexpr FieldRow kProfessionalLine[] = {
+    {"PROC", 10, "SV1", "", 0, 1, 2},     {"MODA", 2, "SV1", "", 0, 1, 3},
+    {"MODB", 2, "SV1", "", 0, 1, 4},      {"MODC", 2, "SV1", "", 0, 1, 5},
+    {"MODD", 2, "SV1", "", 0, 1, 6},      {"AMT", 20, "SV1", "", 0, 2},
+    {"UNITS", 2, "SV1", "", 0, 3},        {"QTY", 10, "SV1", "", 0, 4},
+    {"FACILITYCODE", 2, "SV1", "", 0, 5}, {"DCPA", 2, "SV1", "", 0, 7, 1},
+    {"DCPB", 2, "SV1", "", 0, 7, 2},      {"DCPC", 2, "SV1", "", 0, 7, 3},
+    {"DCPD", 2, "SV1", "", 0, 7, 4},      {"DOS", 17, "DTP", "472", 2, 3},
+};
+
+constexpr FieldRow kDentalLine[] = {
+    {"DPROC", 10, "SV3", "", 0, 1, 2}, {"DMODA", 2, "SV3", "", 0, 1, 3},
+    {"DMODB", 2, "SV3", "", 0, 1, 4},  {"DMODC", 2, "SV3", "", 0, 1, 5},
+    {"DMODD", 2, "SV3", "", 0, 1, 6},  {"DAMT", 20, "SV3", "", 0, 2},
+    {"DUNITS", 10, "SV3", "", 0, 6},   {"DDOS", 17, "DTP", "472", 2, 3},
+};
+
+// SUBID, coverage flags, subscriber, other payers and patient of the
+// professional and dental claims.
+void write_claim_people(MapWriter& out, const MapOptions& o, bool plan_fields) {
+    out.line("FIELD=SUBID,16,NM1,IL,2,9");
+    if (o.coverage) out.rows(kCoverageFlags);
+    if (o.subscriber) write_claim_subscriber(out);
+    if (o.coverage) write_other_payers(out, plan_fields);
+    if (o.patient) write_claim_patient(out);
+}
+
+void write_ambulance(MapWriter& out, std::string_view prefix, std::string_view qualifier) {
+    Entity e;
+    e.prefix = prefix;
+    e.qualifier = qualifier;
+    e.members = "NAME ADDR1 ADDR2 CITY ST ZIP";
+    e.name_condition = "SUBID";
+    e.detail_condition = std::string(prefix) + "NAME";
+    out.entity(e);
+}
+
+// Out-mapping of the professional and dental claims; `line_segment` is the
+// service line template.
+void write_small_out_mapping(MapWriter& out, std::string_view line_segment) {
+    out.blank();
+    out.line(
+        "SEGMENT=1,BHT,0019,$TRANSACTIONSETCODE,$TRANSACTIONID,$TRANSACTIONDATE,"
+        "$TRANSACTIONTIME,$TRANSACTIONTYPE");
+    out.line("SEGMENT=1,REF,87,004010X98");
+    out.line("SEGMENT=1,NM1,41,2,$SUBMITTERNAME,,,,,46,$SUBMITTERID");
+    out.line("SEGMENT=1,N3:$SUBMITTERADDR1,$SUBMITTERADDR1,$SUBMITTERADDR2");
+    out.line("SEGMENT=1,N4:$SUBMITTERCITY,$SUBMITTERCITY,$SUBMITTERST,$SUBMITTERZIP");
+    out.line("SEGMENT=1,NM1,85,2,$BILLINGPROVIDERNAME,,,,,XX,$BILLINGPROVIDERID");
+    out.line("SEGMENT=1,N3:$BILLINGPROVIDERADDR1,$BILLINGPROVIDERADDR1,$BILLINGPROVIDERADDR2");
+    out.line(
+        "SEGMENT=1,N4:$BILLINGPROVIDERCITY,$BILLINGPROVIDERCITY,$BILLINGPROVIDERST,"
+        "$BILLINGPROVIDERZIP");
+    out.line("SEGMENT=1,NM1:$PAYTOPROVIDERNAME,87,2,$PAYTOPROVIDERNAME,,,,,XX,$PAYTOPROVIDERID");
+    out.line("SEGMENT=1,N3:$PAYTOPROVIDERADDR1,$PAYTOPROVIDERADDR1,$PAYTOPROVIDERADDR2");
+    out.line(
+        "SEGMENT=1,N4:$PAYTOPROVIDERCITY,$PAYTOPROVIDERCITY,$PAYTOPROVIDERST,$PAYTOPROVIDERZIP");
+    out.line("SEGMENT=2,SBR,P,18");
+    out.line("SEGMENT=2,NM1,IL,1,$SUBLNAME,$SUBFNAME,$SUBMI,,,MI,$SUBID");
+    out.line("SEGMENT=2,N3:$SUBADDR1,$SUBADDR1,$SUBADDR2");
+    out.line("SEGMENT=2,N4:$SUBCITY,$SUBCITY,$SUBST,$SUBZIP");
+    out.line(
+        "SEGMENT=2,CLM,$CLAIMID,$CLAIMAMT,,,%$FACILITYCODEVALUE;$FACILITYCODEQUALIFIER;"
+        "$FREQUENCYTYPECODE,$PROVSIGNATUREONFILE,$PROVACCEPTASSIGNMENTCODE,$BENEFITINDICATOR,"
+        "$RELEASEOFINFORMATION");
+    out.line("SEGMENT=2,HI:$DX1,%BK;$DX1,%BF;$DX2:$DX2,%BF;$DX3:$DX3,%BF;$DX4:$DX4,%BF;$DX5:$DX5");
+    out.line(line_segment);
+    out.line("SEGMENT=3,DTM,472,D8,$DOS");
+}
+
+}  // namespace
+
+void write_837i(MapWriter& out, const MapOptions& o) {
+    write_837i_fields(out, o);
+    write_837i_out_mapping(out, o);
+}
+
+void write_837p(MapWriter& out, const MapOptions& o) {
+    const bool v4010 = is_4010(o);
+    write_claim_people(out, o, true);
+    out.rows(kProfessionalClaimHead);
+    out.rows(kProfessionalDates);
+    out.rows(kClaimReferences);
+    out.rows(kClaimNotes);
+    out.rows(kProfessionalDiagnoses);
+    write_claim_provider(out, "REFERRING", "DN", false, "");
+    write_claim_provider(out, "RENDERING", "82", false, "");
+    write_claim_provider(out, "SUPERVISING", "DQ", false, "");
+    write_service_facility(out, o);
+    if (!v4010) {
+        write_ambulance(out, "AMBULANCEPICKUPLOC", "PW");
+        write_ambulance(out, "AMBULANCEDROPOFFLOC", "45");
+    }
+    write_service_lines(out, kProfessionalLine, o.service_lines, "SUBID");
+    write_group_entity(out, "BILLINGPROVIDER", "85");
+    write_group_entity(out, "PAYTOPROVIDER", "87");
+    if (!v4010) write_group_entity(out, "PAYTOPLA", "PE");
+    write_header_entity(out, "SUBMITTER", "41");
+    out.rows(kBhtFields);
+    out.file_fields();
+    write_small_out_mapping(
+        out,
+        "SEGMENT=3,SV1,%HC;$PROC;$MODA;$MODB;$MODC;$MODD,$AMT,UN,$QTY,$FACILITYCODE,,"
+        "%$DCPA;$DCPB;$DCPC;$DCPD");
+}
+
+void write_837d(MapWriter& out, const MapOptions& o) {
+    write_claim_people(out, o, false);
+    out.rows(kProfessionalClaimHead);
+    out.rows(kClaimReferences);
+    out.rows(kClaimNotes);
+    write_service_lines(out, kDentalLine, o.service_lines, "SUBID");
+    write_group_entity(out, "BILLINGPROVIDER", "85");
+    write_group_entity(out, "PAYTOPROVIDER", "87");
+    if (o.version == kVersion5010) write_group_entity(out, "PAYTOPLA", "PE");
+    write_header_entity(out, "SUBMITTER", "41");
+    out.file_fields();
+    write_small_out_mapping(
+        out, "SEGMENT=3,SV3,%AD;$DPROC;$DMODA;$DMODB;$DMODC;$DMODD,$DAMT,,,,$DUNITS");
+}
+
+void write_820(MapWriter& out, const MapOptions& options) {
+    // The 820 asks no include question: only the unconditional blocks of the
+    // institutional claim, with every repeat count at its default.
+    MapOptions o;
+    o.transaction = options.transaction;
+    o.version = options.version;
+    o.service_lines = options.service_lines;
+    write_837i_fields(out, o);
+    out.blank();
+    write_835_out_mapping(out);
+    out.blank();
+    out.line("SCREEN=0,BUTTON1,View Claims,1");
+    out.line("SCREEN=1,TITLE,Claim Selection Screen,1");
+    out.line("SCREEN=1,FIELD,SUBID,Subscriber ID,1");
+    out.line("SCREEN=1,FIELD,CLAIMID,Claim ID,1");
+    out.line("SCREEN=1,FIELD,CLAIMAMT,Claim Amount,1");
+    out.line("SCREEN=1,FIELD,STATEMENTDATE,Statement Date,1");
+    out.line("SCREEN=1,BUTTON1,Select Claim,2");
+    out.line("SCREEN=2,TITLE,Claim Detail Screen,2");
+    out.line("SCREEN=2,FIELD,CLAIMID,Claim ID,1");
+    out.line("SCREEN=2,FIELD,CLAIMAMT,Claim Amount,1");
+    out.line("SCREEN=2,FIELD,SUBID,Subscriber ID,1");
+    out.line("SCREEN=2,FIELD,ADMISSIONDATETIME,Admission,1");
+    out.line("SCREEN=2,FIELD,ADMISSIONTYPE,,0");
+    out.line("SCREEN=2,FIELD,ADMISSIONSOURCE,,0");
+    out.line("SCREEN=2,FIELD,PATIENTSTATUS,Patient Status,1");
+    out.line("SCREEN=2,FIELD,STATEMENTDATE,Statement Date,1");
+    out.line("SCREEN=2,FIELD,MEDICALRECORDNUMBER,Medical Record,1");
+    out.line("SCREEN=2,FIELD,PRINCIPALDX,Principal Diagnosis,1");
+    out.line("SCREEN=2,FIELD,PRIORAUTH,,0");
+    out.line("SCREEN=2,BUTTON1,Revenue Codes,3");
+    out.line("SCREEN=2,BUTTON2,Diagnosis Codes,3");
+    out.line("SCREEN=2,BUTTON3,Procedure Codes,3");
+    out.line("SCREEN=2,BUTTON4,Value Codes,3");
+    out.line("SCREEN=3,TITLE,Revenue Codes,3,IREVCODE");
+    out.line("SCREEN=3,FIELD,IREVCODE,Revenue Code,1");
+    out.line("SCREEN=3,FIELD,IPROC,Procedure,1");
+    out.line("SCREEN=3,FIELD,IAMT,Amount,1");
+    out.line("SCREEN=3,FIELD,IQTY,Units,1");
+    out.line("SCREEN=3,FIELD,IDOS,Service Date,1");
+    out.line("SCREEN=3,BUTTON1,Detail,4");
+    out.line("SCREEN=4,TITLE,Revenue Code Detail,4");
+}
+
+}  // namespace zk::mapgen_internal

@@ -1,0 +1,184 @@
+// The table builder: creates the tables of a schema, DBF files with their
+// index or SQL tables through ODBC, and writes "build.log".
+#include <cstdio>
+
+#include "common/clock.h"
+#include "common/files.h"
+#include "common/text.h"
+#include "parser/tables.h"
+#include "platform/dbf/dbf.h"
+#include "platform/odbc/odbc.h"
+
+namespace zk {
+
+namespace {
+
+// The schema's transaction lines, found by their first line (key as written).
+std::vector<std::pair<std::string, std::string>> transaction_maps(const std::string& schema_text) {
+    static const char* kKeys[] = {"837I", "837P", "837D", "835",  "270", "271",
+                                  "276",  "277",  "278a", "278b", "834", "820"};
+    std::vector<std::pair<std::string, std::string>> maps;
+    std::vector<std::string_view> lines = split_lines(schema_text);
+    for (const char* key : kKeys) {
+        std::string prefix = std::string(key) + "=";
+        for (std::string_view raw : lines) {
+            std::string_view line = trim_right_blanks(trim_left(raw));
+            if (line.starts_with(prefix)) {
+                maps.emplace_back(key, std::string(line.substr(prefix.size())));
+                break;
+            }
+        }
+    }
+    return maps;
+}
+
+// A transaction line names a map by its base name; ".cfg" is added.
+std::string map_file_name(const std::string& name) {
+    return istarts_with(name.size() >= 4 ? name.substr(name.size() - 4) : "", ".cfg")
+               ? name
+               : name + ".cfg";
+}
+
+}  // namespace
+
+int CTL48501D(const std::string& column, const std::string& transaction_types,
+              const std::vector<std::pair<std::string, std::string>>& maps) {
+    for (std::string_view type : split(transaction_types, ',')) {
+        type = trim(type);
+        for (const auto& [key, map_name] : maps) {
+            if (!iequals(key, type)) continue;
+            std::string text = CTL48400X(map_file_name(map_name));
+            int width = -1;
+            for (std::string_view line : split_lines(text)) {
+                line = trim_left(line);
+                if (!istarts_with(line, "FIELD=")) continue;
+                std::vector<std::string_view> parts = split(line.substr(6), ',');
+                if (iequals(parts[0], column))
+                    width = static_cast<int>(to_number(parts.size() > 1 ? parts[1] : ""));
+            }
+            if (width >= 0) return width;
+        }
+    }
+    return 10;
+}
+
+std::string CTL48501(const std::string& schema_path, const std::string& separator,
+                     const std::string& log_folder) {
+    std::string log = "Parse Log Started : " + time_hms() + " " + date_mdy() + "\r\n";
+    auto line = [&log](const std::string& text) { log += text + "\r\n"; };
+    const std::string schema_text = CTL48400X(schema_path);
+    const auto maps = transaction_maps(schema_text);
+    const int count = file_exists(schema_path) ? CTL48501A(schema_path) : 0;
+    int created = 0;
+    std::string stop;
+    odbc::Environment environment;
+
+    for (int number = 1; number <= count && stop.empty(); ++number) {
+        TableDef t;
+        t.name = CTL48501B(schema_path, number, kItemTable);
+        t.transaction_type = CTL48501B(schema_path, number, kItemTransactionType);
+        t.driver = CTL48501B(schema_path, number, kItemDriver);
+        t.source = CTL48501B(schema_path, number, kItemSource);
+        t.server = CTL48501B(schema_path, number, kItemServer);
+        t.user = CTL48501B(schema_path, number, kItemUser);
+        t.password = CTL48501B(schema_path, number, kItemPassword);
+        t.options = CTL48501B(schema_path, number, kItemOptions);
+        t.key_column = CTL48501B(schema_path, number, kItemKeyColumn);
+        t.columns = CTL48501C(schema_path, number);
+        if (t.columns.empty()) t.columns.emplace_back();  // one unnamed column is attempted
+        const TableOptions options = TableOptions::read(t.options);
+
+        line("Table " + right_aligned(number, 10) + " : " + time_hms() + " " + date_mdy());
+        line("Table Name :" + t.name);
+        line("Transaction Type :" + t.transaction_type);
+        line("Driver :" + t.driver);
+        line("DSN :" + t.source);
+        line("Server :" + t.server);
+        line("User :" + t.user);
+        line("Password :" + std::string(t.password.empty() ? 0 : 8, '*'));
+
+        std::vector<int> widths;
+        for (size_t c = 0; c < t.columns.size(); ++c) {
+            line("Field " + std::to_string(c + 1) + " : " + t.columns[c]);
+            widths.push_back(CTL48501D(t.columns[c], t.transaction_type, maps));
+        }
+        for (size_t a = 0; a < t.columns.size(); ++a) {
+            for (size_t b = 0; b < t.columns.size(); ++b) {
+                if (a == b || trim(t.columns[a]) != trim(t.columns[b])) continue;
+                line("**** ERROR (Duplicate Field) ****");
+                line("     : TFC = " + std::to_string(a + 1));
+                line("     : FA[tfc] = " + t.columns[a]);
+                line("     : F = " + std::to_string(b + 1));
+                line("     : TFLD = " + t.columns[a]);
+                line("     : TFLD Len = " + std::to_string(t.columns[a].size()));
+                line("     : FA[f] = " + t.columns[b]);
+                line("     : FA[f] Len= = " + std::to_string(t.columns[b].size()));
+                line(std::string(34, '*'));
+            }
+        }
+
+        if (istarts_with(t.driver, "DBF")) {
+            const std::string path = dbf_table_path(t, separator);
+            std::remove(path.c_str());
+            std::vector<dbf::Field> fields;
+            for (size_t c = 0; c < t.columns.size(); ++c)
+                fields.push_back({t.columns[c].substr(0, 10), 'C', widths[c], 0});
+            auto table = dbf::Table::create(path, fields);
+            if (!table.ok()) {
+                line("Unable to Create Table : " + path + " : " + table.status().message());
+                continue;
+            }
+            if (!t.key_column.empty()) {
+                dbf::IndexKind kind = options.cdx ? dbf::IndexKind::Cdx : dbf::IndexKind::Ntx;
+                std::string index_path = path.substr(0, path.size() - 4);
+                dbf::Status indexed =
+                    table->create_index(t.key_column.substr(0, 10), kind, index_path);
+                if (!indexed.ok()) line("Unable to Create Index : " + indexed.message());
+            }
+            table->close();
+            continue;
+        }
+
+        auto connection =
+            environment.connect(table_connection_string(t, options.connection, separator));
+        line("Connection :" +
+             right_aligned(connection.ok() ? static_cast<long long>(connection->handle()) : 0, 10));
+        if (!connection.ok()) {
+            stop = "Unable connect to server \r\n";
+            break;
+        }
+        const std::string table_name = connection->quote(t.name);
+        bool dropped = connection->execute("DROP TABLE " + table_name).ok();
+        line(std::string("Drop Table : ") + (dropped ? "True" : "False"));
+        std::string columns;
+        int capacity = 0;
+        for (size_t c = 0; c < t.columns.size(); ++c) {
+            std::string type = "char(" + std::to_string(widths[c]) + ")";
+            line("Adding Field " + std::to_string(c + 1) + " " + t.columns[c] + " " + type);
+            if (c) columns += ", ";
+            columns += connection->quote(t.columns[c]) + " " + type;
+            capacity += widths[c];
+        }
+        line("----------- Field Capacity " + std::to_string(capacity));
+        if (connection->execute("CREATE TABLE " + table_name + " (" + columns + ")").ok()) {
+            line("Create Table : " + t.name);
+            ++created;
+        } else {
+            line("Unable to Create Table : " + t.name);
+        }
+        line(connection->close().ok ? "Disconnect OK" : "Disconnect Error");
+    }
+
+    std::string summary = stop.empty() ? "Build Tables Complete.\r\nSchema Used " + schema_path +
+                                             ".\r\n" + std::to_string(created) + "  Tables Created."
+                                       : stop;
+    if (stop.empty()) {
+        log += "\r\n" + summary + "\r\n";
+        log += "Parse Log Ended : " + time_hms() + " " + date_mdy() + "\r\n";
+    }
+    std::string folder = log_folder.empty() ? "." : log_folder;
+    CSC_0001E(log, folder + separator + "build.log", kCreate);
+    return summary;
+}
+
+}  // namespace zk

@@ -1,0 +1,447 @@
+// The table writer: records into DBF tables and SQL tables through ODBC.
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <unordered_set>
+
+#include "common/clock.h"
+#include "common/files.h"
+#include "common/text.h"
+#include "parser/tables.h"
+#include "platform/dbf/dbf.h"
+#include "platform/odbc/odbc.h"
+
+namespace zk {
+
+TableOptions TableOptions::read(const std::string& options) {
+    TableOptions o;
+    // Later keywords of each group win, whatever their order in the text.
+    o.lookup = has_option(options, "LOOKUP");
+    if (has_option(options, "INDEX0")) o.index = 0;
+    if (has_option(options, "INDEX1")) o.index = 1;
+    o.ntx = has_option(options, "INDEXNTX");
+    o.cdx = has_option(options, "INDEXCDX");
+    if (has_option(options, "CONN0")) o.connection = 0;
+    if (has_option(options, "CONN1")) o.connection = 1;
+    if (has_option(options, "CONN2")) o.connection = 2;
+    return o;
+}
+
+namespace {
+
+// Joins the leading path (server or drive) and a folder the way the schema
+// means them: "C:" + "\data" on the original platform, "/srv" + "data" here.
+std::string join_location(const std::string& server, const std::string& folder,
+                          const std::string& separator) {
+    std::string f = folder;
+    for (char& c : f)
+        if (c == '\\') c = '/';
+    std::string s = server;
+    for (char& c : s)
+        if (c == '\\') c = '/';
+    // A folder written "\name" (no drive) is name under the current folder.
+    if (s.empty() && folder.starts_with("\\")) f.erase(0, 1);
+    if (!s.empty() && !f.empty() && !s.ends_with(separator) && !f.starts_with(separator))
+        s += separator;
+    return s + f;
+}
+
+}  // namespace
+
+std::string dbf_table_path(const TableDef& table, const std::string& separator,
+                           const std::string& extension) {
+    std::string location = join_location(table.server, table.source, separator);
+    if (!location.empty() && !location.ends_with(separator)) location += separator;
+    return location + table.name + extension;
+}
+
+std::string table_connection_string(const TableDef& table, int form, const std::string& separator) {
+    switch (form) {
+        case 1:
+            return odbc::data_source_connection_string(table.driver, table.source, table.user,
+                                                       table.password);
+        case 2:
+            return odbc::file_connection_string(
+                table.driver,
+                join_location(table.server, table.source, separator) + separator + table.name);
+        default:
+            return odbc::server_connection_string(table.driver, table.server, table.source,
+                                                  table.user, table.password);
+    }
+}
+
+namespace {
+
+bool is_dbf(const TableDef& table) {
+    return istarts_with(table.driver, "DBF");
+}
+
+// For each column of a table, the field whose value it takes (-1: none).
+// The whole record (line 0): every field by its exact name. A service-line
+// row: fields without a service line by name; the fields of line `line` into
+// the first column whose name, with its last character replaced by the line
+// number, is the field's name (row 2 takes IREVCODE2 into column IREVCODE1).
+// Fields of a line belong to the highest service line met so far in field order.
+std::vector<int> column_sources(const Map& map, const std::vector<std::string>& columns, int line) {
+    std::vector<int> sources(columns.size(), -1);
+    const std::string suffix = std::to_string(line);
+    int highest = 0;
+    for (size_t f = 0; f < map.fields.size(); ++f) {
+        const MapField& field = map.fields[f];
+        if (field.service_line_n > highest) highest = field.service_line_n;
+        if (line == 0 || field.service_line_n <= 0) {
+            for (size_t c = 0; c < columns.size(); ++c)
+                if (iequals(columns[c], field.name)) sources[c] = static_cast<int>(f);
+        } else if (highest == line) {
+            for (size_t c = 0; c < columns.size(); ++c) {
+                const std::string& name = columns[c];
+                if (name.empty()) continue;
+                if (iequals(name.substr(0, name.size() - 1) + suffix, field.name)) {
+                    sources[c] = static_cast<int>(f);
+                    break;
+                }
+            }
+        }
+    }
+    return sources;
+}
+
+std::string index_path_of(const std::string& dbf_path, dbf::IndexKind kind) {
+    std::string stem = dbf_path.substr(0, dbf_path.size() - 4);
+    return stem + (kind == dbf::IndexKind::Cdx ? ".cdx" : ".ntx");
+}
+
+}  // namespace
+
+class TableWriter::Impl {
+  public:
+    Impl(std::vector<TableDef> tables, std::string separator)
+        : tables_(std::move(tables)), separator_(std::move(separator)), states_(tables_.size()) {
+        for (const TableDef& t : tables_) options_.push_back(TableOptions::read(t.options));
+    }
+
+    ~Impl() {
+        // A writer left without finish(): nothing half-loaded stays behind.
+        for (State& s : states_)
+            if (s.connected) s.connection.rollback();
+    }
+
+    std::string write(Map& map, int line, int lines, std::vector<std::string>& problems);
+    std::string finish(std::vector<std::string>& problems);
+
+  private:
+    struct State {
+        // DBF
+        std::optional<dbf::Table> table;
+        bool has_index = false;
+        bool reported = false;  // the once-per-run line of this table was written
+        // SQL
+        odbc::Connection connection;
+        bool connected = false;
+        odbc::Statement insert;
+        std::optional<odbc::Statement> select;
+        std::optional<std::unordered_set<std::string>> keys;  // INDEX1
+        long long added = 0;
+        std::map<int, std::vector<int>> sources;  // by service line
+    };
+
+    const std::vector<int>& sources(State& s, const Map& map, const TableDef& t, int line) {
+        auto it = s.sources.find(line);
+        if (it == s.sources.end())
+            it = s.sources.emplace(line, column_sources(map, t.columns, line)).first;
+        return it->second;
+    }
+
+    void once(State& s, std::string& log, std::vector<std::string>& problems,
+              const std::string& text) {
+        if (s.reported) return;
+        s.reported = true;
+        log += text + "\r\n";
+        problems.push_back(text);
+    }
+
+    void write_dbf(size_t n, Map& map, int line, const std::string& key, std::string& log,
+                   std::vector<std::string>& problems);
+    // Returns false when the connection failed (the record's later tables are skipped).
+    bool write_sql(size_t n, Map& map, int line, const std::string& key, std::string& log,
+                   std::vector<std::string>& problems);
+    bool connect(size_t n, std::string& log, std::vector<std::string>& problems);
+
+    std::vector<TableDef> tables_;
+    std::string separator_;
+    std::vector<TableOptions> options_;
+    std::vector<State> states_;
+    odbc::Environment environment_;
+};
+
+std::string TableWriter::Impl::write(Map& map, int line, int lines,
+                                     std::vector<std::string>& problems) {
+    std::string log = "- Database Parser : " + date_mdy() + " " + time_hms() + "\r\n";
+    const std::string key = map.fields.empty() ? std::string() : map.fields.front().value;
+    for (size_t n = 0; n < tables_.size(); ++n) {
+        if (is_dbf(tables_[n])) {
+            write_dbf(n, map, line, key, log, problems);
+        } else if (!write_sql(n, map, line, key, log, problems)) {
+            break;
+        }
+    }
+    if (line == 0 || line >= lines) {
+        clear_level(map, 0);
+        for (MapField& f : map.fields) f.occurrence_counter = 0;
+    }
+    return log;
+}
+
+void TableWriter::Impl::write_dbf(size_t n, Map& map, int line, const std::string& key,
+                                  std::string& log, std::vector<std::string>& problems) {
+    const TableDef& t = tables_[n];
+    State& s = states_[n];
+    const std::string label = "Table " + std::to_string(n + 1) + " - " + t.name;
+    const std::string path = dbf_table_path(t, separator_);
+    if (!s.table) {
+        if (!file_exists(path)) {
+            once(s, log, problems, label + " Table File Not Found : " + path);
+            return;
+        }
+        dbf::OpenOptions open;
+        open.index = options_[n].cdx ? dbf::IndexKind::Cdx : dbf::IndexKind::Ntx;
+        open.index_path = index_path_of(path, open.index);
+        if (!file_exists(open.index_path)) open.index = dbf::IndexKind::None;
+        auto opened = dbf::Table::open(path, open);
+        if (!opened.ok()) {
+            std::string text = label + " Unable to Open Table : " + opened.status().message();
+            log += text + "\r\n";
+            problems.push_back(text);
+            return;
+        }
+        // The columns are written by position: they must be the schema's.
+        const auto& fields = opened->fields();
+        bool same = fields.size() == t.columns.size();
+        for (size_t i = 0; same && i < fields.size(); ++i)
+            same = iequals(fields[i].name, t.columns[i].substr(0, 10));
+        if (!same) {
+            once(s, log, problems, label + " Columns do not match the schema : " + path);
+            return;
+        }
+        s.has_index = open.index != dbf::IndexKind::None;
+        s.table = std::move(*opened);
+    }
+    dbf::Table& table = *s.table;
+    if (options_[n].lookup && s.has_index) {
+        auto found = table.seek(key);
+        if (found.ok() && *found) return;
+    }
+    if (dbf::Status added = table.append_blank(); !added.ok()) {
+        std::string text = label + " Unable to Add Record Key=" + key + " : " + added.message();
+        log += text + "\r\n";
+        problems.push_back(text);
+        return;
+    }
+    log += label + " Added Record Key=" + key + " Record Number " +
+           std::to_string(table.record_number()) + "\r\n";
+    const std::vector<int>& from = sources(s, map, t, line);
+    for (size_t c = 0; c < from.size(); ++c) {
+        if (from[c] < 0) continue;
+        dbf::Status set =
+            table.set(static_cast<int>(c), map.fields[static_cast<size_t>(from[c])].value);
+        if (!set.ok()) once(s, log, problems, label + " " + set.message());
+    }
+}
+
+bool TableWriter::Impl::connect(size_t n, std::string& log, std::vector<std::string>& problems) {
+    const TableDef& t = tables_[n];
+    State& s = states_[n];
+    auto fail = [&](const std::string& why) {
+        log += "Connection :" + right_aligned(0, 10) + "\r\n";
+        log += "Unable connect to server \r\n";
+        problems.push_back("Unable connect to server : Table " + std::to_string(n + 1) + " - " +
+                           t.name + (why.empty() ? "" : " : " + why));
+        return false;
+    };
+    if (!t.password_error.empty()) return fail(t.password_error);
+    auto connection =
+        environment_.connect(table_connection_string(t, options_[n].connection, separator_));
+    if (!connection.ok()) return fail(connection.status().message);
+    s.connection = std::move(*connection);
+    s.connected = true;
+    s.connection.set_autocommit(false);
+
+    std::string sql = "INSERT INTO " + s.connection.quote(t.name) + " (";
+    std::string markers;
+    for (size_t c = 0; c < t.columns.size(); ++c) {
+        if (c) {
+            sql += ", ";
+            markers += ", ";
+        }
+        sql += s.connection.quote(t.columns[c]);
+        markers += "?";
+    }
+    sql += ") VALUES (" + markers + ")";
+    auto insert = s.connection.prepare(sql);
+    if (insert.ok()) s.insert = std::move(*insert);
+    return true;
+}
+
+bool TableWriter::Impl::write_sql(size_t n, Map& map, int line, const std::string& key,
+                                  std::string& log, std::vector<std::string>& problems) {
+    const TableDef& t = tables_[n];
+    State& s = states_[n];
+    const TableOptions& o = options_[n];
+    log += "Table " + std::to_string(n + 1) + " - " + t.name + "\r\n";
+    if (o.ntx || o.cdx) {
+        once(s, log, problems,
+             "Table " + std::to_string(n + 1) + " - " + t.name +
+                 " receives no rows : INDEXNTX and INDEXCDX are options of DBF tables");
+        return true;
+    }
+
+    // The value of every column, cut to its field's width.
+    const std::vector<int>& from = sources(s, map, t, line);
+    odbc::Params values(t.columns.size());
+    for (size_t c = 0; c < from.size(); ++c) {
+        if (from[c] < 0) continue;
+        const MapField& f = map.fields[static_cast<size_t>(from[c])];
+        std::string value = f.value;
+        if (f.width_n > 0 && value.size() > static_cast<size_t>(f.width_n)) {
+            log += "** ALERT:(Truncated Data)- Field " + f.name + "\r\n";
+            log += "** Field Width=" + std::to_string(f.width_n) +
+                   " Data Width=" + std::to_string(value.size()) + "\r\n";
+            value.resize(static_cast<size_t>(f.width_n));
+        }
+        values[c] = std::move(value);
+    }
+
+    if (!s.connected && !connect(n, log, problems)) return false;
+    log +=
+        "Connection :" + right_aligned(static_cast<long long>(s.connection.handle()), 10) + "\r\n";
+
+    if (o.lookup && !t.key_column.empty()) {
+        const std::string column = s.connection.quote(t.key_column);
+        if (o.index == 1) {
+            log += "xindex(1) Select Field=" + t.key_column + "  Data=" + key + "\r\n";
+            if (!s.keys) {
+                // The table read once and kept as an index of its keys.
+                auto rows =
+                    s.connection.query("SELECT " + column + " FROM " + s.connection.quote(t.name));
+                s.keys.emplace();
+                if (!rows.ok()) {
+                    once(s, log, problems, "xindex(1) Select Error : " + rows.status().message);
+                } else {
+                    for (const odbc::Row& row : rows->rows)
+                        if (!row.empty() && row[0])
+                            s.keys->insert(std::string(trim_right_blanks(*row[0])));
+                }
+            }
+            if (s.keys->count(std::string(trim_right_blanks(key)))) return true;
+        } else {
+            log += "xindex(0) Select Field=" + t.key_column + "  Data=" + key + "\r\n";
+            if (!s.select) {
+                auto select = s.connection.prepare("SELECT 1 FROM " + s.connection.quote(t.name) +
+                                                   " WHERE " + column + " = ?");
+                if (select.ok())
+                    s.select = std::move(*select);
+                else
+                    once(s, log, problems, "xindex(0) Select Error : " + select.status().message);
+            }
+            if (s.select && s.select->execute({key}).ok) {
+                auto row = s.select->fetch();
+                if (row.ok() && row->has_value()) return true;
+            }
+        }
+    }
+
+    odbc::Status inserted = s.insert.execute(values);
+    if (inserted.ok) {
+        ++s.added;
+        if (s.keys) s.keys->insert(std::string(trim_right_blanks(key)));
+        log += "Added Record Key=" + key + " Record Number " + std::to_string(s.added) + "\r\n";
+    } else {
+        log += "Error Unable to Add Record Key=" + key + "\r\n";
+        problems.push_back("Error Unable to Add Record Key=" + key + " : Table " +
+                           std::to_string(n + 1) + " - " + t.name + " : " + inserted.message);
+    }
+    return true;
+}
+
+std::string TableWriter::Impl::finish(std::vector<std::string>& problems) {
+    std::string log;
+    for (size_t n = 0; n < states_.size(); ++n) {
+        State& s = states_[n];
+        const std::string label = "Table " + std::to_string(n + 1) + " - " + tables_[n].name;
+        if (s.table) {
+            dbf::Status closed = s.table->close();
+            if (!closed.ok()) {
+                log += label + " Unable to Close Table : " + closed.message() + "\r\n";
+                problems.push_back(label + " Unable to Close Table : " + closed.message());
+            }
+            s.table.reset();
+        }
+        if (s.connected) {
+            odbc::Status committed = s.connection.commit();
+            if (!committed.ok) {
+                s.connection.rollback();
+                std::string text = label + " Rolled Back : " + committed.message;
+                log += text + "\r\n";
+                problems.push_back(text);
+            }
+            s.connection.close();
+            s.connected = false;
+        }
+    }
+    return log;
+}
+
+TableWriter::TableWriter(std::vector<TableDef> tables, std::string separator)
+    : impl_(std::make_unique<Impl>(std::move(tables), std::move(separator))) {}
+
+TableWriter::~TableWriter() = default;
+
+std::string TableWriter::CTL48500A(Map& map, int line, int lines,
+                                   std::vector<std::string>& problems) {
+    return impl_->write(map, line, lines, problems);
+}
+
+std::string TableWriter::finish(std::vector<std::string>& problems) {
+    return impl_->finish(problems);
+}
+
+namespace {
+
+class TableOutput : public RecordOutput {
+  public:
+    TableOutput(const ParseRequest& request, const EngineSettings& settings,
+                const std::vector<TableDef>& tables)
+        : by_line_(has_option(request.options, "SL") || has_option(request.options, "ML")),
+          writer_(tables.empty() ? std::vector<TableDef>(1) : tables, settings.separator) {}
+
+    void write_record(Map& map, std::string& log) override {
+        size_t before = problems_.size();
+        if (by_line_) {
+            int lines = count_record_lines(map);
+            for (int n = 1; n <= lines; ++n) log += writer_.CTL48500A(map, n, lines, problems_);
+        } else {
+            log += writer_.CTL48500A(map, 0, 1, problems_);
+        }
+        failures_ += static_cast<long long>(problems_.size() - before);
+    }
+
+    void finish(std::string& log) override {
+        size_t before = problems_.size();
+        log += writer_.finish(problems_);
+        failures_ += static_cast<long long>(problems_.size() - before);
+    }
+
+  private:
+    bool by_line_;
+    TableWriter writer_;
+};
+
+}  // namespace
+
+std::unique_ptr<RecordOutput> start_table_output(const ParseRequest& request,
+                                                 const EngineSettings& settings,
+                                                 const std::vector<TableDef>& tables) {
+    return std::make_unique<TableOutput>(request, settings, tables);
+}
+
+}  // namespace zk

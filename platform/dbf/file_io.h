@@ -1,0 +1,102 @@
+// Internal: the files of a table (.dbf, memo, index) as plain descriptors
+// with whole-buffer positioned reads and writes, the OS locks other xBase
+// programs take, and the little- and big-endian field helpers of the formats.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "platform/dbf/dbf.h"
+
+namespace zk::dbf::detail {
+
+inline Status corrupt(const std::string& path, std::string_view what) {
+    return Status(StatusKind::Corrupt, path + ": " + std::string(what));
+}
+inline Status bad_argument(std::string_view what) {
+    return Status(StatusKind::BadArgument, std::string(what));
+}
+
+class File {
+  public:
+    File() = default;
+    ~File();
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    // Opens an existing file and takes flock(LOCK_EX|LOCK_NB) (exclusive) or
+    // flock(LOCK_SH|LOCK_NB). NotFound, Locked or IoError.
+    static Result<File> open(const std::string& path, Access access);
+    // Creates the file or empties an existing one, under an exclusive lock
+    // taken before anything is cut, so a file in use elsewhere is left alone.
+    static Result<File> create(const std::string& path);
+
+    bool is_open() const { return fd_ >= 0; }
+    const std::string& path() const { return path_; }
+    bool writable() const { return writable_; }
+    std::uint64_t size() const { return size_; }
+
+    // Reads exactly `n` bytes at `offset`; Corrupt when the file is shorter.
+    Status read(std::uint64_t offset, void* buffer, std::size_t n) const;
+    Status write(std::uint64_t offset, const void* buffer, std::size_t n);
+    Status truncate(std::uint64_t size);
+    // POSIX byte-range lock of one byte (a record lock); Locked when held elsewhere.
+    Status lock_byte(std::uint64_t offset, bool lock);
+    void close();
+
+  private:
+    Status io_error(std::string_view what, int error) const;
+    int fd_ = -1;
+    bool writable_ = false;
+    std::uint64_t size_ = 0;
+    std::string path_;
+};
+
+// Byte order helpers over raw buffers.
+inline std::uint16_t le16(const unsigned char* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+inline std::uint32_t le32(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+inline std::uint32_t be32(const unsigned char* p) {
+    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
+           (static_cast<std::uint32_t>(p[2]) << 8) | static_cast<std::uint32_t>(p[3]);
+}
+inline std::uint16_t be16(const unsigned char* p) {
+    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
+}
+inline void put_le16(unsigned char* p, std::uint32_t v) {
+    p[0] = static_cast<unsigned char>(v);
+    p[1] = static_cast<unsigned char>(v >> 8);
+}
+inline void put_le32(unsigned char* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+inline void put_be32(unsigned char* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (24 - 8 * i));
+}
+inline void put_be16(unsigned char* p, std::uint32_t v) {
+    p[0] = static_cast<unsigned char>(v >> 8);
+    p[1] = static_cast<unsigned char>(v);
+}
+
+inline const unsigned char* bytes(std::string_view s) {
+    return reinterpret_cast<const unsigned char*>(s.data());
+}
+inline unsigned char* bytes(std::string& s) {
+    return reinterpret_cast<unsigned char*>(s.data());
+}
+
+// Index files for the table at `table_path`: `given` when set (an extension
+// added when it has none), otherwise the table's path with `ext`, in the
+// letter case of the table's own extension.
+std::string index_path_for(const std::string& table_path, std::string_view given,
+                           std::string_view ext);
+
+}  // namespace zk::dbf::detail

@@ -1,0 +1,80 @@
+// Internal: what the table needs from an index file, whatever its layout.
+// An index file holds one or more key orders (an NTX file one, a CDX file one
+// per tag). Keys are fixed-length byte strings compared bytewise; equal keys
+// are kept in record-number order, so (key, record) identifies an entry.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dbf/dbf.h"
+
+namespace zk::dbf::detail {
+
+struct IndexEntry {
+    std::string key;
+    std::uint32_t record = 0;
+};
+
+// Orders (key, record) pairs: the order every index keeps.
+inline int compare_entry(std::string_view key_a, std::uint32_t rec_a, std::string_view key_b,
+                         std::uint32_t rec_b) {
+    int c = key_a.compare(key_b);  // char_traits<char>::compare is bytewise unsigned
+    if (c != 0) return c < 0 ? -1 : 1;
+    return rec_a < rec_b ? -1 : (rec_a > rec_b ? 1 : 0);
+}
+
+// The description of one key order, enough to build it again.
+struct OrderInfo {
+    std::string name;        // CDX tag name; NTX: the tag name area (may be empty)
+    std::string expression;  // key expression: a field name for the orders we keep
+    int key_length = 0;
+    // Flags of orders written by other programs that this engine cannot keep up to date.
+    bool unique = false;
+    bool descending = false;
+    bool has_for = false;
+    bool character = true;  // keys are character (blank-padded) strings
+};
+
+class KeyOrder {
+  public:
+    virtual ~KeyOrder() = default;
+    virtual const OrderInfo& info() const = 0;
+    // First entry not less than (key, record); nullopt past the last entry.
+    // Requires: key.size() == key_length.
+    virtual Result<std::optional<IndexEntry>> lower_bound(std::string_view key,
+                                                          std::uint32_t record) = 0;
+    virtual Status insert(std::string_view key, std::uint32_t record) = 0;
+    // NotFound (and nothing changed) when the entry is absent.
+    virtual Status remove(std::string_view key, std::uint32_t record) = 0;
+};
+
+class IndexFile {
+  public:
+    virtual ~IndexFile() = default;
+    virtual const std::string& path() const = 0;
+    virtual IndexKind kind() const = 0;
+    virtual std::size_t order_count() const = 0;
+    virtual KeyOrder& order(std::size_t i) = 0;
+    // Writes the changed pages and the headers. Does nothing once broken().
+    virtual Status flush() = 0;
+    // Set when an operation found the file corrupt: its pages in memory may be
+    // half changed, so they are never written back.
+    virtual bool broken() const = 0;
+};
+
+// Opened with the table's access mode; both readers validate every page they
+// use and report Corrupt instead of following a bad pointer.
+Result<std::unique_ptr<IndexFile>> open_ntx(const std::string& path, Access access);
+Result<std::unique_ptr<IndexFile>> open_cdx(const std::string& path, Access access);
+// Creates (or empties) the file with empty orders.
+// NTX: exactly one order; key length 1..256. CDX: 1 or more tags, key length 1..240.
+Result<std::unique_ptr<IndexFile>> create_ntx(const std::string& path, const OrderInfo& info);
+Result<std::unique_ptr<IndexFile>> create_cdx(const std::string& path,
+                                              const std::vector<OrderInfo>& tags);
+
+}  // namespace zk::dbf::detail

@@ -1,0 +1,367 @@
+// The table writer and builder over every kind of table: DBF with NTX and
+// CDX indexes, SQLite and PostgreSQL through their ODBC drivers.
+#include "parser/tables.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "common/text.h"
+#include "parser/engine.h"
+#include "platform/dbf/dbf.h"
+#include "platform/odbc/odbc.h"
+#include "support/test_support.h"
+
+namespace zk {
+namespace {
+
+using test::interchange;
+using test::read_file;
+using test::TempDir;
+using test::write_file;
+
+struct Backend {
+    std::string name;
+    // The schema lines of one table (after TABLE=), in `dir`.
+    std::function<std::string(const std::string& dir)> lines;
+    bool dbf = false;
+};
+
+std::string pg(const char* variable) {
+    const char* v = std::getenv(variable);
+    return v ? v : "";
+}
+
+std::vector<Backend> backends() {
+    std::vector<Backend> list = {
+        {"DbfNtx",
+         [](const std::string& dir) {
+             return "DRIVER=DBF\r\nDIRECTORY=" + dir + "\r\nOPTIONS=INDEXNTX";
+         },
+         true},
+        {"DbfCdx",
+         [](const std::string& dir) {
+             return "DRIVER=DBF\r\nDIRECTORY=" + dir + "\r\nOPTIONS=INDEXCDX";
+         },
+         true},
+        {"SQLite",
+         [](const std::string& dir) {
+             return "DRIVER=SQLite3\r\nDSN=" + dir + "/db.sqlite\r\nOPTIONS=";
+         }},
+    };
+    if (!pg("ZK_PG_CONNECTION").empty()) {
+        list.push_back({"PostgreSQL", [](const std::string&) {
+                            return "DRIVER=PostgreSQL Unicode\r\nSERVER=" + pg("ZK_PG_SERVER") +
+                                   ":" + pg("ZK_PG_PORT") + "\r\nDSN=" + pg("ZK_PG_DATABASE") +
+                                   "\r\nUSER=" + pg("ZK_PG_USER") +
+                                   "\r\nPASSWORD=" + pg("ZK_PG_PASSWORD") + "\r\nOPTIONS=";
+                        }});
+    }
+    return list;
+}
+
+// A schema of one table named `table` with `columns`, key column ID, the
+// backend's lines and `options` added to its OPTIONS= line.
+std::string schema_text(const Backend& b, const std::string& dir, const std::string& table,
+                        const std::vector<std::string>& columns, const std::string& options) {
+    std::string text = "837P=" + dir + "/claims\r\n[database]\r\nTABLE=" + table +
+                       "\r\nTRANSACTIONTYPE=837P\r\nKEYFIELD=ID\r\n" + b.lines(dir);
+    if (!options.empty()) text += (text.ends_with("=") ? "" : ",") + options;
+    text += "\r\n";
+    for (const std::string& c : columns) text += "FIELD=" + c + "\r\n";
+    return text;
+}
+
+// The rows of a table as trimmed texts, in insertion order.
+std::vector<std::vector<std::string>> rows_of(const Backend& b, const std::string& dir,
+                                              const std::string& table) {
+    std::vector<std::vector<std::string>> rows;
+    if (b.dbf) {
+        auto t = dbf::Table::open(dir + "/" + table + ".dbf", {.access = dbf::Access::ReadOnly});
+        EXPECT_TRUE(t.ok()) << t.status().message();
+        if (!t.ok()) return rows;
+        for (std::uint32_t r = 1; r <= t->record_count(); ++r) {
+            t->go_to(r);
+            std::vector<std::string> row;
+            for (size_t f = 0; f < t->fields().size(); ++f)
+                row.emplace_back(trim_right_blanks(*t->get(static_cast<int>(f))));
+            rows.push_back(row);
+        }
+        return rows;
+    }
+    odbc::Environment env;
+    std::string connection = b.name == "SQLite" ? "Driver={SQLite3};Database=" + dir + "/db.sqlite;"
+                                                : pg("ZK_PG_CONNECTION");
+    auto c = env.connect(connection);
+    EXPECT_TRUE(c.ok()) << c.status().message;
+    if (!c.ok()) return rows;
+    auto result = c->query("SELECT * FROM " + c->quote(table));
+    EXPECT_TRUE(result.ok()) << result.status().message;
+    for (const odbc::Row& r : result->rows) {
+        std::vector<std::string> row;
+        for (const odbc::Value& v : r)
+            row.emplace_back(v ? std::string(trim_right_blanks(*v)) : std::string("<null>"));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+const std::string kMap =
+    "KEYFIELD=CLM\r\nKEYLINEFIELD=LX\r\n"
+    "FIELD=ID,12,CLM,,,1\r\nFIELD=NAME,8,NM1,IL,2,3\r\n"
+    "FIELD=AMT1,7,SV1,,,2,,,,0,1\r\nFIELD=AMT2,7,SV1,,,2,,,,0,2\r\nFIELD=AMT3,7,SV1,,,2,,,,0,3\r\n";
+
+class TablesTest : public ::testing::TestWithParam<Backend> {
+  protected:
+    TablesTest() : dir_(true) {}
+
+    // Builds the tables of `schema`, then parses `x12` into them.
+    ParseOutcome build_and_parse(const std::string& schema, const std::string& x12,
+                                 const std::string& options = "") {
+        write_file(dir_ / "s.dbs", schema);
+        write_file(dir_ / "claims.cfg", kMap);
+        write_file(dir_ / "in.x12", x12);
+        summary_ = CTL48501(dir_ / "s.dbs", "/", dir_.path());
+        return parse(options);
+    }
+
+    ParseOutcome parse(const std::string& options = "") {
+        EngineSettings settings;
+        settings.map_name = dir_ / "claims.cfg";
+        settings.schema_path = dir_ / "s.dbs";
+        settings.progress_mode = 1;
+        return CTL48400A({"X12,ODBC", dir_ / "in.x12", "", options, ""}, settings);
+    }
+
+    // A table name of its own per test, so PostgreSQL runs do not collide.
+    std::string table() const {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string("T_") + info->name();
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        return name.substr(0, 8);
+    }
+
+    TempDir dir_;
+    std::string summary_;
+};
+
+TEST_P(TablesTest, RecordsLandInTheTableWithTheirKeys) {
+    const Backend& b = GetParam();
+    std::string t = table();
+    ParseOutcome outcome =
+        build_and_parse(schema_text(b, dir_.path(), t, {"ID", "NAME", "AMT1"}, ""),
+                        interchange("CLM*A1~NM1*IL*1*O'NE;IL~LX*1~SV1*X*10~CLM*B2~NM1*IL*1*LEE~"));
+    EXPECT_TRUE(outcome.all_written()) << (outcome.problems.empty() ? "" : outcome.problems[0]);
+    EXPECT_EQ(rows_of(b, dir_.path(), t),
+              (std::vector<std::vector<std::string>>{{"A1", "O'NE;IL", "10"}, {"B2", "LEE", ""}}));
+    EXPECT_NE(outcome.log.find("Added Record Key=B2 Record Number 2\r\n"), std::string::npos);
+}
+
+TEST_P(TablesTest, LookupSkipsKeysAlreadyPresent) {
+    const Backend& b = GetParam();
+    for (const char* index : {"INDEX0", "INDEX1"}) {
+        std::string t = table() + (index[5] == '0' ? "0" : "1");
+        build_and_parse(
+            schema_text(b, dir_.path(), t, {"ID", "NAME"}, std::string("LOOKUP,") + index),
+            interchange("CLM*A1~CLM*B2~CLM*A1~"));
+        write_file(dir_ / "in.x12", interchange("CLM*B2~CLM*C3~"));
+        ParseOutcome second = parse();
+        EXPECT_EQ(rows_of(b, dir_.path(), t).size(), 3u) << index;
+        if (!b.dbf) {
+            EXPECT_NE(
+                second.log.find(std::string("xindex(") + index[5] + ") Select Field=ID  Data=C3"),
+                std::string::npos);
+        }
+    }
+}
+
+TEST_P(TablesTest, ARefusedRowLosesNoOtherRow) {
+    const Backend& b = GetParam();
+    if (b.dbf) GTEST_SKIP() << "DBF tables refuse no row";
+    std::string t = table();
+    write_file(dir_ / "s.dbs", schema_text(b, dir_.path(), t, {"ID"}, ""));
+    write_file(dir_ / "claims.cfg", kMap);
+    CTL48501(dir_ / "s.dbs", "/", dir_.path());
+    {
+        odbc::Environment env;
+        auto c = env.connect(b.name == "SQLite"
+                                 ? "Driver={SQLite3};Database=" + (dir_ / "db.sqlite") + ";"
+                                 : pg("ZK_PG_CONNECTION"));
+        ASSERT_TRUE(c.ok());
+        ASSERT_TRUE(c->execute("CREATE UNIQUE INDEX " + c->quote(t + "_u") + " ON " + c->quote(t) +
+                               " (" + c->quote("ID") + ")")
+                        .ok());
+    }
+    write_file(dir_ / "in.x12", interchange("CLM*A1~CLM*A1~CLM*B2~"));
+    ParseOutcome outcome = parse();
+    EXPECT_EQ(rows_of(b, dir_.path(), t), (std::vector<std::vector<std::string>>{{"A1"}, {"B2"}}));
+    EXPECT_NE(outcome.log.find("Error Unable to Add Record Key=A1\r\n"), std::string::npos);
+    EXPECT_EQ(outcome.problems.size(), 1u);
+}
+
+TEST_P(TablesTest, ServiceLinesGiveOneRowEach) {
+    const Backend& b = GetParam();
+    std::string t = table();
+    ParseOutcome outcome = build_and_parse(
+        schema_text(b, dir_.path(), t, {"ID", "NAME", "AMT1"}, ""),
+        interchange("CLM*A1~NM1*IL*1*ANN~LX*1~SV1*X*10~LX*2~SV1*Y*20~LX*3~SV1*Z*30~CLM*B2~"), "SL");
+    EXPECT_EQ(rows_of(b, dir_.path(), t),
+              (std::vector<std::vector<std::string>>{
+                  {"A1", "ANN", "10"}, {"A1", "ANN", "20"}, {"A1", "ANN", "30"}, {"B2", "", ""}}));
+    EXPECT_TRUE(outcome.all_written());
+}
+
+TEST_P(TablesTest, BuilderTakesWidthsFromTheMapsAndReportsDuplicates) {
+    const Backend& b = GetParam();
+    std::string t = table();
+    write_file(dir_ / "claims.cfg", kMap);
+    write_file(dir_ / "s.dbs", schema_text(b, dir_.path(), t, {"ID", "NAME", "OTHER", "NAME"}, ""));
+    std::string summary = CTL48501(dir_ / "s.dbs", "/", dir_.path());
+    std::string log = read_file(dir_ / "build.log");
+    EXPECT_NE(log.find("**** ERROR (Duplicate Field) ****\r\n     : TFC = 2\r\n"),
+              std::string::npos);
+    EXPECT_NE(log.find("**** ERROR (Duplicate Field) ****\r\n     : TFC = 4\r\n"),
+              std::string::npos);
+    // DBF tables are not counted; an SQL table with a column twice is refused.
+    EXPECT_EQ(summary, "Build Tables Complete.\r\nSchema Used " + (dir_ / "s.dbs") +
+                           ".\r\n0  Tables Created.");
+    if (b.dbf) {
+        auto table = dbf::Table::open(dir_ / (t + ".dbf"), {.access = dbf::Access::ReadOnly});
+        ASSERT_TRUE(table.ok());
+        std::vector<int> widths;
+        for (const dbf::Field& f : table->fields()) widths.push_back(f.length);
+        EXPECT_EQ(widths, (std::vector<int>{12, 8, 10, 8}));
+    } else {
+        EXPECT_NE(log.find("Adding Field 1 ID char(12)\r\nAdding Field 2 NAME char(8)\r\n"
+                           "Adding Field 3 OTHER char(10)\r\n"),
+                  std::string::npos);
+        EXPECT_NE(
+            log.find("----------- Field Capacity 38\r\nUnable to Create Table : " + t + "\r\n"),
+            std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, TablesTest, ::testing::ValuesIn(backends()),
+                         [](const auto& param_info) { return param_info.param.name; });
+
+TEST(TableWriter, SqlValuesLongerThanTheirFieldAreCutWithAnAlert) {
+    TempDir dir(true);
+    Backend sqlite = backends()[2];
+    write_file(dir / "claims.cfg", kMap);
+    write_file(dir / "s.dbs", schema_text(sqlite, dir.path(), "CUT", {"ID", "NAME"}, ""));
+    CTL48501(dir / "s.dbs", "/", dir.path());
+    write_file(dir / "in.x12", interchange("CLM*A1~NM1*IL*1*BARTHOLOMEW~"));
+    EngineSettings settings;
+    settings.map_name = dir / "claims.cfg";
+    settings.schema_path = dir / "s.dbs";
+    settings.progress_mode = 1;
+    ParseOutcome outcome = CTL48400A({"X12,ODBC", dir / "in.x12", "", "", ""}, settings);
+    EXPECT_NE(outcome.log.find("** ALERT:(Truncated Data)- Field NAME\r\n"
+                               "** Field Width=8 Data Width=11\r\n"),
+              std::string::npos);
+    EXPECT_EQ(rows_of(sqlite, dir.path(), "CUT"),
+              (std::vector<std::vector<std::string>>{{"A1", "BARTHOLO"}}));
+}
+
+TEST(TableWriter, RefusedConnectionsAndMissingTablesAreReported) {
+    TempDir dir(true);
+    write_file(dir / "claims.cfg", kMap);
+    write_file(dir / "in.x12", interchange("CLM*A1~CLM*B2~"));
+    write_file(dir / "s.dbs",
+               "TABLE=GONE\r\nDRIVER=DBF\r\nDIRECTORY=" + dir.path() +
+                   "\r\nTABLE=REMOTE\r\nDRIVER=No Such Driver\r\nDSN=x\r\nPASSWORD=secret\r\n");
+    EngineSettings settings;
+    settings.map_name = dir / "claims.cfg";
+    settings.schema_path = dir / "s.dbs";
+    settings.progress_mode = 1;
+    ParseOutcome outcome = CTL48400A({"X12,ODBC", dir / "in.x12", "", "", ""}, settings);
+    EXPECT_FALSE(outcome.all_written());
+    std::string log = outcome.log;
+    auto count = [&log](const std::string& text) {
+        size_t n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("Table 1 - GONE Table File Not Found : " + (dir / "GONE.dbf")), 1u);
+    EXPECT_EQ(count("Unable connect to server \r\n"), 2u);
+    EXPECT_EQ(log.find("secret"), std::string::npos);
+}
+
+TEST(TableWriter, ALockedDbfTableIsReportedAndLeftIntact) {
+    TempDir dir(true);
+    Backend ntx = backends()[0];
+    write_file(dir / "claims.cfg", kMap);
+    write_file(dir / "s.dbs", schema_text(ntx, dir.path(), "LOCKED", {"ID"}, ""));
+    CTL48501(dir / "s.dbs", "/", dir.path());
+    auto holder = dbf::Table::open(dir / "LOCKED.dbf");
+    ASSERT_TRUE(holder.ok());
+    pid_t child = fork();
+    if (child == 0) {
+        // Another process: the writer must not get the table.
+        write_file(dir / "in.x12", interchange("CLM*A1~"));
+        EngineSettings settings;
+        settings.map_name = dir / "claims.cfg";
+        settings.schema_path = dir / "s.dbs";
+        settings.progress_mode = 1;
+        ParseOutcome outcome = CTL48400A({"X12,ODBC", dir / "in.x12", "", "", ""}, settings);
+        bool reported =
+            outcome.log.find("Table 1 - LOCKED Unable to Open Table") != std::string::npos;
+        _exit(reported && !outcome.all_written() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(holder->record_count(), 0u);
+}
+
+TEST(TableBuilder, LogShowsTheTableAndHidesThePassword) {
+    TempDir dir(true);
+    write_file(
+        dir / "s.dbs",
+        "TABLE=CLAIMS\r\nTRANSACTIONTYPE=837I,837P\r\nDRIVER=DBF\r\nDIRECTORY=" + dir.path() +
+            "\r\nUSER=me\r\nPASSWORD=S3cret;pw\r\nKEYFIELD=ID\r\nFIELD=ID\r\n"
+            "FIELD=WIDE\r\n837I=" +
+            (dir / "i") + "\r\n837P=" + (dir / "p") + "\r\n");
+    write_file(dir / "i.cfg", "FIELD=ID,4,CLM\r\n");
+    write_file(dir / "p.cfg", "FIELD=ID,9,CLM\r\nFIELD=wide,33,CLM\r\nFIELD=WIDE,44,CLM\r\n");
+    CTL48501(dir / "s.dbs", "/", dir.path());
+    std::string log = test::mask_times(read_file(dir / "build.log"));
+    EXPECT_EQ(log,
+              "Parse Log Started : hh:mm:ss mm/dd/yyyy\r\n"
+              "Table          1 : hh:mm:ss mm/dd/yyyy\r\n"
+              "Table Name :CLAIMS\r\nTransaction Type :837I,837P\r\nDriver :DBF\r\n"
+              "DSN :" +
+                  dir.path() +
+                  "\r\nServer :\r\nUser :me\r\nPassword :********\r\n"
+                  "Field 1 : ID\r\nField 2 : WIDE\r\n\r\n"
+                  "Build Tables Complete.\r\nSchema Used " +
+                  (dir / "s.dbs") +
+                  ".\r\n0  Tables Created.\r\n"
+                  "Parse Log Ended : hh:mm:ss mm/dd/yyyy\r\n");
+    auto table = dbf::Table::open(dir / "CLAIMS.dbf", {.access = dbf::Access::ReadOnly});
+    ASSERT_TRUE(table.ok());
+    EXPECT_EQ(table->fields()[0].length, 4);   // the 837I map decides first
+    EXPECT_EQ(table->fields()[1].length, 44);  // then the 837P map, its last line
+    EXPECT_TRUE(std::filesystem::exists(dir / "CLAIMS.ntx"));
+}
+
+TEST(TableOptions, LaterKeywordsWin) {
+    TableOptions o = TableOptions::read("add, lookup,INDEX1,INDEX0,conn2,CONN1,indexcdx");
+    EXPECT_TRUE(o.lookup);
+    EXPECT_EQ(o.index, 1);
+    EXPECT_EQ(o.connection, 2);
+    EXPECT_TRUE(o.cdx);
+    TableOptions d = TableOptions::read("");
+    EXPECT_FALSE(d.lookup);
+    EXPECT_EQ(d.index, 0);
+    EXPECT_EQ(d.connection, 0);
+}
+
+}  // namespace
+}  // namespace zk

@@ -1,0 +1,121 @@
+// The built program, run as a user runs it: no display, unattended.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/dbf/dbf.h"
+#include "platform/odbc/odbc.h"
+#include "support/test_support.h"
+
+namespace zk {
+namespace {
+
+using test::read_file;
+using test::TempDir;
+
+struct Ran {
+    int status = -1;
+    std::string out;
+};
+
+// Runs the program with `arguments` in the current folder, without a display;
+// stdout and stderr together.
+Ran run(const std::string& arguments) {
+    std::string command =
+        "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(ZK_PROGRAM) + " " + arguments + " 2>&1";
+    Ran ran;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return ran;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) ran.out.append(buffer, n);
+    int status = ::pclose(pipe);
+    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return ran;
+}
+
+void copy_samples(const TempDir& dir) {
+    for (const char* name : {"claims837p.x12", "claims837p.cfg", "sample.dbs"})
+        std::filesystem::copy_file(std::string(ZK_SAMPLES) + "/" + name, dir / name);
+}
+
+TEST(CommandLine, UnattendedParseFillsTheSampleTablesAndWritesTheLog) {
+    TempDir dir(true);
+    copy_samples(dir);
+    Ran built = run("--build-tables sample.dbs");
+    ASSERT_EQ(built.status, 0) << built.out;
+    EXPECT_NE(built.out.find("1  Tables Created."), std::string::npos);
+
+    Ran parsed = run("claims837p.x12 sample.dbs");
+    EXPECT_EQ(parsed.status, 0) << parsed.out;
+    std::string log = read_file(dir / "parse.log");
+    EXPECT_NE(log.find(" - Parameter 1 and 2 are empty. Start User Interface \r\n"),
+              std::string::npos);
+    EXPECT_NE(log.find("Table 2 - CLAIMS\r\n"), std::string::npos);
+
+    auto table = dbf::Table::open(dir / "CLAIMS.dbf",
+                                  {.access = dbf::Access::ReadOnly, .index = dbf::IndexKind::Ntx});
+    ASSERT_TRUE(table.ok()) << table.status().message();
+    EXPECT_EQ(table->record_count(), 5u);
+    auto found = table->seek("LPT-23-0101");
+    ASSERT_TRUE(found.ok() && *found);
+    EXPECT_EQ(*table->get("PROC4"), "G0283   ");
+
+    odbc::Environment env;
+    auto db = env.connect("Driver={SQLite3};Database=" + (dir / "claims.sqlite") + ";");
+    ASSERT_TRUE(db.ok());
+    auto rows = db->query("SELECT CLAIMID, SUBLNAME FROM CLAIMS ORDER BY CLAIMID");
+    ASSERT_TRUE(rows.ok());
+    ASSERT_EQ(rows->rows.size(), 5u);
+    EXPECT_EQ(*rows->rows[0][0], "LPT-23-0101");
+
+    // LOOKUP: a second run of the same file adds nothing to either table.
+    run("claims837p.x12 sample.dbs");
+    table->close();
+    auto again = dbf::Table::open(dir / "CLAIMS.dbf", {.access = dbf::Access::ReadOnly});
+    EXPECT_EQ(again->record_count(), 5u);
+    EXPECT_EQ(db->query("SELECT COUNT(*) FROM CLAIMS")->rows[0][0], "5");
+}
+
+TEST(CommandLine, FailuresGiveANonZeroStatusAndTheirLinesOnStderr) {
+    TempDir dir(true);
+    copy_samples(dir);
+    // Tables never built: the DBF file is missing and SQLite has no table.
+    Ran parsed = run("--parse claims837p.x12 sample.dbs");
+    EXPECT_EQ(parsed.status, 1);
+    EXPECT_NE(parsed.out.find("Table 1 - CLAIMS Table File Not Found"), std::string::npos);
+    EXPECT_NE(parsed.out.find("Error Unable to Add Record Key=RFP-23-0001"), std::string::npos);
+
+    Ran missing = run("--convert X12,CSV absent.x12 . MAP=claims837p.cfg");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.out.find(" - Source Not Found : absent.x12"), std::string::npos);
+}
+
+TEST(CommandLine, ConvertWritesCsvAndArgumentsAreChecked) {
+    TempDir dir(true);
+    copy_samples(dir);
+    Ran converted = run("--convert X12,CSV claims837p.x12 . HO,MAP=claims837p.cfg");
+    EXPECT_EQ(converted.status, 0) << converted.out;
+    std::string csv = read_file(dir / "claims837p.csv");
+    EXPECT_EQ(csv.substr(0, csv.find('\r')).substr(0, 27), "Claim Number,Total Charge,P");
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 6);
+
+    Ran generated = run("--generate-map 005010X221.cfg");
+    EXPECT_EQ(generated.status, 0) << generated.out;
+    EXPECT_NE(read_file(dir / "005010X221.cfg").find("X12TRANSACTIONTYPE=835\r\n"),
+              std::string::npos);
+    EXPECT_EQ(run("--generate-map 005010X224A2.cfg").status, 1);  // dental has no default
+
+    EXPECT_EQ(run("--version").out, "zkx12p08 1.25C-31\n");
+    EXPECT_EQ(run("--help").status, 0);
+    EXPECT_EQ(run("--bogus").status, 2);
+    Ran window = run("");
+    EXPECT_EQ(window.status, 2);
+    EXPECT_NE(window.out.find("no window"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zk
