@@ -1,11 +1,14 @@
-// The engine's X12 parse: map loading, service-line expansion, the segment
-// loop with its claim state machine, field matching and value functions.
+// The parser engine: map choice and loading, service-line expansion, the X12
+// segment loop with its claim state machine, field matching and value
+// functions, and the generation of X12 from CSV and XML sources.
 #include "parser/engine.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -17,6 +20,7 @@
 #include "parser/map_choice.h"
 #include "parser/output.h"
 #include "parser/schema.h"
+#include "parser/x12_generation.h"
 #include "platform/ui.h"
 #include "x12/reader.h"
 
@@ -150,6 +154,99 @@ void CTL48400Z(Map& map, int lines) {
 }
 
 // ---------------------------------------------------------------------------
+// Steps every parse shares.
+
+void log_line(ParseOutcome& outcome, const std::string& text) {
+    outcome.log += timed_line(text);
+}
+
+void log_problem(ParseOutcome& outcome, const std::string& text) {
+    log_line(outcome, text);
+    outcome.problems.push_back(text);
+}
+
+// Loads the map, writes the map log when asked and logs the load's lines.
+// False when the map file is missing or empty.
+bool load_the_map(const std::string& map_file, const EngineSettings& settings, Map& map,
+                  ParseOutcome& outcome) {
+    if (map_file.empty()) return false;
+    std::optional<Map> loaded = load_map(map_file);
+    if (!loaded || loaded->line_count == 0 || loaded->file_size == 0) return false;
+    map = std::move(*loaded);
+    if (settings.map_log) CSC_0001E(map_log_text(map, map_file), "zkmap.log", kCreate);
+    log_line(outcome, " - Mapping Load Complete ");
+    log_line(outcome, " - Using Map File = " + map_file);
+    auto key_count = [](const KeyList& k) {
+        return static_cast<long long>(k.segment().empty() ? 0 : k.items.size());
+    };
+    log_line(outcome,
+             " - Key Header Field Count = " + right_aligned(key_count(map.header_key), 10));
+    log_line(outcome, " - Key Field Count = " + right_aligned(key_count(map.key), 10));
+    log_line(outcome, " - Key Document Field Count = " + right_aligned(key_count(map.doc_key), 10));
+    log_line(outcome, " - Key Line Field Count = " + right_aligned(key_count(map.line_key), 10));
+    log_line(outcome,
+             " - Key Trailer Field Count = " + right_aligned(key_count(map.trailer_key), 10));
+    log_line(outcome,
+             " - Field Count = " + right_aligned(static_cast<long long>(map.fields.size()), 10));
+    log_line(outcome, " - Segment Count = " +
+                          right_aligned(static_cast<long long>(map.segment_templates.size()), 10));
+    return true;
+}
+
+// The start of every parse: the debug line, the schema's table list, the map
+// choice and the map load. False when no map could be loaded; the missing-map
+// lines are then logged and the debug log written.
+bool start_parse(const ParseRequest& request, const EngineSettings& settings, ParseOutcome& outcome,
+                 DebugTrace& trace, std::vector<TableDef>& tables, std::string& map_file,
+                 Map& map) {
+    log_line(outcome, std::string(" - Debug set to ") + (settings.debug ? "ON" : "OFF"));
+    if (!settings.schema_path.empty()) tables = CTLD48400AD(settings.schema_path);
+
+    std::string probe_trace;
+    map_file = choose_map_file(request, settings, tables, outcome.log, probe_trace);
+    if (!probe_trace.empty()) trace.append(probe_trace);
+    if (!load_the_map(map_file, settings, map, outcome)) {
+        outcome.map_missing = true;
+        log_problem(outcome, " Mapping Error : .CFG Missing or Empty.");
+        log_line(outcome, " - Error File  = ");
+        if (trace.on()) CSC_0001E(trace.text(), "debug.log", kCreate);
+        return false;
+    }
+    return true;
+}
+
+// After the source is done: the rename with the map prefix, the deletion of
+// the source, the debug log and the last log line.
+void finish_source(const ParseRequest& request, const EngineSettings& settings,
+                   const std::string& map_file, DebugTrace& trace, ParseOutcome& outcome) {
+    const std::string& destination = request.destination_file;
+    if (settings.rename_with_map_prefix && !destination.empty() && file_exists(destination)) {
+        std::string prefix = base_name_of(settings.map_name.empty() ? map_file : settings.map_name);
+        if (!prefix.empty()) {
+            std::string folder = settings.rename_folder;
+            std::string target = (folder.empty() ? "" : folder + settings.separator) + prefix +
+                                 "_" + file_name_of(destination);
+            std::string content = CTL48400X(destination);
+            if (CSC_0001E(content, target, kCreate)) {
+                outcome.log += timed_line(" - RPMN : " + target);
+                std::remove(destination.c_str());
+            }
+        }
+    }
+    if (settings.delete_source && !outcome.source_missing) {
+        if (outcome.all_written()) {
+            std::remove(request.source.c_str());
+        } else {
+            log_line(outcome,
+                     " - Source File Kept, not every record was written : " + request.source);
+        }
+    }
+    if (trace.on()) CSC_0001E(trace.text(), "debug.log", kCreate);
+    log_line(outcome, " - Maximum Service Line Count : " +
+                          right_aligned(static_cast<long long>(outcome.highest_line_count), 10));
+}
+
+// ---------------------------------------------------------------------------
 // The parse of one X12 source.
 
 class X12Parse {
@@ -160,7 +257,6 @@ class X12Parse {
     void run();
 
   private:
-    bool load_the_map(const std::string& map_file);
     void prepare_functions();
     void trace_start();
     void segment_loop();
@@ -173,12 +269,8 @@ class X12Parse {
     bool previous_segment_ok(const MapField& f) const;
     bool toggle_allows(const MapField& f) const;
     void take_value(MapField& f, int index, std::string_view segment, char branch);
-    void finish_source();
-    void log(const std::string& text) { outcome_.log += timed_line(text); }
-    void problem(const std::string& text) {
-        log(text);
-        outcome_.problems.push_back(text);
-    }
+    void finish() { finish_source(request_, settings_, map_file_, trace_, outcome_); }
+    void problem(const std::string& text) { log_problem(outcome_, text); }
 
     const ParseRequest& request_;
     const EngineSettings& settings_;
@@ -206,24 +298,12 @@ class X12Parse {
 };
 
 void X12Parse::run() {
-    log(std::string(" - Debug set to ") + (settings_.debug ? "ON" : "OFF"));
-    if (!settings_.schema_path.empty()) tables_ = CTLD48400AD(settings_.schema_path);
-
-    std::string probe_trace;
-    map_file_ = choose_map_file(request_, settings_, tables_, outcome_.log, probe_trace);
-    if (!probe_trace.empty()) trace_.append(probe_trace);
-    if (!load_the_map(map_file_)) {
-        outcome_.map_missing = true;
-        problem(" Mapping Error : .CFG Missing or Empty.");
-        log(" - Error File  = ");
-        if (trace_.on()) CSC_0001E(trace_.text(), "debug.log", kCreate);
-        return;
-    }
+    if (!start_parse(request_, settings_, outcome_, trace_, tables_, map_file_, map_)) return;
 
     if (!file_exists(request_.source)) {
         outcome_.source_missing = true;
         problem(" - Source File Not Found : " + request_.source);
-        finish_source();
+        finish();
         return;
     }
     source_.open(request_.source);
@@ -252,29 +332,7 @@ void X12Parse::run() {
         const auto& problems = output_->problems();
         outcome_.problems.insert(outcome_.problems.end(), problems.begin(), problems.end());
     }
-    finish_source();
-}
-
-bool X12Parse::load_the_map(const std::string& map_file) {
-    if (map_file.empty()) return false;
-    std::optional<Map> loaded = load_map(map_file);
-    if (!loaded || loaded->line_count == 0 || loaded->file_size == 0) return false;
-    map_ = std::move(*loaded);
-    if (settings_.map_log) CSC_0001E(map_log_text(map_, map_file), "zkmap.log", kCreate);
-    log(" - Mapping Load Complete ");
-    log(" - Using Map File = " + map_file);
-    auto key_count = [](const KeyList& k) {
-        return static_cast<long long>(k.segment().empty() ? 0 : k.items.size());
-    };
-    log(" - Key Header Field Count = " + right_aligned(key_count(map_.header_key), 10));
-    log(" - Key Field Count = " + right_aligned(key_count(map_.key), 10));
-    log(" - Key Document Field Count = " + right_aligned(key_count(map_.doc_key), 10));
-    log(" - Key Line Field Count = " + right_aligned(key_count(map_.line_key), 10));
-    log(" - Key Trailer Field Count = " + right_aligned(key_count(map_.trailer_key), 10));
-    log(" - Field Count = " + right_aligned(static_cast<long long>(map_.fields.size()), 10));
-    log(" - Segment Count = " +
-        right_aligned(static_cast<long long>(map_.segment_templates.size()), 10));
-    return true;
+    finish();
 }
 
 void X12Parse::prepare_functions() {
@@ -559,39 +617,97 @@ void X12Parse::match_segment(std::string_view segment, int line) {
     if (traced) trace_.line(" Function B Exit ");
 }
 
-void X12Parse::finish_source() {
-    const std::string& destination = request_.destination_file;
-    if (settings_.rename_with_map_prefix && !destination.empty() && file_exists(destination)) {
-        std::string prefix =
-            base_name_of(settings_.map_name.empty() ? map_file_ : settings_.map_name);
-        if (!prefix.empty()) {
-            std::string folder = settings_.rename_folder;
-            std::string target = (folder.empty() ? "" : folder + settings_.separator) + prefix +
-                                 "_" + file_name_of(destination);
-            std::string content = CTL48400X(destination);
-            if (CSC_0001E(content, target, kCreate)) {
-                outcome_.log += timed_line(" - RPMN : " + target);
-                std::remove(destination.c_str());
+// ---------------------------------------------------------------------------
+// X12 generation from a CSV or XML source.
+
+// "ML" on an XML source copies the line fields for at most this many lines, so
+// a source with a huge "LINELEVEL" block cannot make the field table explode.
+constexpr int kMaxExpandedLines = 999;
+
+bool same_file(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+void generate_from_source(const ParseRequest& request, const EngineSettings& settings,
+                          ParseOutcome& outcome) {
+    DebugTrace trace(settings.debug);
+    std::vector<TableDef> tables;
+    std::string map_file;
+    Map map;
+    if (!start_parse(request, settings, outcome, trace, tables, map_file, map)) return;
+
+    if (!file_exists(request.source)) {
+        outcome.source_missing = true;
+        log_problem(outcome, " - Source File Not Found : " + request.source);
+        finish_source(request, settings, map_file, trace, outcome);
+        return;
+    }
+    const std::string& destination = request.destination_file;
+    if (same_file(request.source, destination)) {
+        log_problem(outcome, " - Destination is the source file : " + destination);
+        ++outcome.output_failures;
+        finish_source(request, settings, map_file, trace, outcome);
+        return;
+    }
+    MappedFile source;
+    source.open(request.source);
+    source.advise_sequential();
+    std::string_view bytes = source.bytes();
+    const bool xml = request.source_format() == "XML";
+    if (xml && has_option(request.options, "ML")) {
+        int lines = xml_line_level_count(bytes);
+        if (lines > kMaxExpandedLines) {
+            log_line(outcome, " - Service Lines Limited To " + std::to_string(kMaxExpandedLines) +
+                                  " : " + std::to_string(lines));
+            lines = kMaxExpandedLines;
+        }
+        CTL48400Z(map, lines);
+    }
+    if (trace.on()) {
+        trace.line("- Parse Type = " + request.type);
+        trace.line("- Source = " + request.source);
+        trace.line("- TA = " + std::to_string(map.fields.size()));
+        for (size_t i = 0; i < map.fields.size(); ++i)
+            trace.line("- Field" + std::to_string(i + 1) + " = " + map.fields[i].name);
+    }
+
+    {
+        DestinationFile file;
+        if (!file.open(destination, true)) {
+            log_problem(outcome, " - Destination could not be written : " + destination + " : " +
+                                     file.error());
+            ++outcome.output_failures;
+        } else {
+            GenerationOptions options;
+            options.xml_source = xml;
+            options.line_breaks = settings.segment_line_breaks;
+            options.progress = settings.progress_mode == 0 && !settings.map_log;
+            GenerationStats stats = generate_interchange(
+                map, bytes, envelope_values(bytes, xml, map_file), options,
+                [&file](std::string_view text) { return file.write(text); }, &trace);
+            outcome.records = stats.records;
+            outcome.highest_line_count = stats.highest_line_count;
+            if (stats.write_failed) {
+                log_problem(outcome, " - Destination could not be written : " + destination +
+                                         " : " + file.error());
+                ++outcome.output_failures;
             }
         }
     }
-    if (settings_.delete_source && !outcome_.source_missing) {
-        if (outcome_.all_written()) {
-            std::remove(request_.source.c_str());
-        } else {
-            log(" - Source File Kept, not every record was written : " + request_.source);
-        }
-    }
-    if (trace_.on()) CSC_0001E(trace_.text(), "debug.log", kCreate);
-    log(" - Maximum Service Line Count : " +
-        right_aligned(static_cast<long long>(outcome_.highest_line_count), 10));
+    finish_source(request, settings, map_file, trace, outcome);
 }
 
 }  // namespace
 
 ParseOutcome CTL48400A(const ParseRequest& request, const EngineSettings& settings) {
     ParseOutcome outcome;
-    if (request.source_format() != "X12") {
+    const std::string source = request.source_format();
+    if (source == "CSV" || source == "XML") {
+        generate_from_source(request, settings, outcome);
+        return outcome;
+    }
+    if (source != "X12") {
         outcome.log +=
             timed_line(" - Parse type " + request.type + " is not handled by this build.");
         outcome.output_failures = 1;

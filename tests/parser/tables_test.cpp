@@ -32,6 +32,10 @@ struct Backend {
     bool dbf = false;
 };
 
+void PrintTo(const Backend& backend, std::ostream* out) {
+    *out << backend.name;
+}
+
 std::string pg(const char* variable) {
     const char* v = std::getenv(variable);
     return v ? v : "";

@@ -1,0 +1,635 @@
+#include "parser/x12_generation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <tuple>
+
+#include "mapgen/mapgen.h"
+#include "parser/engine.h"
+#include "parser/front_ends.h"
+#include "platform/ui.h"
+#include "support/test_support.h"
+#include "x12/reader.h"
+
+namespace zk {
+namespace {
+
+using test::data_path;
+using test::read_file;
+using test::TempDir;
+using test::write_file;
+
+// The run's date and time (ISA09, ISA10, GS04, GS05) replaced by fixed texts.
+std::string mask_dates(std::string x12) {
+    if (x12.size() >= 106 && x12.compare(0, 3, "ISA") == 0) {
+        x12.replace(70, 6, "YYMMDD");
+        x12.replace(77, 4, "HHMM");
+    }
+    static const std::regex gs(R"((GS\*[^*~]*\*[^*~]*\*[^*~]*\*)\d{8}\*\d{4})");
+    return std::regex_replace(x12, gs, "$1CCYYMMDD*HHMM", std::regex_constants::format_first_only);
+}
+
+// Reads an interchange back with the X12 reader and checks what a receiver
+// checks first: the ISA's fixed layout and delimiters, one ST/SE pair whose
+// SE01 counts the segments from ST to SE, and control numbers that agree.
+::testing::AssertionResult well_formed(const std::string& x12) {
+    auto fail = [] { return ::testing::AssertionFailure(); };
+    long isa = x12::isa_position(x12);
+    if (isa != 0 || x12.compare(0, 3, "ISA") != 0) return fail() << "no ISA at the start";
+    x12::Delimiters d = x12::delimiters_at(x12, isa);
+    if (d.terminator != '~' || d.element != '*' || d.component != ':')
+        return fail() << "delimiters read back as " << d.terminator << d.element << d.component;
+    if (x12.find('~') != 105) return fail() << "ISA is not 106 bytes";
+
+    std::vector<std::string> segments;
+    x12::SegmentSplitter splitter(x12, d.terminator);
+    std::string_view s;
+    while (splitter.next(s)) segments.emplace_back(s);
+    auto element = [&](size_t i, int n) {
+        return std::string(x12::CTL39400AU(segments[i], n, d.element));
+    };
+    if (element(0, 16) != ":" || !element(0, 17).empty()) return fail() << "ISA elements";
+    size_t st = 0, se = 0, sets = 0;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        if (element(i, 0) == "ST") {
+            st = i;
+            ++sets;
+        }
+        if (element(i, 0) == "SE") se = i;
+    }
+    if (sets != 1 || se <= st) return fail() << "not one ST/SE pair";
+    if (segments.size() != se + 3 || element(1, 0) != "GS" || element(se + 1, 0) != "GE" ||
+        element(se + 2, 0) != "IEA")
+        return fail() << "envelope segments out of place";
+    if (element(se, 1) != std::to_string(se - st + 1))
+        return fail() << "SE01 " << element(se, 1) << " but " << se - st + 1 << " segments";
+    if (element(se, 2) != element(st, 2)) return fail() << "SE02 differs from ST02";
+    if (element(se + 1, 1) != "1" || element(se + 1, 2) != element(1, 6))
+        return fail() << "GE differs from GS06";
+    if (element(se + 2, 1) != "1" || element(se + 2, 2) != element(0, 13))
+        return fail() << "IEA differs from ISA13";
+    return ::testing::AssertionSuccess();
+}
+
+// The body segments (between ST and SE), each ended by "~".
+std::string body_of(const std::string& x12) {
+    std::string body;
+    bool inside = false;
+    x12::SegmentSplitter splitter(x12, '~');
+    std::string_view segment;
+    while (splitter.next(segment)) {
+        std::string_view id = x12::CTL39400AU(segment, 0, '*');
+        if (id == "SE") return body;
+        if (inside) {
+            body += segment;
+            body += '~';
+        }
+        if (id == "ST") inside = true;
+    }
+    return "?";
+}
+
+std::string map_text(std::initializer_list<std::string_view> lines) {
+    std::string text;
+    for (std::string_view line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+struct Generated {
+    ParseOutcome outcome;
+    std::string x12;
+};
+
+// Runs "CSV,X12" or "XML,X12" on files.
+Generated generate(const TempDir& dir, const std::string& type, const std::string& source,
+                   const std::string& map, const std::string& options = "",
+                   bool line_breaks = false) {
+    ParseRequest request{type + ",X12", source, "", options, dir / "out.x12"};
+    EngineSettings settings;
+    settings.map_name = map;
+    settings.progress_mode = 1;
+    settings.segment_line_breaks = line_breaks;
+    Generated run;
+    run.outcome = CTL48400A(request, settings);
+    run.x12 = read_file(dir / "out.x12");
+    return run;
+}
+
+// Runs a generation over a map and source given as text.
+Generated generate_text(const TempDir& dir, const std::string& type, const std::string& map,
+                        const std::string& source, const std::string& options = "") {
+    write_file(dir / "t.cfg", map);
+    write_file(dir / "source.txt", source);
+    return generate(dir, type, dir / "source.txt", dir / "t.cfg", options);
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(X12GenerationGolden, FixturesGiveTheExpectedInterchanges) {
+    struct Case {
+        std::string type, source, map, options;
+        bool line_breaks;
+        std::string golden;
+        long long records;
+        int lines;
+    };
+    const Case cases[] = {
+        {"CSV", "claims.csv", "claims.cfg", "", false, "claims_csv.x12", 3, 2},
+        {"XML", "claims_batch.xml", "claims.cfg", "", true, "claims_batch_cr.x12", 2, 1},
+        {"XML", "lines.xml", "lines.cfg", "ML", false, "lines_ml.x12", 2, 3},
+        {"XML", "lines.xml", "lines.cfg", "", false, "lines_without_ml.x12", 2, 1},
+    };
+    for (const Case& c : cases) {
+        TempDir dir(true);
+        Generated run = generate(dir, c.type, data_path("parser/generation/" + c.source),
+                                 data_path("parser/generation/" + c.map), c.options, c.line_breaks);
+        EXPECT_TRUE(well_formed(run.x12)) << c.golden;
+        EXPECT_TRUE(test::matches_golden(mask_dates(run.x12), "parser/generation/" + c.golden));
+        EXPECT_TRUE(run.outcome.all_written()) << c.golden;
+        EXPECT_EQ(run.outcome.records, c.records) << c.golden;
+        EXPECT_EQ(run.outcome.highest_line_count, c.lines) << c.golden;
+    }
+}
+
+// Element and segment templates, one template evaluated against field values.
+TEST(X12GenerationTemplates, ElementTemplates) {
+    struct Case {
+        const char* what;
+        std::string segment_line;
+        std::vector<std::pair<std::string, std::string>> values;
+        int line;
+        std::string expected;  // the segment without terminator; "" = not produced
+    };
+    const Case cases[] = {
+        {"field values are trimmed", "2,NM1,IL,$A", {{"A", "  SMITH  "}}, 0, "NM1*IL*SMITH"},
+        {"literal text", "2,SBR,P,18,&XX", {}, 0, "SBR*P*18*&XX"},
+        {"an empty required field drops the segment", "2,REF,G1,!A", {{"A", " "}}, 0, ""},
+        {"a required field with a value", "2,REF,G1,!A", {{"A", "R1"}}, 0, "REF*G1*R1"},
+        {"a reference to no field is empty", "2,REF,G1,$NOSUCH,X", {}, 0, "REF*G1**X"},
+        {"composite with its code", "2,SV1,%HC;$P,1", {{"P", "99213"}}, 0, "SV1*HC:99213*1"},
+        {"composite without its code", "2,SV1,%HC;$P,1", {{"P", ""}}, 0, "SV1*HC*1"},
+        {"composite keeps inner empty parts",
+         "2,HI,%ABK;$A;;;$B",
+         {{"A", "J1"}, {"B", "Y"}},
+         0,
+         "HI*ABK:J1:::Y"},
+        {"composite drops trailing empty parts",
+         "2,HI,%ABK;$A;;;$B",
+         {{"A", "J1"}},
+         0,
+         "HI*ABK:J1"},
+        {"unmet element condition ends the segment",
+         "2,HI,%ABK;$A,%ABF;$B:$B,%ABF;$C:$C",
+         {{"A", "J1"}, {"C", "J3"}},
+         0,
+         "HI*ABK:J1"},
+        {"met element conditions",
+         "2,HI,%ABK;$A,%ABF;$B:$B,%ABF;$C:C",
+         {{"A", "J1"}, {"B", "J2"}, {"C", "J3"}},
+         0,
+         "HI*ABK:J1*ABF:J2*ABF:J3"},
+        {"segment condition unmet", "1,N3:$ADDR,$ADDR,$ADDR2", {{"ADDR2", "X"}}, 0, ""},
+        {"segment condition met", "1,N3:$ADDR,$ADDR,$ADDR2", {{"ADDR", "1 MAIN"}}, 0, "N3*1 MAIN"},
+        {"trailing empty elements dropped",
+         "2,NM1,41,2,$A,,,,,$Q,$B,,,",
+         {{"A", "NAME"}, {"Q", ""}, {"B", " "}},
+         0,
+         "NM1*41*2*NAME"},
+        {"inner empty elements kept",
+         "2,NM1,41,2,$A,,,,,$Q,$B,,,",
+         {{"A", "NAME"}, {"Q", "46"}, {"B", ""}},
+         0,
+         "NM1*41*2*NAME*****46"},
+        {"all elements empty", "2,DTP,$A,$B", {}, 0, ""},
+        {"delimiters inside a value become blanks",
+         "2,NM1,$A",
+         {{"A", "X*Y~Z:W"}},
+         0,
+         "NM1*X Y Z:W"},
+        {"level 3 appends the line number",
+         "3,SV2:$REV,$REV,%HC;$PROC:$PROC",
+         {{"REV2", "0450"}, {"PROC2", "99283"}, {"REV", "NO"}},
+         2,
+         "SV2*0450*HC:99283"},
+        {"level 3 condition of another line", "3,SV2:$REV,$REV", {{"REV1", "0450"}}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        std::string text = "SEGMENT=" + c.segment_line + "\r\n";
+        for (const auto& [name, value] : c.values) text += "FIELD=" + name + ",10\r\n";
+        Map map = parse_map(text);
+        for (const auto& [name, value] : c.values)
+            map.fields[static_cast<size_t>(map.find_field(name))].value = value;
+        GenerationCounters counters;
+        TemplateSegment segment =
+            CTL48400I(map.segment_templates.at(0), map, c.line, counters, x12::Delimiters{});
+        std::string got;
+        if (segment.produced) {
+            got = segment.id;
+            for (const std::string& e : segment.elements) got += "*" + e;
+        }
+        EXPECT_EQ(got, c.expected) << c.what;
+    }
+}
+
+TEST(X12GenerationTemplates, NumbersAdvanceOnlyForSegmentsWritten) {
+    Map map = parse_map(
+        "SEGMENT=2,HL,&HL,,22\r\nSEGMENT=2,HL,&HL,!A\r\nSEGMENT=3,LX,&LX\r\n"
+        "FIELD=A,5\r\n");
+    GenerationCounters counters;
+    x12::Delimiters d;
+    EXPECT_EQ(CTL48400I(map.segment_templates[0], map, 0, counters, d).elements[0], "1");
+    EXPECT_FALSE(CTL48400I(map.segment_templates[1], map, 0, counters, d).produced);
+    EXPECT_EQ(counters.hl, 1);
+    EXPECT_EQ(CTL48400I(map.segment_templates[0], map, 0, counters, d).elements[0], "2");
+    EXPECT_EQ(CTL48400I(map.segment_templates[2], map, 1, counters, d).elements[0], "1");
+    EXPECT_EQ(counters.lx, 1);
+}
+
+// Records by level: level 1 with the first record, HL counted through the
+// run, LX restarting per record, level 4 with the record whose number is the
+// count of the first pass.
+TEST(X12GenerationRecords, LevelsFollowTheRecordNumbers) {
+    const std::string map = map_text({
+        "X12TRANSACTIONTYPE=837P",
+        "FIELD=ID,5",
+        "FIELD=AMT,5",
+        "FIELD=LINE1,5,SV1,,,1,,,,0,1",
+        "FIELD=LINE2,5,SV1,,,1,,,,0,2",
+        "SEGMENT=4,NTE,LAST",
+        "SEGMENT=3,LX,&LX",
+        "SEGMENT=2,HL,&HL",
+        "SEGMENT=2,CLM,$ID,$AMT",
+        "SEGMENT=1,BHT,FIRST",
+        "SEGMENT=3,SV1,$LINE",
+    });
+    struct Case {
+        const char* what;
+        std::string csv;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"three records", "A,1,X,Y\r\nB,2,Z\r\nC,3\r\n",
+         "BHT*FIRST~HL*1~CLM*A*1~LX*1~SV1*X~LX*2~SV1*Y~HL*2~CLM*B*2~LX*1~SV1*Z~"
+         "HL*3~CLM*C*3~LX*1~NTE*LAST~"},
+        {"a line without a comma is converted but not counted", "A,1\r\nB\r\nC,3\r\n",
+         "BHT*FIRST~HL*1~CLM*A*1~LX*1~HL*2~CLM*B~LX*1~NTE*LAST~HL*3~CLM*C*3~LX*1~"},
+        {"a last line without a line end is not generated", "A,1\r\nB,2",
+         "BHT*FIRST~HL*1~CLM*A*1~LX*1~NTE*LAST~"},
+        {"lines ended by line feeds alone", "A,1\nB,2\n",
+         "BHT*FIRST~HL*1~CLM*A*1~LX*1~HL*2~CLM*B*2~LX*1~NTE*LAST~"},
+        {"columns beyond the last field are ignored", "A,1,X,Y,EXTRA,MORE\r\n",
+         "BHT*FIRST~HL*1~CLM*A*1~LX*1~SV1*X~LX*2~SV1*Y~NTE*LAST~"},
+        {"no records at all", "", ""},
+    };
+    for (const Case& c : cases) {
+        TempDir dir(true);
+        Generated run = generate_text(dir, "CSV", map, c.csv);
+        EXPECT_EQ(body_of(run.x12), c.body) << c.what;
+        EXPECT_TRUE(well_formed(run.x12)) << c.what;
+    }
+}
+
+TEST(X12GenerationRecords, LevelZeroValuesAreClearedAfterEachRecord) {
+    TempDir dir(true);
+    std::string map = map_text({"X12TRANSACTIONTYPE=837P", "FIELD=ID,5", "FIELD=KEEP,5,,,,,,,,1",
+                                "FIELD=GONE,5", "SEGMENT=2,REF,$ID,$KEEP,$GONE"});
+    std::string xml =
+        "<EXPORTDATA><CLAIM><ID>A</ID><KEEP>K</KEEP><GONE>G</GONE></CLAIM>"
+        "<CLAIM><ID>B</ID></CLAIM></EXPORTDATA>";
+    EXPECT_EQ(body_of(generate_text(dir, "XML", map, xml).x12), "REF*A*K*G~REF*B*K~");
+}
+
+TEST(X12GenerationXml, ReaderEdgeCases) {
+    // ID and NAME keep their values between records (level 1); NAME is
+    // defined twice and both fields are filled.
+    std::string map =
+        map_text({"X12TRANSACTIONTYPE=837P", "FIELD=ID,5,,,,,,,,1", "FIELD=NAME,20,,,,,,,,1",
+                  "FIELD=NAME,20,,,,,,,,1", "SEGMENT=2,NM1,$ID,$NAME"});
+    struct Case {
+        const char* what;
+        std::string xml;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"tags match field names in any case, values decoded",
+         "<EXPORTDATA><CLAIM><id>1</id><Name>A &amp; B &lt;C&gt;</Name></CLAIM></EXPORTDATA>",
+         "NM1*1*A & B <C>~"},
+        {"a file ending right after </CLAIM> keeps its last record",
+         "<EXPORTDATA><CLAIM><ID>1</ID></CLAIM><CLAIM><ID>2</ID></CLAIM>", "NM1*1~NM1*2~"},
+        {"line breaks inside a value are removed", "<CLAIM><NAME>AB\r\nCD</NAME></CLAIM>",
+         "NM1**ABCD~"},
+        {"comments, prolog and unknown tags are passed over",
+         "<?xml version=\"1.0\"?><!-- <ID>9</ID> --><EXPORTDATA><CLAIM><OTHER>x</OTHER>"
+         "<ID>1</ID></CLAIM></EXPORTDATA>",
+         "NM1*1~"},
+        {"a container element fills no field; its children do",
+         "<CLAIM><NAME><ID>7</ID></NAME></CLAIM>", "NM1*7~"},
+        {"broken tags and a stray < leave no value", "<CLAIM><ID>1 < 2</ID><NAME", ""},
+        {"an empty or self-closing element empties the field",
+         "<CLAIM><ID>1</ID><NAME>N</NAME></CLAIM><CLAIM><NAME/></CLAIM>"
+         "<CLAIM><NAME>M</NAME></CLAIM><CLAIM><NAME></NAME></CLAIM>",
+         "NM1*1*N~NM1*1~NM1*1*M~NM1*1~"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir(true);
+        Generated run = generate_text(dir, "XML", map, c.xml);
+        EXPECT_EQ(body_of(run.x12), c.body) << c.what;
+        EXPECT_TRUE(well_formed(run.x12)) << c.what;
+    }
+}
+
+TEST(X12GenerationXml, LineLevelCount) {
+    struct Case {
+        std::string xml;
+        int count;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"<CLAIM><PROC1>A</PROC1></CLAIM>", 0},
+        {"<LINELEVEL><PROC1>A</PROC1><AMT1>1</AMT1><PROC2>B</PROC2><AMT2>2</AMT2></LINELEVEL>", 2},
+        {"<LINELEVEL><P1/><P2/></LINELEVEL><linelevel><P1/><P2/><P3/><Q4/></linelevel>", 3},
+        {"<LINELEVEL><PROC1>A</PROC1><PROC10>B</PROC10></LINELEVEL>", 2},
+        {"<LINELEVEL></LINELEVEL><PROC1/><PROC2/>", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(xml_line_level_count(c.xml), c.count) << c.xml;
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(X12GenerationEnvelope, ValuesComeFromXmlThenMapThenDefaults) {
+    TempDir dir(true);
+    write_file(dir / "m.cfg",
+               map_text({"ISA05=01", "ISA06=MAPSENDER", "ISA08=MAP-RECEIVER-TOO-LONG", "ISA13=123",
+                         "ISA15=PX", "GS1=HC", "GS6=55", "ST2=0009"}));
+    const std::string m = dir / "m.cfg";
+    auto padded = [](std::string s, size_t n) { return s.append(n - s.size(), ' '); };
+
+    // CSV: the map, then the defaults; a too-long ISA08 is ignored, ISA15 cut.
+    EnvelopeValues csv = envelope_values("A,B\r\n", false, m);
+    EXPECT_EQ(csv[0], "00");
+    EXPECT_EQ(csv[1], std::string(10, ' '));
+    EXPECT_EQ(csv[2], "01");
+    EXPECT_EQ(csv[3], padded("MAPSENDER", 15));
+    EXPECT_EQ(csv[4], "ZZ");
+    EXPECT_EQ(csv[5], std::string(15, ' '));
+    EXPECT_EQ(csv[6], "U");
+    EXPECT_EQ(csv[7], padded("123", 9));
+    EXPECT_EQ(csv[8], "P");
+    EXPECT_EQ(csv[9], "HC");
+    EXPECT_EQ(csv[12], "55");
+    EXPECT_EQ(csv[14], "0009");
+    EXPECT_EQ(csv[15], "");
+
+    // XML with BATCH: its tags first (either name, whichever stands first),
+    // cut to width; blank tags fall back to the map.
+    std::string xml =
+        "<EXPORTDATA><BATCH><ISA06>FIRST</ISA06><SENDERID>SECOND</SENDERID>"
+        "<RECICIDQUAL>  </RECICIDQUAL><icnumber>1234567890123</icnumber>"
+        "<GROUPCTLNUM>G&amp;1</GROUPCTLNUM><ISA12>99999</ISA12></BATCH><CLAIM/></EXPORTDATA>";
+    EnvelopeValues from_xml = envelope_values(xml, true, m);
+    EXPECT_EQ(from_xml[3], padded("FIRST", 15));
+    EXPECT_EQ(from_xml[4], "ZZ");
+    EXPECT_EQ(from_xml[7], "123456789");
+    EXPECT_EQ(from_xml[12], "G&1");
+    EXPECT_EQ(from_xml[2], "01");
+
+    // XML without BATCH: its tags are not read.
+    EnvelopeValues no_batch = envelope_values("<EXPORTDATA><ISA06>X</ISA06></EXPORTDATA>", true, m);
+    EXPECT_EQ(no_batch[3], padded("MAPSENDER", 15));
+
+    write_file(dir / "h.xml", xml);
+    EXPECT_EQ(CTL48400AK(dir / "h.xml", 0), "X");
+    EXPECT_EQ(CTL48400AK(dir / "h.xml", 4), "FIRST");
+    EXPECT_EQ(CTL48400AK(dir / "h.xml", 18), "99999");
+    EXPECT_EQ(CTL48400AK(dir / "h.xml", 10), "");
+    write_file(dir / "plain.xml", "<EXPORTDATA><CLAIM/></EXPORTDATA>");
+    EXPECT_EQ(CTL48400AK(dir / "plain.xml", 0), "");
+    EXPECT_EQ(CTL48400AK(dir / "absent.xml", 0), "");
+}
+
+TEST(X12GenerationEnvelope, HeaderKeepsTheIsaLayoutWhateverTheValues) {
+    EnvelopeValues values;
+    values[3] = "A-SENDER-ID-FAR-TOO-LONG";  // ISA06
+    values[7] = "1";                         // ISA13
+    values[8] = "T*~";                       // ISA15
+    values[14] = "0001";
+    x12::Delimiters d;
+    for (const auto& [type, version, isa12, st] :
+         {std::tuple{"837I", "5010", "00501", "ST*837*0001~"},
+          std::tuple{"835", "4010", "00401", "ST*835*0001~"},
+          std::tuple{"278A", "50", "00000", "ST*278*0001~"}}) {
+        std::string header = CTL48400E(type, version, false, d, values);
+        std::string x12 = header + CTL48400F(false, d, 0, values);
+        EXPECT_TRUE(well_formed(x12)) << type;
+        EXPECT_EQ(header.substr(35, 15), "A-SENDER-ID-FAR");
+        EXPECT_EQ(header.substr(84, 5), isa12);
+        EXPECT_EQ(header.substr(102, 1), "T");
+        EXPECT_NE(header.find("~GS****"), std::string::npos) << header;
+        EXPECT_TRUE(header.ends_with(st)) << header;
+    }
+}
+
+TEST(X12GenerationEnvelope, MissingGs06GivesEmptyGs06AndGe02) {
+    TempDir dir(true);
+    std::string map = map_text({"X12TRANSACTIONTYPE=837P", "VERSION=5010", "GS1=HC", "GS8=V",
+                                "FIELD=ID,5", "SEGMENT=2,REF,$ID"});
+    Generated run =
+        generate_text(dir, "XML", map, "<EXPORTDATA><CLAIM><ID>1</ID></CLAIM></EXPORTDATA>");
+    EXPECT_TRUE(well_formed(run.x12));
+    std::string masked = mask_dates(run.x12);
+    EXPECT_NE(masked.find("~GS*HC***CCYYMMDD*HHMM**X*V~ST*837~REF*1~SE*3~GE*1~IEA*1*         ~"),
+              std::string::npos)
+        << masked;
+}
+
+// ---------------------------------------------------------------------------
+
+// X12 -> XML -> X12 -> XML with a map whose field lines and segment templates
+// agree: both XML files hold the same values, and the regenerated interchange
+// is the original one.
+TEST(X12GenerationRoundTrip, X12ToXmlToX12ToXmlKeepsEveryValue) {
+    TempDir dir(true);
+    const std::string map = data_path("parser/generation/roundtrip837i.cfg");
+    const std::string original_path = data_path("parser/generation/roundtrip837i.x12");
+    EngineSettings settings;
+    settings.map_name = map;
+    settings.progress_mode = 1;
+    settings.segment_line_breaks = true;
+
+    ParseOutcome to_xml = CTL48400A({"X12,XML", original_path, "", "", dir / "1.xml"}, settings);
+    ParseOutcome to_x12 = CTL48400A({"XML,X12", dir / "1.xml", "", "", dir / "2.x12"}, settings);
+    ParseOutcome back = CTL48400A({"X12,XML", dir / "2.x12", "", "", dir / "2.xml"}, settings);
+    EXPECT_EQ(to_xml.records, 2);
+    EXPECT_EQ(to_x12.records, 2);
+    EXPECT_EQ(back.records, 2);
+
+    std::string xml1 = read_file(dir / "1.xml");
+    std::string xml2 = read_file(dir / "2.xml");
+    for (const char* value :
+         {"<BATCHREF>REF123</BATCHREF>", "<BILLZIP>62701</BILLZIP>", "<SUBADDR2>APT 4</SUBADDR2>",
+          "<FREQUENCY>1</FREQUENCY>", "<OTHERDX1>R05</OTHERDX1>", "<IPROC2>80053</IPROC2>",
+          "<IDOS2>20230102</IDOS2>", "<PAYERNAME>ACME INSURANCE</PAYERNAME>"})
+        EXPECT_NE(xml1.find(value), std::string::npos) << value;
+    EXPECT_EQ(xml2, xml1);
+
+    std::string x12 = read_file(dir / "2.x12");
+    EXPECT_TRUE(well_formed(x12));
+    EXPECT_EQ(mask_dates(x12), mask_dates(read_file(original_path)));
+}
+
+// The default 837I map of the mapping tool, generated on the spot: what its
+// out-mapping templates make of a claim (the segments whose templates agree
+// with the map's fields).
+TEST(X12GenerationRoundTrip, GeneratedDefaultMapTemplates) {
+    TempDir dir(true);
+    platform::ScriptedUi ui;
+    platform::ScopedUi scoped(ui);
+    ASSERT_EQ(CTLD48600Q("005010X223A2.cfg", 2), "005010X223A2.cfg");
+    std::string xml =
+        "<EXPORTDATA><CLAIM>"
+        "<TRANSACTIONSETCODE>00</TRANSACTIONSETCODE><TRANSACTIONID>T1</TRANSACTIONID>"
+        "<SUBMITTERNAME>SUBMITTER</SUBMITTERNAME><SUBMITTERID>S1</SUBMITTERID>"
+        "<BILLINGPROVIDERNAME>HOSPITAL</BILLINGPROVIDERNAME>"
+        "<BILLINGPROVIDERID>1234567893</BILLINGPROVIDERID>"
+        "<SUBLNAME>SMITH</SUBLNAME><SUBFNAME>JOHN</SUBFNAME><SUBID>W1</SUBID>"
+        "<PAYERNAME>MEDICARE</PAYERNAME><PAYERID>00120</PAYERID>"
+        "<CLAIMID>C1</CLAIMID><CLAIMAMT>100</CLAIMAMT><PRINCIPALDX>J069</PRINCIPALDX>"
+        "<OTHERDX01>R05</OTHERDX01><OPOAIND1>Y</OPOAIND1>"
+        "<IREVCODE01>0450</IREVCODE01><IPROC01>99283</IPROC01>"
+        "</CLAIM></EXPORTDATA>";
+    write_file(dir / "c.xml", xml);
+    Generated run = generate(dir, "XML", dir / "c.xml", dir / "005010X223A2.cfg");
+    EXPECT_TRUE(well_formed(run.x12));
+    std::string body = body_of(run.x12);
+    for (const char* segment : {"BHT*0019*00*T1~", "NM1*41*2*SUBMITTER*****46*S1~", "HL*1**20*",
+                                "NM1*85*2*HOSPITAL*****XX*1234567893~", "HL*2*1*22*", "SBR*P*18*",
+                                "NM1*IL*1*SMITH*JOHN****MI*W1~", "NM1*PR*2*MEDICARE*****PI*00120~",
+                                "CLM*C1*100*", "HI*ABK:J069~", "HI*ABF:R05:"})
+        EXPECT_NE(body.find(segment), std::string::npos) << segment << "\n" << body;
+    EXPECT_NE(run.x12.find("~ST*837~"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(X12GenerationFailures, MissingInputsAndUnwritableOutputs) {
+    TempDir dir(true);
+    std::string map =
+        map_text({"X12TRANSACTIONTYPE=837P", "VERSION=5010", "FIELD=ID,5", "SEGMENT=2,REF,$ID"});
+    write_file(dir / "t.cfg", map);
+    write_file(dir / "s.csv", "A\r\n");
+    EngineSettings settings;
+    settings.map_name = dir / "t.cfg";
+    settings.progress_mode = 1;
+
+    ParseOutcome missing =
+        CTL48400A({"CSV,X12", dir / "none.csv", "", "", dir / "o.x12"}, settings);
+    EXPECT_TRUE(missing.source_missing);
+    EXPECT_FALSE(std::filesystem::exists(dir / "o.x12"));
+
+    ParseOutcome unwritable =
+        CTL48400A({"CSV,X12", dir / "s.csv", "", "", dir / "no/dir/o.x12"}, settings);
+    EXPECT_NE(
+        unwritable.log.find(" - Destination could not be written : " + (dir / "no/dir/o.x12")),
+        std::string::npos);
+    EXPECT_FALSE(unwritable.all_written());
+
+    ParseOutcome onto_source =
+        CTL48400A({"CSV,X12", dir / "s.csv", "", "", dir / "s.csv"}, settings);
+    EXPECT_NE(onto_source.log.find(" - Destination is the source file : "), std::string::npos);
+    EXPECT_EQ(read_file(dir / "s.csv"), "A\r\n");
+
+    settings.map_name = dir / "absent.cfg";
+    ParseOutcome no_map = CTL48400A({"XML,X12", dir / "s.csv", "", "", dir / "o.x12"}, settings);
+    EXPECT_TRUE(no_map.map_missing);
+    EXPECT_NE(no_map.log.find(" Mapping Error : .CFG Missing or Empty."), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir / "o.x12"));
+}
+
+TEST(X12GenerationFailures, MapWithoutTemplatesGivesOnlyTheEnvelope) {
+    TempDir dir(true);
+    Generated run = generate_text(dir, "CSV", map_text({"X12TRANSACTIONTYPE=835", "FIELD=ID,5"}),
+                                  "A,B\r\nC,D\r\n");
+    EXPECT_TRUE(well_formed(run.x12));
+    EXPECT_EQ(body_of(run.x12), "");
+    EXPECT_NE(run.x12.find("~ST*835~SE*2~"), std::string::npos);
+    EXPECT_EQ(run.x12.substr(84, 5), "00000");
+    EXPECT_EQ(run.outcome.records, 2);
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(X12GenerationEngine, LogDebugLogAndProgressMeter) {
+    TempDir dir(true);
+    write_file(dir / "t.cfg", map_text({"KEYFIELD=CLM", "FIELD=ID,5", "FIELD=L1,5,,,,,,,,,1",
+                                        "SEGMENT=2,REF,$ID", "SEGMENT=3,LX,&LX"}));
+    std::string csv;
+    for (int i = 0; i < 300; ++i) csv += "R" + std::to_string(i) + ",X\r\n";
+    write_file(dir / "s.csv", csv);
+    for (bool map_log : {false, true}) {
+        platform::ScriptedUi ui;
+        platform::ScopedUi scoped(ui);
+        EngineSettings settings;
+        settings.map_name = dir / "t.cfg";
+        settings.map_log = map_log;
+        settings.debug = true;
+        ParseOutcome outcome =
+            CTL48400A({"CSV,X12", dir / "s.csv", "", "", dir / "o.x12"}, settings);
+        if (map_log) {
+            EXPECT_TRUE(ui.shown.empty());
+            continue;
+        }
+        std::string log = test::mask_times(outcome.log);
+        EXPECT_EQ(log.rfind("hh:mm:ss - Debug set to ON\r\nhh:mm:ss - Map File Set A to ", 0), 0u);
+        EXPECT_NE(log.find("hh:mm:ss - Segment Count =          2\r\n"), std::string::npos);
+        EXPECT_TRUE(log.ends_with("hh:mm:ss - Maximum Service Line Count :          1\r\n"));
+        std::string debug = read_file("debug.log");
+        EXPECT_NE(debug.find("- Records = 300\r\n"), std::string::npos);
+        EXPECT_NE(debug.find(" Record 300\r\n"), std::string::npos);
+        EXPECT_NE(debug.find("- Segment = REF*R0\r\n"), std::string::npos);
+
+        ASSERT_EQ(ui.shown.size(), 1u);
+        EXPECT_EQ(ui.shown[0].title, "Please Stand By..");
+        EXPECT_EQ(ui.shown[0].text, "Creating X12 files ");
+        EXPECT_TRUE(std::is_sorted(ui.progress_values.begin(), ui.progress_values.end()));
+        EXPECT_NE(std::find(ui.progress_values.begin(), ui.progress_values.end(), 50),
+                  ui.progress_values.end());
+        EXPECT_EQ(ui.progress_values.back(), 100);
+        EXPECT_FALSE(ui.progress_open_now);
+    }
+}
+
+// The conversion front-end hands "CR" on: every segment ends with CR LF.
+TEST(X12GenerationEngine, ConversionFrontEndWithLineBreaks) {
+    TempDir dir(true);
+    platform::ScriptedUi ui;
+    platform::ScopedUi scoped(ui);
+    std::filesystem::copy_file(data_path("parser/generation/lines.xml"), dir / "lines.xml");
+    std::filesystem::create_directory(dir / "out");
+    FrontEndCall call;
+    call.type = "XML,X12";
+    call.source = dir / "lines.xml";
+    call.destination = dir / "out";
+    call.options = "MAP=" + data_path("parser/generation/lines.cfg") + ",CR,ML";
+    call.current_folder = dir.path();
+    FrontEndResult result = CTLD48403(call);
+    EXPECT_TRUE(result.ok()) << result.log;
+    EXPECT_EQ(result.engine_runs, 1);
+    std::string x12 = read_file(dir / "out/lines.x12");
+    EXPECT_TRUE(well_formed(x12));
+    std::string expected_lines = read_file(data_path("parser/generation/lines_ml.x12"));
+    std::string with_breaks;
+    for (char c : expected_lines) {
+        with_breaks += c;
+        if (c == '~') with_breaks += "\r\n";
+    }
+    EXPECT_EQ(mask_dates(x12), with_breaks);
+}
+
+}  // namespace
+}  // namespace zk
