@@ -567,7 +567,9 @@ void X12Parse::match_segment(std::string_view segment, int line) {
         if (traced)
             trace_.line("---------- Segment Map Lookup Valid Map Field# " +
                         std::to_string(index + 1));
-        if (f.service_line_n > 0 && line == 0) continue;
+        // A field of a service line takes values only within that line (this
+        // also skips it outside service lines, where the line counter is 0).
+        if (f.service_line_n > 0 && f.service_line_n != line) continue;
 
         const bool qualified = !f.qualifier.empty();
         if (!f.condition.empty()) {
@@ -592,7 +594,6 @@ void X12Parse::match_segment(std::string_view segment, int line) {
                 if (traced) trace_.line("Err A");
                 continue;
             }
-            if (f.service_line_n > 0 && f.service_line_n != line) continue;
             if (f.occurrence_n > 0) {
                 if (++f.occurrence_counter != f.occurrence_n) continue;
             } else if (plain && !toggle_allows(f)) {
@@ -600,7 +601,6 @@ void X12Parse::match_segment(std::string_view segment, int line) {
             }
             take_value(f, index, segment, 'Q');
         } else if (!f.condition.empty()) {
-            if (f.service_line_n > 0 && f.service_line_n != line) continue;
             if (f.occurrence_n > 0 && ++f.occurrence_counter != f.occurrence_n) continue;
             if (plain) {
                 if (!f.previous_segment.empty() && !previous_segment_ok(f)) continue;
@@ -609,7 +609,6 @@ void X12Parse::match_segment(std::string_view segment, int line) {
             take_value(f, index, segment, 'C');
         } else {
             if (f.element_position_n <= 0) continue;
-            if (f.service_line_n > 0 && f.service_line_n != line) continue;
             if (f.occurrence_n > 0 && ++f.occurrence_counter != f.occurrence_n) continue;
             take_value(f, index, segment, 'U');
         }
