@@ -258,12 +258,15 @@ class X12Parse {
 
   private:
     void prepare_functions();
+    void prepare_candidates();
+    const std::vector<int>& candidates_of(std::string_view id);
     void trace_start();
     void segment_loop();
     void write_record();
     void match_segment(std::string_view segment, int line);
-    bool key_matches_all(const KeyList& key, std::string_view segment) const;
-    int claim_key_steps(std::string_view segment) const;
+    // Key checks and matching work on the elements of the current segment.
+    bool key_matches_all(const KeyList& key) const;
+    int claim_key_steps() const;
     void push_history(std::string_view segment);
     std::string_view history_entry(int i) const;  // 1 = newest
     bool previous_segment_ok(const MapField& f) const;
@@ -285,6 +288,38 @@ class X12Parse {
     std::unique_ptr<RecordOutput> output_;
     std::unordered_map<std::string, std::optional<ValueFunction>> function_cache_;
     std::vector<const ValueFunction*> field_functions_;
+
+    // The fields a segment may fill, by segment identifier: the unqualified
+    // ones, and the qualified ones by qualifier position and value, so that a
+    // segment visits only the fields whose qualifier it carries (each list in
+    // field order; merged in field order when several apply).
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const noexcept {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    template <typename T>
+    using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
+    struct QualifiedFields {
+        int position = 0;
+        TextMap<std::vector<int>> by_value;
+    };
+    struct SegmentFields {
+        std::vector<int> unqualified;
+        std::vector<QualifiedFields> qualified;
+    };
+    TextMap<SegmentFields> segment_fields_;
+    std::vector<int> merged_;
+
+    // The elements of the segment being handled, cut once per segment.
+    std::vector<std::string_view> elements_;
+    std::string_view element(int n) const {
+        return n >= 0 && static_cast<size_t>(n) < elements_.size()
+                   ? elements_[static_cast<size_t>(n)]
+                   : std::string_view();
+    }
+    void cut_elements(std::string_view segment);
 
     std::array<std::string, 8> history_;
     int history_head_ = 0;
@@ -315,6 +350,7 @@ void X12Parse::run() {
         CTL48400Z(map_, CTL48400AA(bytes, delimiters_, map_));
     }
     prepare_functions();
+    prepare_candidates();
     for (MapField& f : map_.fields) {
         if (f.level_n == 5) f.value = request_.source;
         if (f.level_n == 6) f.value = request_.destination_file;
@@ -347,6 +383,60 @@ void X12Parse::prepare_functions() {
     }
 }
 
+void X12Parse::prepare_candidates() {
+    segment_fields_.clear();
+    for (size_t i = 0; i < map_.fields.size(); ++i) {
+        const MapField& f = map_.fields[i];
+        if (f.segment.empty()) continue;
+        SegmentFields& sf = segment_fields_[f.segment];
+        const int index = static_cast<int>(i);
+        if (f.qualifier.empty()) {
+            sf.unqualified.push_back(index);
+            continue;
+        }
+        if (f.qualifier_position_n <= 0) continue;  // such a field never matches
+        auto at = std::find_if(sf.qualified.begin(), sf.qualified.end(),
+                               [&](const auto& q) { return q.position == f.qualifier_position_n; });
+        if (at == sf.qualified.end()) {
+            sf.qualified.push_back({f.qualifier_position_n, {}});
+            at = sf.qualified.end() - 1;
+        }
+        for (std::string_view value : split(f.qualifier, ':')) {
+            std::vector<int>& list = at->by_value[std::string(value)];
+            if (list.empty() || list.back() != index) list.push_back(index);
+        }
+    }
+}
+
+const std::vector<int>& X12Parse::candidates_of(std::string_view id) {
+    static const std::vector<int> kNone;
+    auto it = segment_fields_.find(id);
+    if (it == segment_fields_.end()) return kNone;
+    const SegmentFields& sf = it->second;
+    const std::vector<int>* only = &sf.unqualified;
+    bool several = false;
+    merged_.clear();
+    for (const QualifiedFields& q : sf.qualified) {
+        auto found = q.by_value.find(element(q.position - 1));
+        if (found == q.by_value.end()) continue;
+        if (only->empty() && !several) {
+            only = &found->second;
+            continue;
+        }
+        if (!several) {
+            merged_ = *only;
+            several = true;
+        }
+        size_t middle = merged_.size();
+        merged_.insert(merged_.end(), found->second.begin(), found->second.end());
+        std::inplace_merge(merged_.begin(), merged_.begin() + static_cast<std::ptrdiff_t>(middle),
+                           merged_.end());
+    }
+    if (!several) return *only;
+    merged_.erase(std::unique(merged_.begin(), merged_.end()), merged_.end());
+    return merged_;
+}
+
 void X12Parse::trace_start() {
     if (!trace_.on()) return;
     auto c = [](char ch) { return std::string(1, ch); };
@@ -372,23 +462,36 @@ std::string_view X12Parse::history_entry(int i) const {
     return history_[static_cast<size_t>((history_head_ + i - 1) % 8)];
 }
 
-bool X12Parse::key_matches_all(const KeyList& key, std::string_view segment) const {
+void X12Parse::cut_elements(std::string_view segment) {
+    elements_.clear();
+    const char sep = delimiters_.element;
+    size_t start = 0;
+    for (;;) {
+        size_t at = segment.find(sep, start);
+        if (at == std::string_view::npos) {
+            elements_.push_back(segment.substr(start));
+            return;
+        }
+        elements_.push_back(segment.substr(start, at - start));
+        start = at + 1;
+    }
+}
+
+bool X12Parse::key_matches_all(const KeyList& key) const {
     bool match = true;
     for (size_t i = 1; i < key.items.size(); ++i) {
         if (key.items[i].empty()) continue;
-        match = x12::CTL39400AU(segment, static_cast<int>(i), delimiters_.element) == key.items[i];
+        match = element(static_cast<int>(i)) == key.items[i];
     }
     return match;
 }
 
-int X12Parse::claim_key_steps(std::string_view segment) const {
+int X12Parse::claim_key_steps() const {
     const auto& items = map_.key.items;
     if (items.size() == 1) return 1;
     int steps = 0;
     for (size_t i = 1; i < items.size(); ++i) {
-        if (!items[i].empty() &&
-            x12::CTL39400AU(segment, static_cast<int>(i), delimiters_.element) == items[i])
-            ++steps;
+        if (!items[i].empty() && element(static_cast<int>(i)) == items[i]) ++steps;
     }
     return steps;
 }
@@ -409,7 +512,6 @@ void X12Parse::write_record() {
 void X12Parse::segment_loop() {
     std::string_view bytes = source_.bytes();
     x12::SegmentSplitter splitter(bytes, delimiters_.terminator);
-    const char sep = delimiters_.element;
     const bool progress = settings_.progress_mode == 0 && !settings_.map_log;
     const size_t total = bytes.size();
     size_t next_progress = 0;
@@ -428,10 +530,11 @@ void X12Parse::segment_loop() {
             for (int i = 1; i <= 8; ++i)
                 trace_.line("- pba[" + std::to_string(i) + "]=" + std::string(history_entry(i)));
         }
-        std::string_view id = x12::CTL39400AU(segment, 0, sep);
+        cut_elements(segment);
+        std::string_view id = element(0);
 
         if (!id.empty()) {
-            if (map_.header_key.segment() == id && key_matches_all(map_.header_key, segment)) {
+            if (map_.header_key.segment() == id && key_matches_all(map_.header_key)) {
                 if (claim_state_ != 0) {
                     write_record();
                     claim_state_ = 0;
@@ -448,7 +551,7 @@ void X12Parse::segment_loop() {
             }
             if (map_.key.segment() == id) {
                 int before = claim_state_;
-                claim_state_ = std::min(2, claim_state_ + claim_key_steps(segment));
+                claim_state_ = std::min(2, claim_state_ + claim_key_steps());
                 if (traced && before != claim_state_)
                     trace_.line("- Key Field Array Claim Control Set = " + std::to_string(before) +
                                 " to " + std::to_string(claim_state_));
@@ -473,7 +576,7 @@ void X12Parse::segment_loop() {
         }
         if (traced && !id.empty() && map_.doc_key.segment() == id)
             trace_.line("- Key Doc Field " + std::string(id) +
-                        " Match = " + (key_matches_all(map_.doc_key, segment) ? "Yes" : "No"));
+                        " Match = " + (key_matches_all(map_.doc_key) ? "Yes" : "No"));
         if (claim_state_ == 0) {
             match_segment(segment, 0);
             pending_ = true;
@@ -525,7 +628,7 @@ bool X12Parse::toggle_allows(const MapField& f) const {
 }
 
 void X12Parse::take_value(MapField& f, int index, std::string_view segment, char branch) {
-    std::string_view value = x12::CTL39400AU(segment, f.element_position_n, delimiters_.element);
+    std::string_view value = element(f.element_position_n);
     if (f.subelement_position_n > 0)
         value = x12::CTL48400D(value, delimiters_.component, f.subelement_position_n);
     f.value.assign(value);
@@ -550,16 +653,15 @@ bool qualifier_listed(std::string_view qualifiers, std::string_view value) {
 }  // namespace
 
 void X12Parse::match_segment(std::string_view segment, int line) {
-    const char sep = delimiters_.element;
-    std::string_view id = x12::CTL39400AU(segment, 0, sep);
+    std::string_view id = element(0);
     const bool traced = trace_.tracing();
     if (traced) trace_.line("Function B Enter Segment = " + std::string(id));
     if (id.empty()) {
         if (traced) trace_.line(" Function B Exit ");
         return;
     }
-    const std::vector<int>& candidates = map_.fields_of_segment(id);
-    if (traced && candidates.empty())
+    const std::vector<int>& candidates = candidates_of(id);
+    if (traced && map_.fields_of_segment(id).empty())
         trace_.line("  Segment " + std::string(id) + " Not in segment map");
 
     for (int index : candidates) {
@@ -588,7 +690,7 @@ void X12Parse::match_segment(std::string_view segment, int line) {
             f.subelement_position_n <= 0 && f.service_line_n <= 0 && f.occurrence_n <= 0;
         if (qualified) {
             if (f.qualifier_position_n <= 0) continue;
-            std::string_view q = x12::CTL39400AU(segment, f.qualifier_position_n - 1, sep);
+            std::string_view q = element(f.qualifier_position_n - 1);
             if (!qualifier_listed(f.qualifier, q)) continue;
             if (f.element_position_n <= 0) {
                 if (traced) trace_.line("Err A");
