@@ -193,14 +193,6 @@ bool is_dropped_in_front(char c) {
     return c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n';
 }
 
-// True when a segment holds a byte that is not handed out as it stands.
-bool needs_rewrite(std::string_view text) {
-    const char* p = text.data();
-    const std::size_t n = text.size();
-    return n != 0 && (std::memchr(p, ',', n) != nullptr || std::memchr(p, '\n', n) != nullptr ||
-                      std::memchr(p, '\r', n) != nullptr);
-}
-
 // Field `n` (0-based) of `text` cut at `separator`; empty when there are fewer.
 std::string_view nth_field(std::string_view text, int n, char separator) {
     if (n < 0) return {};
@@ -276,6 +268,24 @@ Delimiters read_delimiters(const std::string& path) {
 SegmentSplitter::SegmentSplitter(std::string_view bytes, char terminator)
     : bytes_(bytes), terminator_(terminator) {}
 
+bool SegmentSplitter::needs_rewrite(std::size_t begin, std::size_t end) {
+    static constexpr char kSpecial[3] = {',', '\r', '\n'};
+    const char* data = bytes_.data();
+    const std::size_t size = bytes_.size();
+    bool found = false;
+    for (int k = 0; k < 3; ++k) {
+        std::size_t& at = next_special_[k];
+        if (!specials_known_ || at < begin) {
+            const void* hit =
+                begin < size ? std::memchr(data + begin, kSpecial[k], size - begin) : nullptr;
+            at = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - data) : size;
+        }
+        if (at < end) found = true;
+    }
+    specials_known_ = true;
+    return found;
+}
+
 bool SegmentSplitter::next(std::string_view& segment) {
     const std::size_t size = bytes_.size();
     // A comma turns into a blank before the terminator test, so a comma
@@ -306,7 +316,7 @@ bool SegmentSplitter::next(std::string_view& segment) {
 
     while (begin < end && is_dropped_in_front(data[begin])) ++begin;
     const std::string_view text(data + begin, end - begin);
-    if (!needs_rewrite(text)) {
+    if (begin == end || !needs_rewrite(begin, end)) {
         segment = text;
         return true;
     }

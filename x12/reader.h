@@ -52,7 +52,7 @@ Delimiters read_delimiters(const std::string& path);
 // handed out as empty text; the text after the last terminator is never a
 // segment. A terminator that is itself CR or LF still splits.
 class SegmentSplitter {
-public:
+  public:
     SegmentSplitter(std::string_view bytes, char terminator);
 
     // Sets `segment` to the next segment and returns true, or returns false at
@@ -62,11 +62,19 @@ public:
     // Bytes consumed so far (for progress meters).
     std::size_t position() const { return pos_; }
 
-private:
+  private:
+    // True when bytes [begin, end) hold a comma, CR or LF.
+    bool needs_rewrite(std::size_t begin, std::size_t end);
+
     std::string_view bytes_;
     char terminator_;
     std::size_t pos_ = 0;
     std::string scratch_;
+    // Where the next comma, CR and LF stand (the buffer's size when none is
+    // left): each is searched again only once the walk has passed it, so a
+    // byte kind that never occurs costs one search for the whole buffer.
+    std::size_t next_special_[3] = {0, 0, 0};
+    bool specials_known_ = false;
 };
 
 // Element n of a segment (0 = the identifier); empty when the segment has fewer.
