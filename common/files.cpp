@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <utility>
 
 #include "common/text.h"
@@ -71,33 +72,52 @@ std::string CTL48400X(const std::string& path, std::size_t piece_size) {
     return result;
 }
 
-bool CSC_0001E(std::string_view text, const std::string& path, int mode) {
+namespace {
+
+// Opens `path` by `mode`, hands `write_all` a writer for the text and finishes
+// the mode (read-only files are created writable for this one write, then
+// locked).
+bool write_by_mode(const std::string& path, int mode,
+                   const std::function<bool(const std::function<bool(std::string_view)>&)>&
+                       write_all) {
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
     flags |= mode == kAppend ? O_APPEND : O_TRUNC;
-    // Read-only files are created writable for this one write, then locked.
     int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) {
         report_file_error("Cfile <ERROR> FC-Open #", errno);
         return false;
     }
-    bool ok = true;
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t put = ::write(fd, text.data() + done, text.size() - done);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            report_file_error("Cfile <ERROR> FC-Fwrite #", errno);
-            ok = false;
-            break;
+    auto write_piece = [fd](std::string_view text) {
+        size_t done = 0;
+        while (done < text.size()) {
+            ssize_t put = ::write(fd, text.data() + done, text.size() - done);
+            if (put < 0) {
+                if (errno == EINTR) continue;
+                report_file_error("Cfile <ERROR> FC-Fwrite #", errno);
+                return false;
+            }
+            done += static_cast<size_t>(put);
         }
-        done += static_cast<size_t>(put);
-    }
+        return true;
+    };
+    bool ok = write_all(write_piece);
     if (mode == kCreateReadOnly) {
         struct stat st {};
         if (::fstat(fd, &st) == 0) ::fchmod(fd, st.st_mode & ~static_cast<mode_t>(0222));
     }
     ::close(fd);
     return ok;
+}
+
+}  // namespace
+
+bool CSC_0001E(std::string_view text, const std::string& path, int mode) {
+    return write_by_mode(path, mode, [text](const auto& write_piece) { return write_piece(text); });
+}
+
+bool CSC_0001E(const TextSpool& text, const std::string& path, int mode) {
+    return write_by_mode(path, mode,
+                         [&text](const auto& write_piece) { return text.for_each_piece(write_piece); });
 }
 
 std::vector<std::string> CTLD48403A(const std::string& folder, std::string_view separator) {

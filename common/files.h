@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text_spool.h"
+
 namespace zk {
 
 // The message-window text of a file error: `prefix` ("Cfile <ERROR> FC-Open #")
@@ -34,6 +36,7 @@ enum WriteMode : int {
 // Writes `text` into `path` by `mode`. Returns false (after showing the file
 // error message) when the file could not be opened or written.
 bool CSC_0001E(std::string_view text, const std::string& path, int mode);
+bool CSC_0001E(const TextSpool& text, const std::string& path, int mode);
 
 // The names of the files (not folders) in `folder`, in directory order,
 // trimmed. `separator` is the path separator the caller uses.

@@ -203,7 +203,9 @@ bool start_parse(const ParseRequest& request, const EngineSettings& settings, Pa
     if (!settings.schema_path.empty()) tables = CTLD48400AD(settings.schema_path);
 
     std::string probe_trace;
-    map_file = choose_map_file(request, settings, tables, outcome.log, probe_trace);
+    std::string choice_log;
+    map_file = choose_map_file(request, settings, tables, choice_log, probe_trace);
+    outcome.log += choice_log;
     if (!probe_trace.empty()) trace.append(probe_trace);
     if (!load_the_map(map_file, settings, map, outcome)) {
         outcome.map_missing = true;

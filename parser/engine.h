@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "common/text_spool.h"
+
 namespace zk {
 
 // What a front-end asks the engine to do.
@@ -37,7 +39,7 @@ struct EngineSettings {
 
 // What one run did: the log text for the parse log, and what went wrong.
 struct ParseOutcome {
-    std::string log;
+    TextSpool log;
     bool source_missing = false;
     bool map_missing = false;
     long long records = 0;          // records handed to the outputs

@@ -33,7 +33,7 @@ std::string destination_problem(const std::string& path, const std::string& erro
 class CsvOutput : public RecordOutput {
   public:
     CsvOutput(const ParseRequest& request, const EngineSettings& settings, const Map& map,
-              std::string& log)
+              TextSpool& log)
         : by_line_(split_into_lines(request.options)) {
         std::string heading;
         if (has_option(request.options, "HO")) {
@@ -54,7 +54,7 @@ class CsvOutput : public RecordOutput {
         if (!error.empty()) report(log, destination_problem(request.destination_file, error));
     }
 
-    void write_record(Map& map, std::string&) override {
+    void write_record(Map& map, TextSpool&) override {
         buffer_.clear();
         if (!by_line_) {
             bool first = true;
@@ -82,7 +82,7 @@ class CsvOutput : public RecordOutput {
         if (!file_.write(buffer_)) ++failures_;
     }
 
-    void finish(std::string&) override {}
+    void finish(TextSpool&) override {}
 
   private:
     bool by_line_;
@@ -92,7 +92,7 @@ class CsvOutput : public RecordOutput {
 
 class XmlOutput : public RecordOutput {
   public:
-    XmlOutput(const ParseRequest& request, const EngineSettings& settings, std::string& log)
+    XmlOutput(const ParseRequest& request, const EngineSettings& settings, TextSpool& log)
         : by_line_(split_into_lines(request.options)) {
         std::string prolog(kXmlProlog);
         prolog += kCrLf;
@@ -103,7 +103,7 @@ class XmlOutput : public RecordOutput {
         if (!error.empty()) report(log, destination_problem(request.destination_file, error));
     }
 
-    void write_record(Map& map, std::string&) override {
+    void write_record(Map& map, TextSpool&) override {
         buffer_.clear();
         int lines = by_line_ ? count_record_lines(map) : 1;
         for (int n = 1; n <= lines; ++n) {
@@ -133,7 +133,7 @@ class XmlOutput : public RecordOutput {
         if (!file_.write(buffer_)) ++failures_;
     }
 
-    void finish(std::string&) override {
+    void finish(TextSpool&) override {
         std::string closing("</EXPORTDATA>");
         closing += kCrLf;
         if (file_.is_open() && !file_.write(closing)) ++failures_;
@@ -149,13 +149,13 @@ class XmlOutput : public RecordOutput {
 
 std::unique_ptr<RecordOutput> start_csv_output(const ParseRequest& request,
                                                const EngineSettings& settings, const Map& map,
-                                               std::string& log) {
+                                               TextSpool& log) {
     return std::make_unique<CsvOutput>(request, settings, map, log);
 }
 
 std::unique_ptr<RecordOutput> start_xml_output(const ParseRequest& request,
                                                const EngineSettings& settings, const Map&,
-                                               std::string& log) {
+                                               TextSpool& log) {
     return std::make_unique<XmlOutput>(request, settings, log);
 }
 

@@ -59,11 +59,12 @@ class LogText {
         timed(text);
         result.problems.push_back(text);
     }
-    void append(const std::string& text) { text_ += text; }
-    std::string& text() { return text_; }
+    void append(std::string_view text) { text_ += text; }
+    void append(const TextSpool& text) { text_ += text; }
+    TextSpool& text() { return text_; }
 
   private:
-    std::string text_;
+    TextSpool text_;
 };
 
 // Reads the options and logs one line for each one present. The conversion

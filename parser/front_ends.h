@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text_spool.h"
 #include "parser/engine.h"
 
 namespace zk {
@@ -30,7 +31,7 @@ struct FrontEndCall {
 
 // What a front-end call did.
 struct FrontEndResult {
-    std::string log;                    // the parse log's text
+    TextSpool log;                      // the parse log's text
     std::vector<std::string> problems;  // the failure lines of the log
     int engine_runs = 0;
 

@@ -49,12 +49,12 @@ void clear_all_values(Map& map) {
     for (MapField& f : map.fields) f.value.clear();
 }
 
-void RecordOutput::report(std::string& log, const std::string& text) {
+void RecordOutput::report(TextSpool& log, const std::string& text) {
     log += timed_line(text);
     problems_.push_back(text);
 }
 
-bool CTL48400C(RecordOutput& output, Map& map, std::string& log) {
+bool CTL48400C(RecordOutput& output, Map& map, TextSpool& log) {
     bool written = false;
     if (record_has_value(map)) {
         output.write_record(map, log);
@@ -66,7 +66,7 @@ bool CTL48400C(RecordOutput& output, Map& map, std::string& log) {
 
 std::unique_ptr<RecordOutput> start_output(const ParseRequest& request,
                                            const EngineSettings& settings, const Map& map,
-                                           const std::vector<TableDef>& tables, std::string& log) {
+                                           const std::vector<TableDef>& tables, TextSpool& log) {
     std::string output = request.output_format();
     if (output == "CSV") return start_csv_output(request, settings, map, log);
     if (output == "XML") return start_xml_output(request, settings, map, log);

@@ -19,9 +19,9 @@ class RecordOutput {
     // Writes the record held in the map's values, then clears the level-0
     // values (and, where the output says so, level-4 values). Called only for
     // records that hold a value.
-    virtual void write_record(Map& map, std::string& log) = 0;
+    virtual void write_record(Map& map, TextSpool& log) = 0;
     // Closes the output after the last record.
-    virtual void finish(std::string& log) = 0;
+    virtual void finish(TextSpool& log) = 0;
 
     long long failures() const { return failures_; }
     // The failure lines this output logged.
@@ -29,7 +29,7 @@ class RecordOutput {
 
   protected:
     // Adds `text` to the log as a timed line and keeps it as a problem.
-    void report(std::string& log, const std::string& text);
+    void report(TextSpool& log, const std::string& text);
 
     long long failures_ = 0;
     std::vector<std::string> problems_;
@@ -39,12 +39,12 @@ class RecordOutput {
 // written) and returns it; nullptr when the parse type has no record output.
 std::unique_ptr<RecordOutput> start_output(const ParseRequest& request,
                                            const EngineSettings& settings, const Map& map,
-                                           const std::vector<TableDef>& tables, std::string& log);
+                                           const std::vector<TableDef>& tables, TextSpool& log);
 
 // The dispatcher's write step: hands the record to the output when any field
 // holds a non-blank value, then resets every occurrence counter. Returns true
 // when a record was handed on.
-bool CTL48400C(RecordOutput& output, Map& map, std::string& log);
+bool CTL48400C(RecordOutput& output, Map& map, TextSpool& log);
 
 // True when some field holds a value that is not all blanks.
 bool record_has_value(const Map& map);
@@ -62,10 +62,10 @@ void clear_all_values(Map& map);
 // Flat outputs (CSV and XML files).
 std::unique_ptr<RecordOutput> start_csv_output(const ParseRequest& request,
                                                const EngineSettings& settings, const Map& map,
-                                               std::string& log);
+                                               TextSpool& log);
 std::unique_ptr<RecordOutput> start_xml_output(const ParseRequest& request,
                                                const EngineSettings& settings, const Map& map,
-                                               std::string& log);
+                                               TextSpool& log);
 
 // A destination file kept open for the whole run; every record goes in with
 // one write, so a stopped run leaves every record written so far.

@@ -414,7 +414,7 @@ class TableOutput : public RecordOutput {
         : by_line_(has_option(request.options, "SL") || has_option(request.options, "ML")),
           writer_(tables.empty() ? std::vector<TableDef>(1) : tables, settings.separator) {}
 
-    void write_record(Map& map, std::string& log) override {
+    void write_record(Map& map, TextSpool& log) override {
         size_t before = problems_.size();
         if (by_line_) {
             int lines = count_record_lines(map);
@@ -425,7 +425,7 @@ class TableOutput : public RecordOutput {
         failures_ += static_cast<long long>(problems_.size() - before);
     }
 
-    void finish(std::string& log) override {
+    void finish(TextSpool& log) override {
         size_t before = problems_.size();
         log += writer_.finish(problems_);
         failures_ += static_cast<long long>(problems_.size() - before);

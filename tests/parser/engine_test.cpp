@@ -72,7 +72,7 @@ TEST(EngineGolden, FixtureGivesTheExpectedFiles) {
 TEST(EngineGolden, ParseLogLinesOfAGivenMap) {
     TempDir dir(true);
     ParseRun run = parse_fixture(dir, "", "CSV");
-    std::string log = test::mask_times(run.outcome.log);
+    std::string log = test::mask_times(run.outcome.log.text());
     std::string map = data_path("parser/claims837p.cfg");
     std::string source = data_path("parser/claims837p.x12");
     std::string expected =
@@ -244,21 +244,21 @@ TEST(EngineFailures, MissingMapSourceOrDestinationAreLogged) {
     ParseOutcome missing_map =
         CTL48400A({"X12,CSV", dir / "t.x12", "", "", dir / "o.csv"}, settings);
     EXPECT_TRUE(missing_map.map_missing);
-    EXPECT_NE(missing_map.log.find(" Mapping Error : .CFG Missing or Empty.\r\n"),
+    EXPECT_NE(missing_map.log.text().find(" Mapping Error : .CFG Missing or Empty.\r\n"),
               std::string::npos);
-    EXPECT_NE(missing_map.log.find(" - Error File  = \r\n"), std::string::npos);
+    EXPECT_NE(missing_map.log.text().find(" - Error File  = \r\n"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir / "o.csv"));
 
     settings.map_name = dir / "t.cfg";
     ParseOutcome missing_source =
         CTL48400A({"X12,CSV", dir / "none.x12", "", "", dir / "o.csv"}, settings);
     EXPECT_TRUE(missing_source.source_missing);
-    EXPECT_NE(missing_source.log.find(" - Maximum Service Line Count :          0"),
+    EXPECT_NE(missing_source.log.text().find(" - Maximum Service Line Count :          0"),
               std::string::npos);
 
     ParseOutcome no_destination =
         CTL48400A({"X12,CSV", dir / "t.x12", "", "", dir / "no/such/dir/o.csv"}, settings);
-    EXPECT_NE(no_destination.log.find(" - Destination could not be written : " +
+    EXPECT_NE(no_destination.log.text().find(" - Destination could not be written : " +
                                       (dir / "no/such/dir/o.csv")),
               std::string::npos);
     EXPECT_FALSE(no_destination.all_written());
@@ -275,7 +275,7 @@ TEST(EngineFailures, DeleteSourceOnlyAfterEveryRecordWasWritten) {
     write_file(dir / "bad.x12", interchange("CLM*A~"));
     ParseOutcome kept = CTL48400A({"X12,CSV", dir / "bad.x12", "", "", dir / "x/o.csv"}, settings);
     EXPECT_TRUE(std::filesystem::exists(dir / "bad.x12"));
-    EXPECT_NE(kept.log.find(" - Source File Kept"), std::string::npos);
+    EXPECT_NE(kept.log.text().find(" - Source File Kept"), std::string::npos);
 
     write_file(dir / "good.x12", interchange("CLM*A~"));
     CTL48400A({"X12,CSV", dir / "good.x12", "", "", dir / "o.csv"}, settings);
@@ -296,7 +296,7 @@ TEST(EngineLogs, RenameWithMapPrefix) {
     ParseOutcome outcome = CTL48400A({"X12,CSV", dir / "t.x12", "", "", dir / "o.csv"}, settings);
     EXPECT_FALSE(std::filesystem::exists(dir / "o.csv"));
     EXPECT_EQ(read_file(dir / "done/claims_o.csv"), "A\r\n");
-    EXPECT_NE(outcome.log.find(" - RPMN : " + (dir / "done/claims_o.csv")), std::string::npos);
+    EXPECT_NE(outcome.log.text().find(" - RPMN : " + (dir / "done/claims_o.csv")), std::string::npos);
 }
 
 TEST(EngineLogs, DebugAndMapLogsAreWrittenAndBounded) {

@@ -54,9 +54,9 @@ TEST(DatabaseFrontEnd, GoldenLogOfAnUnattendedRun) {
     call.schema_path = dir / "s.dbs";
     call.current_folder = dir.path();
     FrontEndResult result = CTLD48503(call);
-    EXPECT_EQ(read_file(dir / "parse.log"), result.log);
+    EXPECT_EQ(read_file(dir / "parse.log"), result.log.text());
     EXPECT_EQ(result.engine_runs, 1);
-    EXPECT_TRUE(test::matches_golden(masked_log(result.log, dir.path()),
+    EXPECT_TRUE(test::matches_golden(masked_log(result.log.text(), dir.path()),
                                      "parser/front_ends/database_unattended.log"));
 }
 
@@ -67,7 +67,7 @@ TEST(DatabaseFrontEnd, OtherParseTypesOnlyWriteTheHeader) {
     call.source = dir / "x.x12";
     call.current_folder = dir.path();
     FrontEndResult result = CTLD48503(call);
-    EXPECT_EQ(mask_times(result.log),
+    EXPECT_EQ(mask_times(result.log.text()),
               "Velt Software Model ZKX12P08 X12 Database Parser Log\r\n"
               "Started mm/dd/yyyy  hh:mm:ss\r\n"
               "Parser Version Number :  1.25C-31\r\n"
@@ -88,8 +88,8 @@ TEST(DatabaseFrontEnd, FolderSourcesRunOncePerFileAndMissingSourcesAreReported) 
     call.current_folder = dir.path();
     FrontEndResult result = CTLD48503(call);
     EXPECT_EQ(result.engine_runs, 3);
-    EXPECT_NE(result.log.find(" - The source is a Folder.\r\n"), std::string::npos);
-    EXPECT_NE(result.log.find(" - Parse Log Set to : run1.log\r\n"), std::string::npos);
+    EXPECT_NE(result.log.text().find(" - The source is a Folder.\r\n"), std::string::npos);
+    EXPECT_NE(result.log.text().find(" - Parse Log Set to : run1.log\r\n"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(dir / "run1.log"));
     EXPECT_FALSE(std::filesystem::exists(dir / "parse.log"));
 
@@ -147,7 +147,7 @@ TEST(ConversionFrontEnd, EveryOptionHasItsLogLine) {
     for (const auto& [option, line] : cases) {
         FrontEndResult result =
             CTLD48403(conversion(dir, "X12,CSV", dir / "absent.x12", dir.path(), option));
-        EXPECT_NE(result.log.find(std::string(line) + "\r\n"), std::string::npos) << option;
+        EXPECT_NE(result.log.text().find(std::string(line) + "\r\n"), std::string::npos) << option;
     }
 }
 
@@ -193,7 +193,7 @@ TEST(ConversionFrontEnd, OverwriteRules) {
     EXPECT_EQ(ui.shown[0].text, (dir / "claims.csv") + " already exists. Overwrite it?");
     EXPECT_EQ(ui.shown[0].title, "Overwite File?");
     EXPECT_EQ(read_file(dir / "claims.csv"), "old");
-    EXPECT_NE(result.log.find(" - CSV Not Created \r\n"), std::string::npos);
+    EXPECT_NE(result.log.text().find(" - CSV Not Created \r\n"), std::string::npos);
 
     // OW converts without asking.
     ui.shown.clear();
@@ -205,7 +205,7 @@ TEST(ConversionFrontEnd, OverwriteRules) {
     write_file(dir / "mine.csv", "keep me");
     result = CTLD48403(conversion(dir, "X12,CSV", dir / "claims.x12", dir / "mine.csv", map));
     EXPECT_EQ(read_file(dir / "mine.csv"), "keep me");
-    EXPECT_NE(result.log.find(" - File Exists : " + (dir / "mine.csv")), std::string::npos);
+    EXPECT_NE(result.log.text().find(" - File Exists : " + (dir / "mine.csv")), std::string::npos);
     CTLD48403(conversion(dir, "X12,CSV", dir / "claims.x12", dir / "mine.csv", map + ",OW"));
     EXPECT_EQ(read_file(dir / "mine.csv"), "A\r\n");
 }
@@ -224,16 +224,16 @@ TEST(ConversionFrontEnd, FolderSourcesConvertOnlyInterchanges) {
     EXPECT_EQ(result.engine_runs, 1);
     EXPECT_EQ(read_file(dir / "out/one.csv"), "A\r\n");
     EXPECT_EQ(read_file(dir / "out/two.csv"), "old");
-    EXPECT_NE(result.log.find(" - File Exists : " + (dir / "out/two.csv")), std::string::npos);
+    EXPECT_NE(result.log.text().find(" - File Exists : " + (dir / "out/two.csv")), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir / "out/data.csv"));
 }
 
 TEST(ConversionFrontEnd, MissingPartsStopTheRun) {
     TempDir dir(true);
     FrontEndResult result = CTLD48403(conversion(dir, "", dir / "x", "", ""));
-    EXPECT_NE(result.log.find(" - Parameter 1 empty. \r\n"), std::string::npos);
+    EXPECT_NE(result.log.text().find(" - Parameter 1 empty. \r\n"), std::string::npos);
     result = CTLD48403(conversion(dir, "X12,CSV", dir.path(), dir / "no_such_folder", ""));
-    EXPECT_NE(result.log.find(" - The Destination Folder does Not exist.\r\n"), std::string::npos);
+    EXPECT_NE(result.log.text().find(" - The Destination Folder does Not exist.\r\n"), std::string::npos);
     EXPECT_EQ(result.engine_runs, 0);
 }
 

@@ -63,7 +63,7 @@ TEST(MapChoice, AMissingMapIsGeneratedAndUsed) {
     settings.schema_path = dir / "s.dbs";
     ParseOutcome outcome =
         CTL48400A({"X12,CSV", dir / "in.x12", "", "", dir / "out.csv"}, settings);
-    std::string log = test::mask_times(outcome.log);
+    std::string log = test::mask_times(outcome.log.text());
     EXPECT_NE(log.find("hh:mm:ss - Map File Set B to 005010X222A2\r\n"
                        "hh:mm:ss - Map File Set E to 005010X222A2.cfg\r\n"
                        "hh:mm:ss - X12 Version/Transaction Detected  \r\n"),
@@ -76,7 +76,7 @@ TEST(MapChoice, AMissingMapIsGeneratedAndUsed) {
 
     // The next run finds the map written by the first.
     outcome = CTL48400A({"X12,CSV", dir / "in.x12", "", "", dir / "out.csv"}, settings);
-    EXPECT_NE(outcome.log.find(" - Map File Set G to 005010X222A2.cfg"), std::string::npos);
+    EXPECT_NE(outcome.log.text().find(" - Map File Set G to 005010X222A2.cfg"), std::string::npos);
 }
 
 TEST(MapChoice, AGenericNameByVersionHasNoDefaultMapToGenerate) {
@@ -87,7 +87,7 @@ TEST(MapChoice, AGenericNameByVersionHasNoDefaultMapToGenerate) {
     settings.debug = true;
     ParseOutcome outcome =
         CTL48400A({"X12,CSV", dir / "in.x12", "", "", dir / "out.csv"}, settings);
-    EXPECT_NE(outcome.log.find(" - Map File Set C to 837p\r\n"), std::string::npos);
+    EXPECT_NE(outcome.log.text().find(" - Map File Set C to 837p\r\n"), std::string::npos);
     EXPECT_TRUE(outcome.map_missing);
     EXPECT_TRUE(std::filesystem::exists(dir / "tdebug.log"));
 

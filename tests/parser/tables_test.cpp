@@ -164,7 +164,7 @@ TEST_P(TablesTest, RecordsLandInTheTableWithTheirKeys) {
     EXPECT_TRUE(outcome.all_written()) << (outcome.problems.empty() ? "" : outcome.problems[0]);
     EXPECT_EQ(rows_of(b, dir_.path(), t),
               (std::vector<std::vector<std::string>>{{"A1", "O'NE;IL", "10"}, {"B2", "LEE", ""}}));
-    EXPECT_NE(outcome.log.find("Added Record Key=B2 Record Number 2\r\n"), std::string::npos);
+    EXPECT_NE(outcome.log.text().find("Added Record Key=B2 Record Number 2\r\n"), std::string::npos);
 }
 
 TEST_P(TablesTest, LookupSkipsKeysAlreadyPresent) {
@@ -179,7 +179,7 @@ TEST_P(TablesTest, LookupSkipsKeysAlreadyPresent) {
         EXPECT_EQ(rows_of(b, dir_.path(), t).size(), 3u) << index;
         if (!b.dbf) {
             EXPECT_NE(
-                second.log.find(std::string("xindex(") + index[5] + ") Select Field=ID  Data=C3"),
+                second.log.text().find(std::string("xindex(") + index[5] + ") Select Field=ID  Data=C3"),
                 std::string::npos);
         }
     }
@@ -205,7 +205,7 @@ TEST_P(TablesTest, ARefusedRowLosesNoOtherRow) {
     write_file(dir_ / "in.x12", interchange("CLM*A1~CLM*A1~CLM*B2~"));
     ParseOutcome outcome = parse();
     EXPECT_EQ(rows_of(b, dir_.path(), t), (std::vector<std::vector<std::string>>{{"A1"}, {"B2"}}));
-    EXPECT_NE(outcome.log.find("Error Unable to Add Record Key=A1\r\n"), std::string::npos);
+    EXPECT_NE(outcome.log.text().find("Error Unable to Add Record Key=A1\r\n"), std::string::npos);
     EXPECT_EQ(outcome.problems.size(), 1u);
 }
 
@@ -266,7 +266,7 @@ TEST(TableWriter, SqlValuesLongerThanTheirFieldAreCutWithAnAlert) {
     settings.schema_path = dir / "s.dbs";
     settings.progress_mode = 1;
     ParseOutcome outcome = CTL48400A({"X12,ODBC", dir / "in.x12", "", "", ""}, settings);
-    EXPECT_NE(outcome.log.find("** ALERT:(Truncated Data)- Field NAME\r\n"
+    EXPECT_NE(outcome.log.text().find("** ALERT:(Truncated Data)- Field NAME\r\n"
                                "** Field Width=8 Data Width=11\r\n"),
               std::string::npos);
     EXPECT_EQ(rows_of(sqlite, dir.path(), "CUT"),
@@ -286,7 +286,7 @@ TEST(TableWriter, RefusedConnectionsAndMissingTablesAreReported) {
     settings.progress_mode = 1;
     ParseOutcome outcome = CTL48400A({"X12,ODBC", dir / "in.x12", "", "", ""}, settings);
     EXPECT_FALSE(outcome.all_written());
-    std::string log = outcome.log;
+    std::string log = outcome.log.text();
     auto count = [&log](const std::string& text) {
         size_t n = 0;
         for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
@@ -315,7 +315,7 @@ TEST(TableWriter, ALockedDbfTableIsReportedAndLeftIntact) {
         settings.progress_mode = 1;
         ParseOutcome outcome = CTL48400A({"X12,ODBC", dir / "in.x12", "", "", ""}, settings);
         bool reported =
-            outcome.log.find("Table 1 - LOCKED Unable to Open Table") != std::string::npos;
+            outcome.log.text().find("Table 1 - LOCKED Unable to Open Table") != std::string::npos;
         _exit(reported && !outcome.all_written() ? 0 : 1);
     }
     int status = 0;

@@ -535,19 +535,19 @@ TEST(X12GenerationFailures, MissingInputsAndUnwritableOutputs) {
     ParseOutcome unwritable =
         CTL48400A({"CSV,X12", dir / "s.csv", "", "", dir / "no/dir/o.x12"}, settings);
     EXPECT_NE(
-        unwritable.log.find(" - Destination could not be written : " + (dir / "no/dir/o.x12")),
+        unwritable.log.text().find(" - Destination could not be written : " + (dir / "no/dir/o.x12")),
         std::string::npos);
     EXPECT_FALSE(unwritable.all_written());
 
     ParseOutcome onto_source =
         CTL48400A({"CSV,X12", dir / "s.csv", "", "", dir / "s.csv"}, settings);
-    EXPECT_NE(onto_source.log.find(" - Destination is the source file : "), std::string::npos);
+    EXPECT_NE(onto_source.log.text().find(" - Destination is the source file : "), std::string::npos);
     EXPECT_EQ(read_file(dir / "s.csv"), "A\r\n");
 
     settings.map_name = dir / "absent.cfg";
     ParseOutcome no_map = CTL48400A({"XML,X12", dir / "s.csv", "", "", dir / "o.x12"}, settings);
     EXPECT_TRUE(no_map.map_missing);
-    EXPECT_NE(no_map.log.find(" Mapping Error : .CFG Missing or Empty."), std::string::npos);
+    EXPECT_NE(no_map.log.text().find(" Mapping Error : .CFG Missing or Empty."), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir / "o.x12"));
 }
 
@@ -584,7 +584,7 @@ TEST(X12GenerationEngine, LogDebugLogAndProgressMeter) {
             EXPECT_TRUE(ui.shown.empty());
             continue;
         }
-        std::string log = test::mask_times(outcome.log);
+        std::string log = test::mask_times(outcome.log.text());
         EXPECT_EQ(log.rfind("hh:mm:ss - Debug set to ON\r\nhh:mm:ss - Map File Set A to ", 0), 0u);
         EXPECT_NE(log.find("hh:mm:ss - Segment Count =          2\r\n"), std::string::npos);
         EXPECT_TRUE(log.ends_with("hh:mm:ss - Maximum Service Line Count :          1\r\n"));
@@ -618,7 +618,7 @@ TEST(X12GenerationEngine, ConversionFrontEndWithLineBreaks) {
     call.options = "MAP=" + data_path("parser/generation/lines.cfg") + ",CR,ML";
     call.current_folder = dir.path();
     FrontEndResult result = CTLD48403(call);
-    EXPECT_TRUE(result.ok()) << result.log;
+    EXPECT_TRUE(result.ok()) << result.log.text();
     EXPECT_EQ(result.engine_runs, 1);
     std::string x12 = read_file(dir / "out/lines.x12");
     EXPECT_TRUE(well_formed(x12));
