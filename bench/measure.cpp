@@ -134,14 +134,11 @@ void split(const Setup& setup, Wire& wire) {
     long long segments = 0;
     std::size_t segment_bytes = 0;
     timed(wire, [&] {
-        MappedFile file;
-        file.open(setup.source);
-        file.advise_sequential();
-        const std::string_view bytes = file.bytes();
-        const x12::Delimiters d = x12::delimiters_at(bytes, x12::isa_position(bytes));
-        x12::SegmentSplitter splitter(bytes, d.terminator);
+        x12::SegmentReader reader;
+        reader.open(setup.source);
+        reader.set_terminator(x12::read_delimiters(setup.source).terminator);
         std::string_view segment;
-        while (splitter.next(segment)) {
+        while (reader.next(segment)) {
             ++segments;
             segment_bytes += segment.size();
         }

@@ -77,9 +77,9 @@ namespace {
 // Opens `path` by `mode`, hands `write_all` a writer for the text and finishes
 // the mode (read-only files are created writable for this one write, then
 // locked).
-bool write_by_mode(const std::string& path, int mode,
-                   const std::function<bool(const std::function<bool(std::string_view)>&)>&
-                       write_all) {
+bool write_by_mode(
+    const std::string& path, int mode,
+    const std::function<bool(const std::function<bool(std::string_view)>&)>& write_all) {
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
     flags |= mode == kAppend ? O_APPEND : O_TRUNC;
     int fd = ::open(path.c_str(), flags, 0666);
@@ -116,8 +116,8 @@ bool CSC_0001E(std::string_view text, const std::string& path, int mode) {
 }
 
 bool CSC_0001E(const TextSpool& text, const std::string& path, int mode) {
-    return write_by_mode(path, mode,
-                         [&text](const auto& write_piece) { return text.for_each_piece(write_piece); });
+    return write_by_mode(
+        path, mode, [&text](const auto& write_piece) { return text.for_each_piece(write_piece); });
 }
 
 std::vector<std::string> CTLD48403A(const std::string& folder, std::string_view separator) {

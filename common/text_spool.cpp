@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <limits>
 #include <utility>
@@ -29,8 +29,8 @@ int open_unnamed_file() {
 bool write_at(int fd, std::string_view text, std::size_t offset) {
     std::size_t done = 0;
     while (done < text.size()) {
-        ssize_t put = ::pwrite(fd, text.data() + done, text.size() - done,
-                               static_cast<off_t>(offset + done));
+        ssize_t put =
+            ::pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(offset + done));
         if (put < 0) {
             if (errno == EINTR) continue;
             return false;

@@ -4,6 +4,9 @@
 // component separators; the rest is the interchange. Checks the splitter
 // against a plain byte-by-byte rendering of its rules, and that every element
 // and component is a view into its segment that joins back into it.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -95,6 +98,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(index == expected.size());
     check(splitter.position() == bytes.size());
     check(!splitter.next(segment));
+
+    // Reading the same bytes from a file in small pieces gives the same segments.
+    const int fd = ::memfd_create("segments", 0);
+    check(fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()));
+    zk::x12::SegmentReader reader(1 + size % 7);
+    check(reader.open("/proc/self/fd/" + std::to_string(fd)));
+    ::close(fd);
+    reader.set_terminator(terminator);
+    index = 0;
+    while (reader.next(segment)) {
+        check(index < expected.size() && segment == expected[index]);
+        ++index;
+    }
+    check(index == expected.size());
 
     // The in-memory ISA search and delimiter reading stay within the bytes.
     const long position = zk::x12::isa_position(bytes);

@@ -104,14 +104,16 @@ class ValueFunction {
 
 // The largest number of line-key segments within one claim-key segment's
 // claim, over the whole stream.
-int CTL48400AA(std::string_view bytes, const x12::Delimiters& d, const Map& map) {
+int CTL48400AA(const std::string& path, const x12::Delimiters& d, const Map& map) {
     const std::string& claim_id = map.key.segment();
     const std::string& line_id = map.line_key.segment();
     int count = 0;
     int largest = 0;
-    x12::SegmentSplitter splitter(bytes, d.terminator);
+    x12::SegmentReader reader;
+    reader.open(path);
+    reader.set_terminator(d.terminator);
     std::string_view segment;
-    while (splitter.next(segment)) {
+    while (reader.next(segment)) {
         std::string_view id = x12::CTL39400AU(segment, 0, d.element);
         if (!claim_id.empty() && id == claim_id) count = 0;
         if (!line_id.empty() && id == line_id) {
@@ -286,7 +288,8 @@ class X12Parse {
     std::string map_file_;
     Map map_;
     x12::Delimiters delimiters_;
-    MappedFile source_;
+    long isa_position_ = 1;
+    x12::SegmentReader source_;
     std::unique_ptr<RecordOutput> output_;
     std::unordered_map<std::string, std::optional<ValueFunction>> function_cache_;
     std::vector<const ValueFunction*> field_functions_;
@@ -343,13 +346,17 @@ void X12Parse::run() {
         finish();
         return;
     }
-    source_.open(request_.source);
-    source_.advise_sequential();
-    std::string_view bytes = source_.bytes();
-    delimiters_ = x12::delimiters_at(bytes, x12::isa_position(bytes));
+    // The delimiters are read only from a source that opens, so an
+    // unreadable one shows one file error and gives no segments.
+    bool readable = source_.open(request_.source);
+    if (readable) {
+        delimiters_ = x12::read_delimiters(request_.source);
+        if (trace_.on()) isa_position_ = x12::CTL39400AJ(request_.source) + 1;
+        source_.set_terminator(delimiters_.terminator);
+    }
 
-    if (has_option(request_.options, "ML")) {
-        CTL48400Z(map_, CTL48400AA(bytes, delimiters_, map_));
+    if (readable && has_option(request_.options, "ML")) {
+        CTL48400Z(map_, CTL48400AA(request_.source, delimiters_, map_));
     }
     prepare_functions();
     prepare_candidates();
@@ -444,7 +451,7 @@ void X12Parse::trace_start() {
     auto c = [](char ch) { return std::string(1, ch); };
     trace_.line("- Parse Type = " + request_.type);
     trace_.line("- Source = " + request_.source);
-    trace_.line("- SLP = " + std::to_string(x12::isa_position(source_.bytes())));
+    trace_.line("- SLP = " + std::to_string(isa_position_));
     trace_.line("- ST = " + c(delimiters_.terminator));
     trace_.line("- DS = " + c(delimiters_.element));
     trace_.line("- XS = " + c(delimiters_.component));
@@ -512,16 +519,14 @@ void X12Parse::write_record() {
 }
 
 void X12Parse::segment_loop() {
-    std::string_view bytes = source_.bytes();
-    x12::SegmentSplitter splitter(bytes, delimiters_.terminator);
     const bool progress = settings_.progress_mode == 0 && !settings_.map_log;
-    const size_t total = bytes.size();
+    const size_t total = source_.size();
     size_t next_progress = 0;
     int percent = -1;
     if (progress) platform::ui().progress_open("Please Wait..", "Loading File " + request_.source);
 
     std::string_view segment;
-    while (splitter.next(segment)) {
+    while (source_.next(segment)) {
         ++segment_count_;
         push_history(segment);
         const bool traced = trace_.begin_segment();
@@ -600,8 +605,8 @@ void X12Parse::segment_loop() {
             if (traced) trace_.line("- SE Table Clear ");
         }
 
-        if (progress && splitter.position() >= next_progress && total > 0) {
-            int now = static_cast<int>(splitter.position() * 100 / total);
+        if (progress && source_.position() >= next_progress && total > 0) {
+            int now = static_cast<int>(source_.position() * 100 / total);
             if (now != percent) {
                 percent = now;
                 platform::ui().progress_set(percent);

@@ -69,12 +69,12 @@ int probe(const std::string& path) {
               << "Sub-element sep.  : " << printable(d.component) << '\n'
               << "Version (GS08)    : " << x12::CTL48400K(path, false) << '\n'
               << "Transaction (ST01): " << x12::transaction_probe(path) << '\n';
-    MappedFile file;
-    file.open(path);
-    x12::SegmentSplitter splitter(file.bytes(), d.terminator);
+    x12::SegmentReader reader;
+    reader.open(path);
+    reader.set_terminator(d.terminator);
     std::string_view segment;
     long long count = 0;
-    while (splitter.next(segment)) ++count;
+    while (reader.next(segment)) ++count;
     std::cout << "Segments          : " << count << '\n';
     return 0;
 }

@@ -332,6 +332,78 @@ bool SegmentSplitter::next(std::string_view& segment) {
     return true;
 }
 
+SegmentReader::SegmentReader(std::size_t piece_size)
+    : piece_size_(piece_size < 1 ? 1 : piece_size) {}
+
+SegmentReader::~SegmentReader() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool SegmentReader::open(const std::string& path) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+        report_file_error(kOpenError, errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) file_size_ = static_cast<size_t>(st.st_size);
+    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+    at_end_ = false;
+    return true;
+}
+
+bool SegmentReader::next(std::string_view& segment) {
+    for (;;) {
+        if (splitter_.next(segment)) return true;
+        if (!refill()) return false;
+    }
+}
+
+std::size_t SegmentReader::complete_end() const {
+    const char* data = buffer_.data();
+    if (terminator_ == ' ') {
+        for (std::size_t i = filled_; i > 0; --i)
+            if (data[i - 1] == ' ' || data[i - 1] == ',') return i;
+        return 0;
+    }
+    const void* last = ::memrchr(data, terminator_, filled_);
+    return last ? static_cast<std::size_t>(static_cast<const char*>(last) - data) + 1 : 0;
+}
+
+bool SegmentReader::refill() {
+    // A comma terminator reads as a blank, so it never ends a segment.
+    if (terminator_ == ',') return false;
+    if (walked_end_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + walked_end_, filled_ - walked_end_);
+        filled_ -= walked_end_;
+        buffer_offset_ += walked_end_;
+        walked_end_ = 0;
+    }
+    splitter_ = SegmentSplitter(std::string_view(), terminator_);
+    bool ended = false;
+    while (!at_end_ && !ended) {
+        if (buffer_.size() < filled_ + piece_size_) buffer_.resize(filled_ + piece_size_);
+        ssize_t got = ::read(fd_, buffer_.data() + filled_, piece_size_);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) report_file_error(kReadError, errno);
+        if (got <= 0) {
+            at_end_ = true;
+            break;
+        }
+        const char* fresh = buffer_.data() + filled_;
+        const auto count = static_cast<std::size_t>(got);
+        filled_ += count;
+        ended = terminator_ == ' '
+                    ? std::string_view(fresh, count).find_first_of(" ,") != std::string_view::npos
+                    : std::memchr(fresh, terminator_, count) != nullptr;
+    }
+    walked_end_ = complete_end();
+    if (walked_end_ == 0) return false;
+    splitter_ = SegmentSplitter(std::string_view(buffer_.data(), walked_end_), terminator_);
+    return true;
+}
+
 std::string_view CTL39400AU(std::string_view segment, int n, char element_separator) {
     return nth_field(segment, n, element_separator);
 }

@@ -77,6 +77,49 @@ class SegmentSplitter {
     bool specials_known_ = false;
 };
 
+// The same segments as SegmentSplitter over the whole file, read from the file
+// in pieces: memory stays at about two pieces (more only for a segment longer
+// than a piece), whatever the file's size.
+class SegmentReader {
+  public:
+    static constexpr std::size_t kDefaultPieceSize = 1u << 20;
+
+    explicit SegmentReader(std::size_t piece_size = kDefaultPieceSize);
+    ~SegmentReader();
+    SegmentReader(const SegmentReader&) = delete;
+    SegmentReader& operator=(const SegmentReader&) = delete;
+
+    // Opens `path`; a failure shows the file error message, and the reader
+    // then hands out no segment.
+    bool open(const std::string& path);
+    // The byte that ends segments ('~' unless set); set it before the first next().
+    void set_terminator(char terminator) { terminator_ = terminator; }
+    // As SegmentSplitter::next; a read error shows the file error message and
+    // ends the walk.
+    bool next(std::string_view& segment);
+    // Bytes of the file consumed so far, and the file's size (for progress).
+    std::size_t position() const { return buffer_offset_ + splitter_.position(); }
+    std::size_t size() const { return file_size_; }
+
+  private:
+    // Moves the unfinished tail to the front and reads until the buffer holds
+    // a segment end or the file ends. False when no complete segment is left.
+    bool refill();
+    // One past the last byte of `buffer_` that ends a segment; 0 when none.
+    std::size_t complete_end() const;
+
+    char terminator_ = '~';
+    std::size_t piece_size_;
+    int fd_ = -1;
+    bool at_end_ = true;
+    std::size_t file_size_ = 0;
+    std::string buffer_;
+    std::size_t filled_ = 0;         // bytes of buffer_ holding file data
+    std::size_t buffer_offset_ = 0;  // file offset of buffer_[0]
+    std::size_t walked_end_ = 0;     // bytes of buffer_ the splitter walks
+    SegmentSplitter splitter_{std::string_view(), '~'};
+};
+
 // Element n of a segment (0 = the identifier); empty when the segment has fewer.
 std::string_view CTL39400AU(std::string_view segment, int n, char element_separator);
 // Element m - 1 (ordinal 1 is the identifier).

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -43,6 +44,23 @@ std::vector<std::string> split_all(std::string_view bytes, char terminator) {
     std::string_view segment;
     while (splitter.next(segment)) out.emplace_back(segment);
     EXPECT_EQ(splitter.position(), bytes.size());
+    return out;
+}
+
+// The same through SegmentReader, reading the bytes from a file in pieces of
+// `piece_size`.
+std::vector<std::string> read_all(const std::string& bytes, char terminator,
+                                  std::size_t piece_size) {
+    int fd = ::memfd_create("segments", 0);
+    EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    SegmentReader reader(piece_size);
+    EXPECT_TRUE(reader.open("/proc/self/fd/" + std::to_string(fd)));
+    reader.set_terminator(terminator);
+    ::close(fd);
+    EXPECT_EQ(reader.size(), bytes.size());
+    std::vector<std::string> out;
+    std::string_view segment;
+    while (reader.next(segment)) out.emplace_back(segment);
     return out;
 }
 
@@ -120,6 +138,8 @@ TEST(SegmentSplitter, SplitsAtTheTerminatorAndCleansEachSegment) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(split_all(c.bytes, c.terminator), c.segments) << c.name;
+        for (std::size_t piece : {1, 2, 5, 4096})
+            EXPECT_EQ(read_all(c.bytes, c.terminator, piece), c.segments) << c.name << " " << piece;
     }
 }
 
