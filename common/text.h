@@ -2,11 +2,41 @@
 // comparison, comma lists, option items and the number formats of the logs.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zk {
+
+// Equality of two texts by a plain byte loop: faster than a library compare
+// for the few bytes of segment identifiers and qualifiers.
+inline bool same_text(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+// Hash and equality for maps keyed by short texts, looked up by
+// std::string_view views into the source without making a string.
+struct ShortTextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept {
+        std::uint64_t h = 0xcbf29ce484222325ull ^ s.size();
+        for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+        return static_cast<std::size_t>(h ^ (h >> 32));
+    }
+};
+struct ShortTextEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept {
+        return same_text(a, b);
+    }
+};
+template <typename T>
+using TextMap = std::unordered_map<std::string, T, ShortTextHash, ShortTextEqual>;
 
 // Cuts a text into lines. A line ends at a carriage return, a line feed, or the
 // pair CR LF (which counts once). The text after the last line end is a line too,

@@ -263,7 +263,7 @@ class X12Parse {
   private:
     void prepare_functions();
     void prepare_candidates();
-    const std::vector<int>& candidates_of(std::string_view id);
+    const std::vector<int>& candidates_of(std::string_view id, int line);
     void trace_start();
     void segment_loop();
     void write_record();
@@ -296,22 +296,27 @@ class X12Parse {
 
     // The fields a segment may fill, by segment identifier: the unqualified
     // ones, and the qualified ones by qualifier position and value, so that a
-    // segment visits only the fields whose qualifier it carries (each list in
-    // field order; merged in field order when several apply).
-    struct TextHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const noexcept {
-            return std::hash<std::string_view>{}(s);
+    // segment visits only the fields whose qualifier it carries and whose
+    // service line is the current one (each list in field order; merged in
+    // field order when several apply).
+    struct FieldList {
+        std::vector<int> all;
+        // [0]: the fields of no service line; [n]: those and the fields of line n.
+        std::vector<std::vector<int>> by_line;
+
+        void split_by_line(const std::vector<MapField>& fields);
+        const std::vector<int>& for_line(int line) const {
+            return line > 0 && static_cast<size_t>(line) < by_line.size()
+                       ? by_line[static_cast<size_t>(line)]
+                       : by_line.front();
         }
     };
-    template <typename T>
-    using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
     struct QualifiedFields {
         int position = 0;
-        TextMap<std::vector<int>> by_value;
+        TextMap<FieldList> by_value;
     };
     struct SegmentFields {
-        std::vector<int> unqualified;
+        FieldList unqualified;
         std::vector<QualifiedFields> qualified;
     };
     TextMap<SegmentFields> segment_fields_;
@@ -327,6 +332,7 @@ class X12Parse {
     void cut_elements(std::string_view segment);
 
     std::array<std::string, 8> history_;
+    std::array<std::string_view, 8> history_ids_;  // the identifier of each entry
     int history_head_ = 0;
     bool keep_history_ = false;
 
@@ -400,7 +406,7 @@ void X12Parse::prepare_candidates() {
         SegmentFields& sf = segment_fields_[f.segment];
         const int index = static_cast<int>(i);
         if (f.qualifier.empty()) {
-            sf.unqualified.push_back(index);
+            sf.unqualified.all.push_back(index);
             continue;
         }
         if (f.qualifier_position_n <= 0) continue;  // such a field never matches
@@ -411,25 +417,47 @@ void X12Parse::prepare_candidates() {
             at = sf.qualified.end() - 1;
         }
         for (std::string_view value : split(f.qualifier, ':')) {
-            std::vector<int>& list = at->by_value[std::string(value)];
+            std::vector<int>& list = at->by_value[std::string(value)].all;
             if (list.empty() || list.back() != index) list.push_back(index);
+        }
+    }
+    for (auto& [id, sf] : segment_fields_) {
+        sf.unqualified.split_by_line(map_.fields);
+        for (QualifiedFields& q : sf.qualified)
+            for (auto& [value, list] : q.by_value) list.split_by_line(map_.fields);
+    }
+}
+
+void X12Parse::FieldList::split_by_line(const std::vector<MapField>& fields) {
+    int lines = 0;
+    for (int index : all)
+        lines = std::max(lines, fields[static_cast<size_t>(index)].service_line_n);
+    by_line.assign(static_cast<size_t>(lines) + 1, {});
+    for (int index : all) {
+        const int line = fields[static_cast<size_t>(index)].service_line_n;
+        if (line > 0) {
+            by_line[static_cast<size_t>(line)].push_back(index);
+        } else {
+            for (std::vector<int>& list : by_line) list.push_back(index);
         }
     }
 }
 
-const std::vector<int>& X12Parse::candidates_of(std::string_view id) {
+const std::vector<int>& X12Parse::candidates_of(std::string_view id, int line) {
     static const std::vector<int> kNone;
     auto it = segment_fields_.find(id);
     if (it == segment_fields_.end()) return kNone;
     const SegmentFields& sf = it->second;
-    const std::vector<int>* only = &sf.unqualified;
+    const std::vector<int>* only = &sf.unqualified.for_line(line);
     bool several = false;
     merged_.clear();
     for (const QualifiedFields& q : sf.qualified) {
         auto found = q.by_value.find(element(q.position - 1));
         if (found == q.by_value.end()) continue;
+        const std::vector<int>& list = found->second.for_line(line);
+        if (list.empty()) continue;
         if (only->empty() && !several) {
-            only = &found->second;
+            only = &list;
             continue;
         }
         if (!several) {
@@ -437,7 +465,7 @@ const std::vector<int>& X12Parse::candidates_of(std::string_view id) {
             several = true;
         }
         size_t middle = merged_.size();
-        merged_.insert(merged_.end(), found->second.begin(), found->second.end());
+        merged_.insert(merged_.end(), list.begin(), list.end());
         std::inplace_merge(merged_.begin(), merged_.begin() + static_cast<std::ptrdiff_t>(middle),
                            merged_.end());
     }
@@ -464,7 +492,9 @@ void X12Parse::trace_start() {
 void X12Parse::push_history(std::string_view segment) {
     if (!keep_history_) return;
     history_head_ = (history_head_ + 7) % 8;
-    history_[static_cast<size_t>(history_head_)].assign(segment);
+    const auto at = static_cast<size_t>(history_head_);
+    history_[at].assign(segment);
+    history_ids_[at] = x12::CTL39400AU(history_[at], 0, delimiters_.element);
 }
 
 std::string_view X12Parse::history_entry(int i) const {
@@ -474,23 +504,21 @@ std::string_view X12Parse::history_entry(int i) const {
 void X12Parse::cut_elements(std::string_view segment) {
     elements_.clear();
     const char sep = delimiters_.element;
-    size_t start = 0;
-    for (;;) {
-        size_t at = segment.find(sep, start);
-        if (at == std::string_view::npos) {
-            elements_.push_back(segment.substr(start));
-            return;
-        }
-        elements_.push_back(segment.substr(start, at - start));
-        start = at + 1;
+    const char* start = segment.data();
+    const char* const end = start + segment.size();
+    for (const char* p = start; p != end; ++p) {
+        if (*p != sep) continue;
+        elements_.emplace_back(start, static_cast<size_t>(p - start));
+        start = p + 1;
     }
+    elements_.emplace_back(start, static_cast<size_t>(end - start));
 }
 
 bool X12Parse::key_matches_all(const KeyList& key) const {
     bool match = true;
     for (size_t i = 1; i < key.items.size(); ++i) {
         if (key.items[i].empty()) continue;
-        match = element(static_cast<int>(i)) == key.items[i];
+        match = same_text(element(static_cast<int>(i)), key.items[i]);
     }
     return match;
 }
@@ -500,7 +528,7 @@ int X12Parse::claim_key_steps() const {
     if (items.size() == 1) return 1;
     int steps = 0;
     for (size_t i = 1; i < items.size(); ++i) {
-        if (!items[i].empty() && element(static_cast<int>(i)) == items[i]) ++steps;
+        if (!items[i].empty() && same_text(element(static_cast<int>(i)), items[i])) ++steps;
     }
     return steps;
 }
@@ -541,7 +569,7 @@ void X12Parse::segment_loop() {
         std::string_view id = element(0);
 
         if (!id.empty()) {
-            if (map_.header_key.segment() == id && key_matches_all(map_.header_key)) {
+            if (same_text(map_.header_key.segment(), id) && key_matches_all(map_.header_key)) {
                 if (claim_state_ != 0) {
                     write_record();
                     claim_state_ = 0;
@@ -550,20 +578,20 @@ void X12Parse::segment_loop() {
                 clear_level(map_, 2);
                 if (traced) trace_.line("- Key Header Field Match, Level 2 Cleared ");
             }
-            if (map_.trailer_key.segment() == id) {
+            if (same_text(map_.trailer_key.segment(), id)) {
                 write_record();
                 claim_state_ = 0;
                 line_counter_ = 0;
                 if (traced) trace_.line("Claim Control set to 0 by Key Trailer Control");
             }
-            if (map_.key.segment() == id) {
+            if (same_text(map_.key.segment(), id)) {
                 int before = claim_state_;
                 claim_state_ = std::min(2, claim_state_ + claim_key_steps());
                 if (traced && before != claim_state_)
                     trace_.line("- Key Field Array Claim Control Set = " + std::to_string(before) +
                                 " to " + std::to_string(claim_state_));
             }
-            if (map_.line_key.segment() == id) {
+            if (same_text(map_.line_key.segment(), id)) {
                 ++line_counter_;
                 if (line_counter_ > outcome_.highest_line_count)
                     outcome_.highest_line_count = line_counter_;
@@ -581,18 +609,18 @@ void X12Parse::segment_loop() {
             match_segment(segment, 0);
             pending_ = true;
         }
-        if (traced && !id.empty() && map_.doc_key.segment() == id)
+        if (traced && !id.empty() && same_text(map_.doc_key.segment(), id))
             trace_.line("- Key Doc Field " + std::string(id) +
                         " Match = " + (key_matches_all(map_.doc_key) ? "Yes" : "No"));
         if (claim_state_ == 0) {
             match_segment(segment, 0);
             pending_ = true;
         }
-        if (id == "ST") {
+        if (same_text(id, "ST")) {
             line_counter_ = 0;
             set_open_ = true;
             if (traced) trace_.line("- ST Control ON ");
-        } else if (id == "SE") {
+        } else if (same_text(id, "SE")) {
             set_open_ = false;
             line_counter_ = 0;
             if (pending_) {
@@ -620,10 +648,10 @@ void X12Parse::segment_loop() {
 
 bool X12Parse::previous_segment_ok(const MapField& f) const {
     for (int i = 1; i <= 8; ++i) {
-        std::string_view entry = history_entry(i);
-        if (x12::CTL39400AU(entry, 0, delimiters_.element) != f.previous_segment) continue;
-        return x12::CTL39400AU(entry, f.previous_qualifier_position_n - 1, delimiters_.element) ==
-               f.previous_qualifier;
+        const auto at = static_cast<size_t>((history_head_ + i - 1) % 8);
+        if (!same_text(history_ids_[at], f.previous_segment)) continue;
+        return x12::CTL39400AU(history_[at], f.previous_qualifier_position_n - 1,
+                               delimiters_.element) == f.previous_qualifier;
     }
     return false;
 }
@@ -638,7 +666,8 @@ void X12Parse::take_value(MapField& f, int index, std::string_view segment, char
     std::string_view value = element(f.element_position_n);
     if (f.subelement_position_n > 0)
         value = x12::CTL48400D(value, delimiters_.component, f.subelement_position_n);
-    f.value.assign(value);
+    f.value.clear();
+    f.value.append(value);
     const ValueFunction* function = field_functions_[static_cast<size_t>(index)];
     if (function && f.value.find_first_not_of(' ') != std::string::npos)
         function->apply(f.value, segment);
@@ -652,7 +681,7 @@ bool qualifier_listed(std::string_view qualifiers, std::string_view value) {
     for (;;) {
         size_t colon = qualifiers.find(':', start);
         std::string_view item = qualifiers.substr(start, colon - start);
-        if (item == value) return true;
+        if (same_text(item, value)) return true;
         if (colon == std::string_view::npos) return false;
         start = colon + 1;
     }
@@ -667,7 +696,7 @@ void X12Parse::match_segment(std::string_view segment, int line) {
         if (traced) trace_.line(" Function B Exit ");
         return;
     }
-    const std::vector<int>& candidates = candidates_of(id);
+    const std::vector<int>& candidates = candidates_of(id, line);
     if (traced && map_.fields_of_segment(id).empty())
         trace_.line("  Segment " + std::string(id) + " Not in segment map");
 
@@ -676,10 +705,6 @@ void X12Parse::match_segment(std::string_view segment, int line) {
         if (traced)
             trace_.line("---------- Segment Map Lookup Valid Map Field# " +
                         std::to_string(index + 1));
-        // A field of a service line takes values only within that line (this
-        // also skips it outside service lines, where the line counter is 0).
-        if (f.service_line_n > 0 && f.service_line_n != line) continue;
-
         const bool qualified = !f.qualifier.empty();
         if (!f.condition.empty()) {
             if (f.condition_index >= 0) {

@@ -1,5 +1,7 @@
 // CSV and XML outputs: one line or one <CLAIM> block per record (or per
 // service line with "SL"/"ML"), columns and tags in field-table order.
+#include <cstring>
+
 #include "common/clock.h"
 #include "common/files.h"
 #include "common/text.h"
@@ -30,6 +32,29 @@ std::string destination_problem(const std::string& path, const std::string& erro
     return " - Destination could not be written : " + path + " : " + error;
 }
 
+// Records collected and written in pieces of about 1 MB, one write a piece;
+// a piece that cannot be written counts each of its records as a failure.
+class RecordPieces {
+  public:
+    static constexpr size_t kPieceSize = 1u << 20;
+
+    std::string& text() { return text_; }
+    // Counts the record just added to text(); writes the piece once full.
+    void record_added(DestinationFile& file, long long& failures) {
+        ++records_;
+        if (text_.size() >= kPieceSize) write(file, failures);
+    }
+    void write(DestinationFile& file, long long& failures) {
+        if (!text_.empty() && !file.write(text_)) failures += records_;
+        text_.clear();
+        records_ = 0;
+    }
+
+  private:
+    std::string text_;
+    long long records_ = 0;
+};
+
 class CsvOutput : public RecordOutput {
   public:
     CsvOutput(const ParseRequest& request, const EngineSettings& settings, const Map& map,
@@ -55,39 +80,47 @@ class CsvOutput : public RecordOutput {
     }
 
     void write_record(Map& map, TextSpool&) override {
-        buffer_.clear();
+        std::string& record = pieces_.text();
         if (!by_line_) {
+            // Sized first, then copied: the record's one hot loop.
+            size_t size = record.size() + map.fields.size() + kCrLf.size();
+            for (const MapField& f : map.fields) size += f.value.size();
+            size_t at = record.size();
+            record.resize(size);
+            char* out = record.data() + at;
             bool first = true;
             for (const MapField& f : map.fields) {
-                if (!first) buffer_ += ',';
+                if (!first) *out++ = ',';
                 first = false;
-                buffer_ += f.value;
+                std::memcpy(out, f.value.data(), f.value.size());
+                out += f.value.size();
             }
-            buffer_ += kCrLf;
+            std::memcpy(out, kCrLf.data(), kCrLf.size());
+            record.resize(static_cast<size_t>(out - record.data()) + kCrLf.size());
         } else {
             int lines = count_record_lines(map);
             for (int n = 1; n <= lines; ++n) {
                 bool first = true;
                 for (MapField& f : map.fields) {
                     if (f.service_line_n != 0 && f.service_line_n != n) continue;
-                    if (!first) buffer_ += ',';
+                    if (!first) record += ',';
                     first = false;
-                    buffer_ += f.value;
+                    record += f.value;
                     if (f.level_n == 4) f.value.clear();
                 }
-                buffer_ += kCrLf;
+                record += kCrLf;
             }
         }
         clear_level(map, 0);
-        if (!file_.write(buffer_)) ++failures_;
+        pieces_.record_added(file_, failures_);
     }
 
-    void finish(TextSpool&) override {}
+    void finish(TextSpool&) override { pieces_.write(file_, failures_); }
 
   private:
     bool by_line_;
     DestinationFile file_;
-    std::string buffer_;
+    RecordPieces pieces_;
 };
 
 class XmlOutput : public RecordOutput {
@@ -104,21 +137,21 @@ class XmlOutput : public RecordOutput {
     }
 
     void write_record(Map& map, TextSpool&) override {
-        buffer_.clear();
+        std::string& record = pieces_.text();
         int lines = by_line_ ? count_record_lines(map) : 1;
         for (int n = 1; n <= lines; ++n) {
-            buffer_ += "<CLAIM>";
-            buffer_ += kCrLf;
+            record += "<CLAIM>";
+            record += kCrLf;
             for (MapField& f : map.fields) {
                 bool shown = !by_line_ || f.service_line_n == 0 || f.service_line_n == n;
-                buffer_ += '<';
-                buffer_ += f.name;
-                buffer_ += '>';
-                if (shown) append_xml_escaped(buffer_, f.value);
-                buffer_ += "</";
-                buffer_ += f.name;
-                buffer_ += '>';
-                buffer_ += kCrLf;
+                record += '<';
+                record += f.name;
+                record += '>';
+                if (shown) append_xml_escaped(record, f.value);
+                record += "</";
+                record += f.name;
+                record += '>';
+                record += kCrLf;
                 if (by_line_ && shown) {
                     bool own_line = f.service_line_n == n;
                     if ((own_line && (f.level_n == 0 || f.level_n == 4)) ||
@@ -126,14 +159,15 @@ class XmlOutput : public RecordOutput {
                         f.value.clear();
                 }
             }
-            buffer_ += "</CLAIM>";
-            buffer_ += kCrLf;
+            record += "</CLAIM>";
+            record += kCrLf;
         }
         clear_level(map, 0);
-        if (!file_.write(buffer_)) ++failures_;
+        pieces_.record_added(file_, failures_);
     }
 
     void finish(TextSpool&) override {
+        pieces_.write(file_, failures_);
         std::string closing("</EXPORTDATA>");
         closing += kCrLf;
         if (file_.is_open() && !file_.write(closing)) ++failures_;
@@ -142,7 +176,7 @@ class XmlOutput : public RecordOutput {
   private:
     bool by_line_;
     DestinationFile file_;
-    std::string buffer_;
+    RecordPieces pieces_;
 };
 
 }  // namespace

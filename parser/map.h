@@ -22,6 +22,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/text.h"
+
 namespace zk {
 
 // A key list: item 0 is a segment identifier, item i + 1 the value element i
@@ -106,16 +108,8 @@ struct Map {
     int find_field(std::string_view name) const;
 
   private:
-    // Hashes std::string and std::string_view alike, so look-ups by a view
-    // into the source buffer need no string.
-    struct TextHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const noexcept {
-            return std::hash<std::string_view>{}(s);
-        }
-    };
-    std::unordered_map<std::string, std::vector<int>, TextHash, std::equal_to<>> by_segment_;
-    std::unordered_map<std::string, int, TextHash, std::equal_to<>> by_name_;
+    TextMap<std::vector<int>> by_segment_;
+    TextMap<int> by_name_;
 };
 
 // Parses the text of a map file.

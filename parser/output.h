@@ -67,8 +67,9 @@ std::unique_ptr<RecordOutput> start_xml_output(const ParseRequest& request,
                                                const EngineSettings& settings, const Map& map,
                                                TextSpool& log);
 
-// A destination file kept open for the whole run; every record goes in with
-// one write, so a stopped run leaves every record written so far.
+// A destination file kept open for the whole run; outputs hand it whole
+// records (alone or gathered in pieces), so the file never ends in the middle
+// of a record.
 class DestinationFile {
   public:
     DestinationFile() = default;

@@ -194,16 +194,20 @@ bool is_dropped_in_front(char c) {
 }
 
 // Field `n` (0-based) of `text` cut at `separator`; empty when there are fewer.
+// Elements and components are a few bytes long: a plain byte loop beats a
+// library search call for each.
 std::string_view nth_field(std::string_view text, int n, char separator) {
     if (n < 0) return {};
-    std::size_t start = 0;
-    for (int i = 0; i < n; ++i) {
-        std::size_t at = text.find(separator, start);
-        if (at == std::string_view::npos) return {};
-        start = at + 1;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    for (; n > 0; --n) {
+        while (p != end && *p != separator) ++p;
+        if (p == end) return {};
+        ++p;
     }
-    std::size_t end = text.find(separator, start);
-    return text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    const char* q = p;
+    while (q != end && *q != separator) ++q;
+    return {p, static_cast<std::size_t>(q - p)};
 }
 
 void add_line(std::string& log, std::string_view a, std::string_view b = {}) {
