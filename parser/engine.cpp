@@ -540,7 +540,7 @@ void X12Parse::write_record() {
     } else {
         written = record_has_value(map_);
         clear_level(map_, 0);
-        for (MapField& f : map_.fields) f.occurrence_counter = 0;
+        map_.reset_occurrence_counters();
     }
     if (written) ++outcome_.records;
     if (trace_.tracing()) trace_.line(written ? "- WRITE Record " : "- WRITE Record (no values) ");

@@ -125,8 +125,13 @@ class CsvOutput : public RecordOutput {
 
 class XmlOutput : public RecordOutput {
   public:
-    XmlOutput(const ParseRequest& request, const EngineSettings& settings, TextSpool& log)
+    XmlOutput(const ParseRequest& request, const EngineSettings& settings, const Map& map,
+              TextSpool& log)
         : by_line_(split_into_lines(request.options)) {
+        for (const MapField& f : map.fields) {
+            opening_tags_.push_back("<" + f.name + ">");
+            closing_tags_.push_back("</" + f.name + ">" + std::string(kCrLf));
+        }
         std::string prolog(kXmlProlog);
         prolog += kCrLf;
         prolog += "<EXPORTDATA>";
@@ -142,16 +147,12 @@ class XmlOutput : public RecordOutput {
         for (int n = 1; n <= lines; ++n) {
             record += "<CLAIM>";
             record += kCrLf;
-            for (MapField& f : map.fields) {
+            for (size_t i = 0; i < map.fields.size(); ++i) {
+                MapField& f = map.fields[i];
                 bool shown = !by_line_ || f.service_line_n == 0 || f.service_line_n == n;
-                record += '<';
-                record += f.name;
-                record += '>';
+                record += opening_tags_[i];
                 if (shown) append_xml_escaped(record, f.value);
-                record += "</";
-                record += f.name;
-                record += '>';
-                record += kCrLf;
+                record += closing_tags_[i];
                 if (by_line_ && shown) {
                     bool own_line = f.service_line_n == n;
                     if ((own_line && (f.level_n == 0 || f.level_n == 4)) ||
@@ -175,6 +176,9 @@ class XmlOutput : public RecordOutput {
 
   private:
     bool by_line_;
+    // "<NAME>" and "</NAME>" + CR LF of each field, made once.
+    std::vector<std::string> opening_tags_;
+    std::vector<std::string> closing_tags_;
     DestinationFile file_;
     RecordPieces pieces_;
 };
@@ -188,9 +192,9 @@ std::unique_ptr<RecordOutput> start_csv_output(const ParseRequest& request,
 }
 
 std::unique_ptr<RecordOutput> start_xml_output(const ParseRequest& request,
-                                               const EngineSettings& settings, const Map&,
+                                               const EngineSettings& settings, const Map& map,
                                                TextSpool& log) {
-    return std::make_unique<XmlOutput>(request, settings, log);
+    return std::make_unique<XmlOutput>(request, settings, map, log);
 }
 
 }  // namespace zk

@@ -180,10 +180,17 @@ void Map::rebuild_index() {
         if (!f.segment.empty()) by_segment_[f.segment].push_back(static_cast<int>(i));
         if (!f.name.empty()) by_name_.try_emplace(f.name, static_cast<int>(i));
     }
+    counted_.clear();
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].occurrence_n > 0) counted_.push_back(static_cast<int>(i));
     for (MapField& f : fields) {
         f.condition_index = f.condition.empty() ? -1 : find_field(f.condition);
         f.toggle_off_index = f.toggle_off.empty() ? -1 : find_field(f.toggle_off);
     }
+}
+
+void Map::reset_occurrence_counters() {
+    for (int i : counted_) fields[static_cast<std::size_t>(i)].occurrence_counter = 0;
 }
 
 const std::vector<int>& Map::fields_of_segment(std::string_view segment_id) const {

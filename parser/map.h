@@ -106,10 +106,13 @@ struct Map {
     const std::vector<int>& fields_of_segment(std::string_view segment_id) const;
     // Index of the field with exactly this name, or -1.
     int find_field(std::string_view name) const;
+    // Sets the occurrence counter of every field back to 0.
+    void reset_occurrence_counters();
 
   private:
     TextMap<std::vector<int>> by_segment_;
     TextMap<int> by_name_;
+    std::vector<int> counted_;  // the fields with an Occurence, whose counters move
 };
 
 // Parses the text of a map file.

@@ -60,7 +60,7 @@ bool CTL48400C(RecordOutput& output, Map& map, TextSpool& log) {
         output.write_record(map, log);
         written = true;
     }
-    for (MapField& f : map.fields) f.occurrence_counter = 0;
+    map.reset_occurrence_counters();
     return written;
 }
 
