@@ -493,7 +493,8 @@ void X12Parse::push_history(std::string_view segment) {
     if (!keep_history_) return;
     history_head_ = (history_head_ + 7) % 8;
     const auto at = static_cast<size_t>(history_head_);
-    history_[at].assign(segment);
+    history_[at].clear();
+    history_[at].append(segment);
     history_ids_[at] = x12::CTL39400AU(history_[at], 0, delimiters_.element);
 }
 

@@ -92,6 +92,7 @@ class CsvOutput : public RecordOutput {
             for (const MapField& f : map.fields) {
                 if (!first) *out++ = ',';
                 first = false;
+                if (f.value.empty()) continue;
                 std::memcpy(out, f.value.data(), f.value.size());
                 out += f.value.size();
             }
