@@ -187,7 +187,7 @@ std::string TableWriter::Impl::write(Map& map, int line, int lines,
     }
     if (line == 0 || line >= lines) {
         clear_level(map, 0);
-        for (MapField& f : map.fields) f.occurrence_counter = 0;
+        map.reset_occurrence_counters();
     }
     return log;
 }
