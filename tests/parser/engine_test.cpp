@@ -146,6 +146,11 @@ TEST(EngineRecords, StateMachineAndMatching) {
          "FIELD=FIRST,5,REF,,,2,,ID,,,,,,,,,,,SECOND\r\nFIELD=SECOND,5,DTP,,,3\r\n",
          "CLM*A~NM1*41*2*X~PER*IC*N*TE*111~NM1*IC*2*Y~PER*IC*N*TE*222~DTP*1*2*D~REF*1*R~", "",
          "A,222,,D\r\n"},
+        {"fields of one segment told apart by their previous segment's qualifier",
+         "KEYFIELD=CLM\r\nFIELD=ID,5,CLM,,,1\r\n"
+         "FIELD=PAYADDR,9,N3,,,1,,ID,,,,,,,,NM1,PR,2\r\nFIELD=ANY,9,N3,,,1\r\n"
+         "FIELD=SUBADDR,9,N3,,,1,,ID,,,,,,,,NM1,IL,2\r\n",
+         "CLM*A~NM1*IL*1*S~N3*SUBST~NM1*PR*2*P~N3*PAYST~", "", "A,PAYST,SUBST,SUBST\r\n"},
         {"indented segments parse like flush ones", kClaimMap,
          "\r\n  HL*1**20~\r\n\tNM1*85*2*P1~\r\n    CLM*A~", "", "A,P1\r\n"},
         {"SL splits a claim into one row per service line",
@@ -259,7 +264,7 @@ TEST(EngineFailures, MissingMapSourceOrDestinationAreLogged) {
     ParseOutcome no_destination =
         CTL48400A({"X12,CSV", dir / "t.x12", "", "", dir / "no/such/dir/o.csv"}, settings);
     EXPECT_NE(no_destination.log.text().find(" - Destination could not be written : " +
-                                      (dir / "no/such/dir/o.csv")),
+                                             (dir / "no/such/dir/o.csv")),
               std::string::npos);
     EXPECT_FALSE(no_destination.all_written());
 }
@@ -296,7 +301,8 @@ TEST(EngineLogs, RenameWithMapPrefix) {
     ParseOutcome outcome = CTL48400A({"X12,CSV", dir / "t.x12", "", "", dir / "o.csv"}, settings);
     EXPECT_FALSE(std::filesystem::exists(dir / "o.csv"));
     EXPECT_EQ(read_file(dir / "done/claims_o.csv"), "A\r\n");
-    EXPECT_NE(outcome.log.text().find(" - RPMN : " + (dir / "done/claims_o.csv")), std::string::npos);
+    EXPECT_NE(outcome.log.text().find(" - RPMN : " + (dir / "done/claims_o.csv")),
+              std::string::npos);
 }
 
 TEST(EngineLogs, DebugAndMapLogsAreWrittenAndBounded) {
