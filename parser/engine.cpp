@@ -274,9 +274,6 @@ class X12Parse {
     void push_history(std::string_view segment);
     std::string_view history_entry(int i) const;  // 1 = newest
     bool previous_segment_ok(const MapField& f) const;
-    // Element `position` - 1 of the newest history entry whose identifier is
-    // `id`; false when there is none.
-    bool previous_element(std::string_view id, int position, std::string_view& value) const;
     bool toggle_allows(const MapField& f) const;
     void take_value(MapField& f, int index, std::string_view segment, char branch);
     void finish() { finish_source(request_, settings_, map_file_, trace_, outcome_); }
@@ -298,11 +295,10 @@ class X12Parse {
     std::vector<const ValueFunction*> field_functions_;
 
     // The fields a segment may fill, by segment identifier: the unqualified
-    // ones, the qualified ones by qualifier position and value, and those
-    // that test a previous segment by that segment's qualifier, so that a
-    // segment visits only the fields whose qualifiers hold and whose service
-    // line is the current one (each list in field order; merged in field
-    // order when several apply).
+    // ones, and the qualified ones by qualifier position and value, so that a
+    // segment visits only the fields whose qualifier it carries and whose
+    // service line is the current one (each list in field order; merged in
+    // field order when several apply).
     struct FieldList {
         std::vector<int> all;
         // [0]: the fields of no service line; [n]: those and the fields of line n.
@@ -315,11 +311,7 @@ class X12Parse {
                        : by_line.front();
         }
     };
-    // Fields picked by the value of element `position` - 1: of the segment
-    // itself, or, with `previous_segment`, of the newest segment of the
-    // history with that identifier.
     struct QualifiedFields {
-        std::string previous_segment;
         int position = 0;
         TextMap<FieldList> by_value;
     };
@@ -328,7 +320,6 @@ class X12Parse {
         std::vector<QualifiedFields> qualified;
     };
     TextMap<SegmentFields> segment_fields_;
-    std::vector<const std::vector<int>*> chosen_;
     std::vector<int> merged_;
 
     // The elements of the segment being handled, cut once per segment.
@@ -414,31 +405,17 @@ void X12Parse::prepare_candidates() {
         if (f.segment.empty()) continue;
         SegmentFields& sf = segment_fields_[f.segment];
         const int index = static_cast<int>(i);
-        auto group = [&sf](const std::string& previous_segment, int position) {
-            auto at = std::find_if(sf.qualified.begin(), sf.qualified.end(), [&](const auto& q) {
-                return q.position == position && q.previous_segment == previous_segment;
-            });
-            if (at != sf.qualified.end()) return at;
-            sf.qualified.push_back({previous_segment, position, {}});
-            return sf.qualified.end() - 1;
-        };
         if (f.qualifier.empty()) {
-            // Such a field takes a value only when its previous segment
-            // carries its qualifier (see match_segment).
-            const bool by_previous = !f.previous_segment.empty() && f.condition_index >= 0 &&
-                                     f.subelement_position_n <= 0 && f.service_line_n <= 0 &&
-                                     f.occurrence_n <= 0;
-            if (by_previous) {
-                group(f.previous_segment, f.previous_qualifier_position_n)
-                    ->by_value[f.previous_qualifier]
-                    .all.push_back(index);
-            } else {
-                sf.unqualified.all.push_back(index);
-            }
+            sf.unqualified.all.push_back(index);
             continue;
         }
         if (f.qualifier_position_n <= 0) continue;  // such a field never matches
-        auto at = group(std::string(), f.qualifier_position_n);
+        auto at = std::find_if(sf.qualified.begin(), sf.qualified.end(),
+                               [&](const auto& q) { return q.position == f.qualifier_position_n; });
+        if (at == sf.qualified.end()) {
+            sf.qualified.push_back({f.qualifier_position_n, {}});
+            at = sf.qualified.end() - 1;
+        }
         for (std::string_view value : split(f.qualifier, ':')) {
             std::vector<int>& list = at->by_value[std::string(value)].all;
             if (list.empty() || list.back() != index) list.push_back(index);
@@ -471,30 +448,28 @@ const std::vector<int>& X12Parse::candidates_of(std::string_view id, int line) {
     auto it = segment_fields_.find(id);
     if (it == segment_fields_.end()) return kNone;
     const SegmentFields& sf = it->second;
-    chosen_.clear();
-    if (const std::vector<int>& list = sf.unqualified.for_line(line); !list.empty())
-        chosen_.push_back(&list);
+    const std::vector<int>* only = &sf.unqualified.for_line(line);
+    bool several = false;
+    merged_.clear();
     for (const QualifiedFields& q : sf.qualified) {
-        std::string_view value;
-        if (q.previous_segment.empty()) {
-            value = element(q.position - 1);
-        } else if (!previous_element(q.previous_segment, q.position, value)) {
+        auto found = q.by_value.find(element(q.position - 1));
+        if (found == q.by_value.end()) continue;
+        const std::vector<int>& list = found->second.for_line(line);
+        if (list.empty()) continue;
+        if (only->empty() && !several) {
+            only = &list;
             continue;
         }
-        auto found = q.by_value.find(value);
-        if (found == q.by_value.end()) continue;
-        if (const std::vector<int>& list = found->second.for_line(line); !list.empty())
-            chosen_.push_back(&list);
-    }
-    if (chosen_.empty()) return kNone;
-    if (chosen_.size() == 1) return *chosen_.front();
-    merged_.clear();
-    for (const std::vector<int>* list : chosen_) {
+        if (!several) {
+            merged_ = *only;
+            several = true;
+        }
         size_t middle = merged_.size();
-        merged_.insert(merged_.end(), list->begin(), list->end());
+        merged_.insert(merged_.end(), list.begin(), list.end());
         std::inplace_merge(merged_.begin(), merged_.begin() + static_cast<std::ptrdiff_t>(middle),
                            merged_.end());
     }
+    if (!several) return *only;
     merged_.erase(std::unique(merged_.begin(), merged_.end()), merged_.end());
     return merged_;
 }
@@ -672,20 +647,14 @@ void X12Parse::segment_loop() {
     if (progress) platform::ui().progress_close();
 }
 
-bool X12Parse::previous_element(std::string_view id, int position, std::string_view& value) const {
+bool X12Parse::previous_segment_ok(const MapField& f) const {
     for (int i = 1; i <= 8; ++i) {
         const auto at = static_cast<size_t>((history_head_ + i - 1) % 8);
-        if (!same_text(history_ids_[at], id)) continue;
-        value = x12::CTL39400AU(history_[at], position - 1, delimiters_.element);
-        return true;
+        if (!same_text(history_ids_[at], f.previous_segment)) continue;
+        return x12::CTL39400AU(history_[at], f.previous_qualifier_position_n - 1,
+                               delimiters_.element) == f.previous_qualifier;
     }
     return false;
-}
-
-bool X12Parse::previous_segment_ok(const MapField& f) const {
-    std::string_view value;
-    return previous_element(f.previous_segment, f.previous_qualifier_position_n, value) &&
-           value == f.previous_qualifier;
 }
 
 bool X12Parse::toggle_allows(const MapField& f) const {
