@@ -139,6 +139,7 @@ class TableWriter::Impl {
         odbc::Connection connection;
         bool connected = false;
         odbc::Statement insert;
+        odbc::Params values;  // of the row being added, kept to reuse their buffers
         std::optional<odbc::Statement> select;
         std::optional<std::unordered_set<std::string>> keys;  // INDEX1
         long long added = 0;
@@ -266,18 +267,7 @@ bool TableWriter::Impl::connect(size_t n, std::string& log, std::vector<std::str
     s.connected = true;
     s.connection.set_autocommit(false);
 
-    std::string sql = "INSERT INTO " + s.connection.quote(t.name) + " (";
-    std::string markers;
-    for (size_t c = 0; c < t.columns.size(); ++c) {
-        if (c) {
-            sql += ", ";
-            markers += ", ";
-        }
-        sql += s.connection.quote(t.columns[c]);
-        markers += "?";
-    }
-    sql += ") VALUES (" + markers + ")";
-    auto insert = s.connection.prepare(sql);
+    auto insert = s.connection.prepare_insert(t.name, t.columns);
     if (insert.ok()) s.insert = std::move(*insert);
     return true;
 }
@@ -297,18 +287,22 @@ bool TableWriter::Impl::write_sql(size_t n, Map& map, int line, const std::strin
 
     // The value of every column, cut to its field's width.
     const std::vector<int>& from = sources(s, map, t, line);
-    odbc::Params values(t.columns.size());
+    odbc::Params& values = s.values;
+    values.resize(t.columns.size());
     for (size_t c = 0; c < from.size(); ++c) {
-        if (from[c] < 0) continue;
+        if (from[c] < 0) {
+            values[c].reset();
+            continue;
+        }
         const MapField& f = map.fields[static_cast<size_t>(from[c])];
-        std::string value = f.value;
+        std::string& value = values[c] ? *values[c] : values[c].emplace();
+        value = f.value;
         if (f.width_n > 0 && value.size() > static_cast<size_t>(f.width_n)) {
             log += "** ALERT:(Truncated Data)- Field " + f.name + "\r\n";
             log += "** Field Width=" + std::to_string(f.width_n) +
                    " Data Width=" + std::to_string(value.size()) + "\r\n";
             value.resize(static_cast<size_t>(f.width_n));
         }
-        values[c] = std::move(value);
     }
 
     if (!s.connected && !connect(n, log, problems)) return false;

@@ -88,6 +88,10 @@ struct ConnectionState {
     // PostgreSQL text cannot hold a NUL byte, and its driver cuts a bound
     // value at the first one; such values are refused instead.
     bool refuses_nul = false;
+    // The SQLite driver compiles a statement again on every execution unless
+    // it reads as a query (SELECT, PRAGMA, WITH, EXPLAIN); a query stays
+    // compiled from its preparation on.
+    bool compiles_only_queries_once = false;
     // Statements made on this connection; their handles are freed before the
     // connection is ended, since ending it frees them in the driver manager.
     std::vector<std::weak_ptr<StatementState>> statements;
@@ -101,10 +105,15 @@ struct StatementState {
     SQLHSTMT stmt = SQL_NULL_HSTMT;
     SQLSMALLINT column_count = 0;
     std::vector<SQLSMALLINT> column_types;  // SQL type of each result column
-    // Bound parameter values and their lengths; they must stay put until the
-    // statement has executed.
+    SQLSMALLINT markers = -1;               // parameter markers, -1 until known
+    // The driver counts no rows for it: an insert it takes for a query.
+    bool rows_uncounted = false;
+    // Parameter buffers, their lengths and the address each was bound at. They
+    // stay bound from one execution to the next: a parameter is bound again
+    // only when its value no longer fits its buffer.
     std::vector<std::string> param_data;
     std::vector<SQLLEN> param_length;
+    std::vector<const char*> param_bound;
 
     void free_handle() {
         if (stmt != SQL_NULL_HSTMT) {
@@ -442,8 +451,9 @@ Result<Connection> Environment::connect(std::string_view connection_string) cons
     SQLSMALLINT dbms_length = 0;
     if (SQL_SUCCEEDED(SQLGetInfo(state->dbc, SQL_DBMS_NAME, dbms.data(),
                                  static_cast<SQLSMALLINT>(dbms.size()), &dbms_length))) {
-        state->refuses_nul =
-            std::string_view(reinterpret_cast<const char*>(dbms.data())) == "PostgreSQL";
+        const std::string_view name(reinterpret_cast<const char*>(dbms.data()));
+        state->refuses_nul = name == "PostgreSQL";
+        state->compiles_only_queries_once = name == "SQLite";
     }
     Connection connection;
     connection.state_ = std::move(state);
@@ -531,6 +541,33 @@ Result<Statement> Connection::prepare(std::string_view sql) {
                               static_cast<SQLINTEGER>(text.size()));
     if (!SQL_SUCCEEDED(rc)) return diagnose(SQL_HANDLE_STMT, stmt, rc);
     return statement;
+}
+
+Result<Statement> Connection::prepare_insert(std::string_view table,
+                                             const std::vector<std::string>& columns) {
+    std::string sql = "INSERT INTO " + quote(table) + " (";
+    std::string markers;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (c) {
+            sql += ", ";
+            markers += ", ";
+        }
+        sql += quote(columns[c]);
+        markers += "?";
+    }
+    sql += ") VALUES (" + markers + ")";
+    if (is_open() && state_->compiles_only_queries_once) {
+        // Led by a WITH clause, the insert reads as a query to the SQLite
+        // driver and is compiled once, here, instead of on every execution.
+        // Refused (a missing table, a SQLite without WITH), the plain form is
+        // prepared instead, and its executions report what is wrong.
+        auto once = prepare("WITH " + quote("zk_row") + " AS (SELECT 1) " + sql);
+        if (once) {
+            once->state_->rows_uncounted = true;
+            return once;
+        }
+    }
+    return prepare(sql);
 }
 
 Result<std::int64_t> Connection::execute(std::string_view sql, const Params& params) {
@@ -668,22 +705,19 @@ Statement& Statement::operator=(Statement&&) noexcept = default;
 
 Status Statement::execute(const Params& params) {
     if (!state_ || state_->stmt == SQL_NULL_HSTMT) return closed_connection();
-    SQLHSTMT stmt = state_->stmt;
+    StatementState& state = *state_;
+    SQLHSTMT stmt = state.stmt;
     SQLFreeStmt(stmt, SQL_CLOSE);
-    SQLFreeStmt(stmt, SQL_RESET_PARAMS);
-    state_->column_count = 0;
-    state_->column_types.clear();
+    state.column_count = 0;
+    state.column_types.clear();
 
-    SQLSMALLINT markers = 0;
-    if (SQL_SUCCEEDED(SQLNumParams(stmt, &markers)) &&
-        static_cast<std::size_t>(markers) != params.size()) {
-        return Status::failure("07002", "The statement has " + std::to_string(markers) +
+    if (state.markers < 0 && !SQL_SUCCEEDED(SQLNumParams(stmt, &state.markers))) state.markers = -1;
+    if (state.markers >= 0 && static_cast<std::size_t>(state.markers) != params.size()) {
+        return Status::failure("07002", "The statement has " + std::to_string(state.markers) +
                                             " parameter markers but " +
                                             std::to_string(params.size()) + " values were given");
     }
-    state_->param_data.assign(params.size(), std::string());
-    state_->param_length.assign(params.size(), 0);
-    if (state_->connection->refuses_nul) {
+    if (state.connection->refuses_nul) {
         for (std::size_t i = 0; i < params.size(); ++i) {
             if (params[i] && holds_nul(*params[i]))
                 return Status::failure("22021", "Parameter " + std::to_string(i + 1) +
@@ -691,31 +725,45 @@ Status Statement::execute(const Params& params) {
                                                     "cannot store in text");
         }
     }
+    if (state.param_data.size() != params.size()) {
+        SQLFreeStmt(stmt, SQL_RESET_PARAMS);
+        state.param_data.assign(params.size(), std::string());
+        state.param_length.assign(params.size(), 0);
+        state.param_bound.assign(params.size(), nullptr);
+    }
     for (std::size_t i = 0; i < params.size(); ++i) {
-        std::string& data = state_->param_data[i];
-        SQLLEN& length = state_->param_length[i];
+        std::string& data = state.param_data[i];
+        SQLLEN& length = state.param_length[i];
         if (params[i]) {
             data = *params[i];
-            length = static_cast<SQLLEN>(data.size());
+            // A value without a NUL byte goes as a terminated string (the
+            // buffer's own terminator), which the SQLite driver binds in place;
+            // given a length, it copies the value on every execution.
+            length = holds_nul(data) ? static_cast<SQLLEN>(data.size()) : SQL_NTS;
         } else {
             length = SQL_NULL_DATA;
         }
-        // Never a null pointer, even for an empty value.
-        data.reserve(1);
-        SQLRETURN rc = SQLBindParameter(stmt, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT,
-                                        SQL_C_CHAR, SQL_VARCHAR, std::max<SQLULEN>(data.size(), 1),
-                                        0, data.data(), static_cast<SQLLEN>(data.size()), &length);
-        if (!SQL_SUCCEEDED(rc)) return diagnose(SQL_HANDLE_STMT, stmt, rc);
+        if (state.param_bound[i] == data.data()) continue;
+        // The column size is the buffer's room, which no value bound from it exceeds.
+        const SQLULEN room = std::max<SQLULEN>(data.capacity(), 1);
+        SQLRETURN rc =
+            SQLBindParameter(stmt, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
+                             SQL_VARCHAR, room, 0, data.data(), static_cast<SQLLEN>(room), &length);
+        if (!SQL_SUCCEEDED(rc)) {
+            state.param_bound[i] = nullptr;
+            return diagnose(SQL_HANDLE_STMT, stmt, rc);
+        }
+        state.param_bound[i] = data.data();
     }
     SQLRETURN rc = SQLExecute(stmt);
     // SQL_NO_DATA: an update or delete that touched no row.
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) return diagnose(SQL_HANDLE_STMT, stmt, rc);
-    describe_result(*state_);
+    describe_result(state);
     return {};
 }
 
 std::int64_t Statement::row_count() {
-    if (!state_ || state_->stmt == SQL_NULL_HSTMT) return -1;
+    if (!state_ || state_->stmt == SQL_NULL_HSTMT || state_->rows_uncounted) return -1;
     SQLLEN count = -1;
     if (!SQL_SUCCEEDED(SQLRowCount(state_->stmt, &count))) return -1;
     return count;

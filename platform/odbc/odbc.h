@@ -199,6 +199,10 @@ class Connection {
 
     // A statement prepared for execution. SQL text holding a NUL byte is refused.
     Result<Statement> prepare(std::string_view sql);
+    // An INSERT of one row into `table`, a parameter marker for each of
+    // `columns` (names quoted), prepared to be executed for many rows.
+    Result<Statement> prepare_insert(std::string_view table,
+                                     const std::vector<std::string>& columns);
     // Prepares, binds `params`, executes; the number of rows affected (-1 when
     // the driver does not say).
     Result<std::int64_t> execute(std::string_view sql, const Params& params = {});
@@ -227,12 +231,14 @@ class Connection {
     std::shared_ptr<detail::ConnectionState> state_;
 };
 
-// A prepared statement. Parameters are bound as text (SQL_C_CHAR) with their
-// exact length, so they may hold quotes, semicolons and NUL bytes. A NUL byte
-// is stored where the database's text can hold it (SQLite); PostgreSQL's
-// cannot, and a value holding one is refused with SQLSTATE 22021 rather than
-// cut short. Character columns come back byte for byte, other types in the
-// driver's text form.
+// A prepared statement. Parameters are bound as text (SQL_C_CHAR), terminated
+// or, when holding a NUL byte, with their exact length, so they may hold
+// quotes, semicolons and NUL bytes. They stay bound from one execution to the
+// next, each value copied into its parameter's buffer. A NUL byte is stored
+// where the database's text can hold it (SQLite); PostgreSQL's cannot, and a
+// value holding one is refused with SQLSTATE 22021 rather than cut short.
+// Character columns come back byte for byte, other types in the driver's text
+// form.
 class Statement {
   public:
     Statement();
@@ -245,7 +251,8 @@ class Statement {
     // Binds `params` to the markers in order and executes. Any result of an
     // earlier execution is closed first.
     Status execute(const Params& params = {});
-    // Rows affected by the last execution; -1 when unknown.
+    // Rows affected by the last execution; -1 when unknown (always so for an
+    // insert from Connection::prepare_insert on SQLite).
     std::int64_t row_count();
     // Columns of the current result set.
     Result<std::vector<ColumnInfo>> result_columns();

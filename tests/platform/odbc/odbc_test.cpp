@@ -297,6 +297,32 @@ TEST_P(DriverTest, HostileValuesRoundTripThroughBoundParametersAndQuotedNames) {
     }
 }
 
+TEST_P(DriverTest, PreparedInsertFillsNamedColumnsAndOutlivesARefusedRow) {
+    const std::string table = table_name("insert \"by\" name");
+    const std::string first = db_.quote("fir;st"), second = db_.quote("sec\"ond");
+    // The table's columns in the other order, so only their names place the values.
+    ASSERT_OK(db_.execute("CREATE TABLE " + db_.quote(table) + " (" + second + " varchar(10), " +
+                          first + " varchar(10) UNIQUE)")
+                  .status());
+    auto insert = db_.prepare_insert(table, {"fir;st", "sec\"ond"});
+    ASSERT_TRUE(insert) << insert.status().message;
+    ASSERT_OK(insert->execute({"1", "one"}));
+    EXPECT_NE(insert->row_count(), 0);
+    EXPECT_FALSE(insert->execute({"1", "again"}));
+    ASSERT_OK(insert->execute({"2", std::nullopt}));
+    auto rows = db_.query("SELECT " + first + ", " + second + " FROM " + db_.quote(table) +
+                          " ORDER BY " + first);
+    ASSERT_TRUE(rows) << rows.status().message;
+    EXPECT_EQ(rows->rows, (std::vector<Row>{{"1", "one"}, {"2", std::nullopt}}));
+
+    // A missing table is the database's to report, by its name.
+    const std::string missing = table_name("no such table");
+    auto orphan = db_.prepare_insert(missing, {"k"});
+    const Status refused = orphan ? orphan->execute({"x"}) : orphan.status();
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.message.find(missing), std::string::npos) << refused.message;
+}
+
 TEST_P(DriverTest, RollbackLeavesNothingAndCommitKeepsTheRows) {
     const std::string table = table_name("tx");
     ASSERT_OK(db_.execute("CREATE TABLE " + db_.quote(table) + " (k varchar(10))").status());
