@@ -1,5 +1,6 @@
 // The table writer: records into DBF tables and SQL tables through ODBC.
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <optional>
 #include <unordered_set>
@@ -118,6 +119,8 @@ class TableWriter::Impl {
     Impl(std::vector<TableDef> tables, std::string separator)
         : tables_(std::move(tables)), separator_(std::move(separator)), states_(tables_.size()) {
         for (const TableDef& t : tables_) options_.push_back(TableOptions::read(t.options));
+        for (size_t n = 0; n < tables_.size(); ++n)
+            states_[n].label = "Table " + std::to_string(n + 1) + " - " + tables_[n].name;
     }
 
     ~Impl() {
@@ -133,6 +136,8 @@ class TableWriter::Impl {
     struct State {
         // DBF
         std::optional<dbf::Table> table;
+        std::string label;                                 // "Table n - NAME"
+        std::vector<std::optional<std::string_view>> row;  // column values of the record
         bool has_index = false;
         bool reported = false;  // the once-per-run line of this table was written
         // SQL
@@ -167,17 +172,30 @@ class TableWriter::Impl {
     bool write_sql(size_t n, Map& map, int line, const std::string& key, std::string& log,
                    std::vector<std::string>& problems);
     bool connect(size_t n, std::string& log, std::vector<std::string>& problems);
+    // "- Database Parser : date time" with CR LF, made again when the second changes.
+    const std::string& stamp();
 
     std::vector<TableDef> tables_;
     std::string separator_;
     std::vector<TableOptions> options_;
     std::vector<State> states_;
     odbc::Environment environment_;
+    std::time_t stamp_second_ = -1;
+    std::string stamp_;
 };
+
+const std::string& TableWriter::Impl::stamp() {
+    const std::time_t now = std::time(nullptr);
+    if (now != stamp_second_) {
+        stamp_second_ = now;
+        stamp_ = "- Database Parser : " + date_mdy() + " " + time_hms() + "\r\n";
+    }
+    return stamp_;
+}
 
 std::string TableWriter::Impl::write(Map& map, int line, int lines,
                                      std::vector<std::string>& problems) {
-    std::string log = "- Database Parser : " + date_mdy() + " " + time_hms() + "\r\n";
+    std::string log = stamp();
     const std::string key = map.fields.empty() ? std::string() : map.fields.front().value;
     for (size_t n = 0; n < tables_.size(); ++n) {
         if (is_dbf(tables_[n])) {
@@ -197,9 +215,9 @@ void TableWriter::Impl::write_dbf(size_t n, Map& map, int line, const std::strin
                                   std::string& log, std::vector<std::string>& problems) {
     const TableDef& t = tables_[n];
     State& s = states_[n];
-    const std::string label = "Table " + std::to_string(n + 1) + " - " + t.name;
-    const std::string path = dbf_table_path(t, separator_);
+    const std::string& label = s.label;
     if (!s.table) {
+        const std::string path = dbf_table_path(t, separator_);
         if (!file_exists(path)) {
             once(s, log, problems, label + " Table File Not Found : " + path);
             return;
@@ -238,15 +256,22 @@ void TableWriter::Impl::write_dbf(size_t n, Map& map, int line, const std::strin
         problems.push_back(text);
         return;
     }
-    log += label + " Added Record Key=" + key + " Record Number " +
-           std::to_string(table.record_number()) + "\r\n";
+    log += label;
+    log += " Added Record Key=";
+    log += key;
+    log += " Record Number ";
+    log += std::to_string(table.record_number());
+    log += "\r\n";
     const std::vector<int>& from = sources(s, map, t, line);
+    s.row.resize(from.size());
     for (size_t c = 0; c < from.size(); ++c) {
-        if (from[c] < 0) continue;
-        dbf::Status set =
-            table.set(static_cast<int>(c), map.fields[static_cast<size_t>(from[c])].value);
-        if (!set.ok()) once(s, log, problems, label + " " + set.message());
+        if (from[c] < 0)
+            s.row[c].reset();
+        else
+            s.row[c] = map.fields[static_cast<size_t>(from[c])].value;
     }
+    if (dbf::Status set = table.set_record(s.row); !set.ok())
+        once(s, log, problems, label + " " + set.message());
 }
 
 bool TableWriter::Impl::connect(size_t n, std::string& log, std::vector<std::string>& problems) {

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <memory>
 #include <set>
-#include <unordered_map>
 #include <utility>
 
 #include "platform/dbf/file_io.h"
@@ -50,17 +49,49 @@ std::size_t common_prefix(std::string_view a, std::string_view b) {
     return n;
 }
 
-// Duplicate and trailing counts of entry i when the node starts at `first`.
+// Duplicate and trailing counts of entry i when the node starts at `first`;
+// `prev_trail` is the trailing count of entry i - 1 (unused for the first).
 void entry_counts(const CdxNode& node, std::size_t kl, char trail, std::size_t first, std::size_t i,
-                  std::size_t& dup, std::size_t& trail_count) {
+                  std::size_t prev_trail, std::size_t& dup, std::size_t& trail_count) {
     std::string_view key = std::string_view(node.keys).substr(i * kl, kl);
     trail_count = trailing(key, trail);
     dup = 0;
     if (i > first) {
         std::string_view prev = std::string_view(node.keys).substr((i - 1) * kl, kl);
-        std::size_t cap = kl - std::max(trail_count, trailing(prev, trail));
+        std::size_t cap = kl - std::max(trail_count, prev_trail);
         dup = std::min(common_prefix(key, prev), cap);
     }
+}
+
+// Key text bytes of entries [first, last) in a leaf that starts at `first`;
+// `max_record` is raised to their highest record number.
+std::size_t leaf_text(const CdxNode& node, std::size_t kl, char trail, std::size_t first,
+                      std::size_t last, std::uint32_t& max_record) {
+    std::size_t text = 0;
+    std::size_t trail_count = 0;
+    for (std::size_t i = first; i < last; ++i) {
+        max_record = std::max(max_record, node.records[i]);
+        std::size_t dup = 0;
+        entry_counts(node, kl, trail, first, i, trail_count, dup, trail_count);
+        text += kl - dup - trail_count;
+    }
+    return text;
+}
+
+// Key text bytes of entry i in a leaf that starts at entry 0.
+std::size_t entry_text(const CdxNode& node, std::size_t kl, char trail, std::size_t i) {
+    const std::size_t prev_trail =
+        i > 0 ? trailing(std::string_view(node.keys).substr((i - 1) * kl, kl), trail) : 0;
+    std::size_t dup = 0, trail_count = 0;
+    entry_counts(node, kl, trail, 0, i, prev_trail, dup, trail_count);
+    return kl - dup - trail_count;
+}
+
+std::size_t leaf_bytes(int key_length, std::size_t count, std::uint32_t max_record,
+                       std::size_t text) {
+    return 24 +
+           count * static_cast<std::size_t>(leaf_shape(key_length, max_record).bytes_per_entry) +
+           text;
 }
 
 }  // namespace
@@ -68,17 +99,10 @@ void entry_counts(const CdxNode& node, std::size_t kl, char trail, std::size_t f
 std::size_t cdx_leaf_size(const CdxNode& node, int key_length, char trail, std::size_t first,
                           std::size_t last) {
     if (last <= first) return 24;
-    const std::size_t kl = static_cast<std::size_t>(key_length);
     std::uint32_t max_record = 0;
-    std::size_t text = 0;
-    for (std::size_t i = first; i < last; ++i) {
-        max_record = std::max(max_record, node.records[i]);
-        std::size_t dup = 0, trail_count = 0;
-        entry_counts(node, kl, trail, first, i, dup, trail_count);
-        text += kl - dup - trail_count;
-    }
-    LeafShape shape = leaf_shape(key_length, max_record);
-    return 24 + (last - first) * static_cast<std::size_t>(shape.bytes_per_entry) + text;
+    const std::size_t text =
+        leaf_text(node, static_cast<std::size_t>(key_length), trail, first, last, max_record);
+    return leaf_bytes(key_length, last - first, max_record, text);
 }
 
 void encode_cdx_node(const CdxNode& node, int key_length, char trail, unsigned char* page) {
@@ -111,9 +135,10 @@ void encode_cdx_node(const CdxNode& node, int key_length, char trail, unsigned c
     page[22] = static_cast<unsigned char>(shape.count_bits);
     page[23] = static_cast<unsigned char>(bpe);
     std::size_t text_end = kCdxNodeSize;
+    std::size_t trail_count = 0;
     for (std::size_t i = 0; i < node.count(); ++i) {
-        std::size_t dup = 0, trail_count = 0;
-        entry_counts(node, kl, trail, 0, i, dup, trail_count);
+        std::size_t dup = 0;
+        entry_counts(node, kl, trail, 0, i, trail_count, dup, trail_count);
         std::uint64_t v =
             node.records[i] | (static_cast<std::uint64_t>(dup) << shape.record_bits) |
             (static_cast<std::uint64_t>(trail_count) << (shape.record_bits + shape.count_bits));
@@ -244,6 +269,9 @@ class CdxTag final : public KeyOrder {
     std::uint32_t root_;
     std::uint32_t version_;
     bool header_dirty_ = false;
+    // insert()'s path down and propagate()'s pieces, kept to spare allocations per key.
+    std::vector<Step> descent_;
+    std::vector<std::uint32_t> pieces_;
 };
 
 class CdxFile final : public IndexFile {
@@ -262,7 +290,18 @@ class CdxFile final : public IndexFile {
 
     Result<CdxNode*> node(std::uint32_t page, int key_length);
     std::uint32_t allocate(int key_length, CdxNode** out);
-    void touch(std::uint32_t page) { cache_[page].dirty = true; }
+    void touch(std::uint32_t page) {
+        Cached& c = cache_[page];
+        c.dirty = true;
+        c.measured = false;
+    }
+    // Inserts (key, record) before entry i of the leaf at `page` and marks it
+    // changed, keeping its measure when it has one.
+    void insert_in_leaf(std::uint32_t page, std::size_t i, std::string_view key,
+                        std::uint32_t record);
+    // The bytes the leaf at `page` takes encoded (cdx_leaf_size), measured in
+    // full only when it was changed other than by insert_in_leaf().
+    std::size_t leaf_size(std::uint32_t page);
     Status fail(Status s) {
         if (s.kind() == StatusKind::Corrupt) broken_ = true;
         return s;
@@ -275,22 +314,26 @@ class CdxFile final : public IndexFile {
         CdxNode node;
         int key_length = 0;
         bool dirty = false;
+        // A leaf's key text bytes and highest record number, when measured.
+        bool measured = false;
+        std::size_t text = 0;
+        std::uint32_t max_record = 0;
     };
     Result<OrderInfo> read_tag_header(std::uint32_t offset, const std::string& name,
                                       std::uint32_t& root, std::uint32_t& version);
 
     File file_;
     std::vector<std::unique_ptr<CdxTag>> tags_;
-    std::unordered_map<std::uint32_t, Cached> cache_;
+    PageTable<Cached, kCdxNodeSize> cache_;
     std::uint32_t end_ = 0;
     bool broken_ = false;
 };
 
 Result<CdxNode*> CdxFile::node(std::uint32_t page, int key_length) {
-    if (auto it = cache_.find(page); it != cache_.end()) {
-        if (it->second.key_length != key_length)
+    if (Cached* c = cache_.find(page)) {
+        if (c->key_length != key_length)
             return fail(corrupt(file_.path(), "index node shared by two tags"));
-        return &it->second.node;
+        return &c->node;
     }
     if (page % kCdxNodeSize != 0 || page < kCdxHeaderSize ||
         static_cast<std::uint64_t>(page) + kCdxNodeSize > file_.size())
@@ -316,6 +359,37 @@ std::uint32_t CdxFile::allocate(int key_length, CdxNode** out) {
     c.dirty = true;
     *out = &c.node;
     return page;
+}
+
+void CdxFile::insert_in_leaf(std::uint32_t page, std::size_t i, std::string_view key,
+                             std::uint32_t record) {
+    Cached& c = cache_[page];
+    CdxNode& n = c.node;
+    const std::size_t kl = key.size();
+    const bool measured = c.measured;
+    std::size_t text = c.text;
+    // Only the new entry and the one after it (now after the new key) change.
+    if (measured && i < n.count()) text -= entry_text(n, kl, ' ', i);
+    n.keys.insert(i * kl, key);
+    n.records.insert(n.records.begin() + static_cast<std::ptrdiff_t>(i), record);
+    touch(page);
+    if (!measured) return;
+    text += entry_text(n, kl, ' ', i);
+    if (i + 1 < n.count()) text += entry_text(n, kl, ' ', i + 1);
+    c.measured = true;
+    c.text = text;
+    c.max_record = std::max(c.max_record, record);
+}
+
+std::size_t CdxFile::leaf_size(std::uint32_t page) {
+    Cached& c = cache_[page];
+    if (!c.measured) {
+        c.max_record = 0;
+        c.text = leaf_text(c.node, static_cast<std::size_t>(c.key_length), ' ', 0, c.node.count(),
+                           c.max_record);
+        c.measured = true;
+    }
+    return leaf_bytes(c.key_length, c.node.count(), c.max_record, c.text);
 }
 
 Result<OrderInfo> CdxFile::read_tag_header(std::uint32_t offset, const std::string& name,
@@ -421,17 +495,15 @@ Status CdxFile::create(const std::vector<OrderInfo>& infos) {
 
 Status CdxFile::flush() {
     if (broken_ || !file_.writable()) return {};
-    std::vector<std::uint32_t> dirty;
-    for (auto& [page, c] : cache_)
-        if (c.dirty) dirty.push_back(page);
-    std::sort(dirty.begin(), dirty.end());
-    unsigned char raw[kCdxNodeSize];
-    for (std::uint32_t page : dirty) {
-        Cached& c = cache_[page];
-        encode_cdx_node(c.node, c.key_length, ' ', raw);
-        if (Status s = file_.write(page, raw, sizeof raw); !s.ok()) return s;
-        c.dirty = false;
-    }
+    std::vector<Cached*> dirty;
+    PageWriter writer(file_, kCdxNodeSize);
+    cache_.for_each([&](std::uint32_t page, Cached& c) {
+        if (!c.dirty) return;
+        encode_cdx_node(c.node, c.key_length, ' ', writer.add(page));
+        dirty.push_back(&c);
+    });
+    if (Status s = writer.finish(); !s.ok()) return s;
+    for (Cached* c : dirty) c->dirty = false;
     for (auto& tag : tags_)
         if (Status s = tag->write_header(); !s.ok()) return s;
     return {};
@@ -516,7 +588,8 @@ Result<std::optional<IndexEntry>> CdxTag::lower_bound(std::string_view key, std:
 
 Status CdxTag::insert(std::string_view key, std::uint32_t record) {
     if (file_.is_broken()) return corrupt(file_.file().path(), "index damaged earlier");
-    std::vector<Step> path;
+    std::vector<Step>& path = descent_;
+    path.clear();
     std::uint32_t page = root_;
     for (int depth = 0;; ++depth) {
         if (depth > kMaxDepth)
@@ -536,9 +609,7 @@ Status CdxTag::insert(std::string_view key, std::uint32_t record) {
         if (i < cur.count() && compare_entry(std::string_view(cur.keys).substr(i * kl(), kl()),
                                              cur.records[i], key, record) == 0)
             return {};
-        cur.keys.insert(i * kl(), key);
-        cur.records.insert(cur.records.begin() + static_cast<std::ptrdiff_t>(i), record);
-        file_.touch(page);
+        file_.insert_in_leaf(page, i, key, record);
         return propagate(path, page, i + 1 == cur.count());
     }
 }
@@ -546,7 +617,7 @@ Status CdxTag::insert(std::string_view key, std::uint32_t record) {
 // Splits an overfull node; `pieces` gets the node and the new nodes that
 // follow it, in order, linked as siblings.
 Status CdxTag::split(std::uint32_t page, bool appended, std::vector<std::uint32_t>& pieces) {
-    pieces = {page};
+    pieces.assign(1, page);
     auto n = file_.node(page, info_.key_length);
     if (!n.ok()) return n.status();
     CdxNode* cur = *n;
@@ -556,7 +627,7 @@ Status CdxTag::split(std::uint32_t page, bool appended, std::vector<std::uint32_
         auto fits = [&](std::size_t a, std::size_t b) {
             return cdx_leaf_size(*cur, info_.key_length, ' ', a, b) <= kCdxNodeSize;
         };
-        if (fits(0, count)) return {};
+        if (file_.leaf_size(page) <= kCdxNodeSize) return {};
         if (appended && count > 1 && fits(0, count - 1)) {
             cuts = {count - 1};
         } else if (count > 1 && fits(0, count / 2) && fits(count / 2, count)) {
@@ -616,7 +687,7 @@ Status CdxTag::split(std::uint32_t page, bool appended, std::vector<std::uint32_
 // (each the last key below it) up to date, up to the root.
 Status CdxTag::propagate(std::vector<Step>& path, std::uint32_t page, bool appended) {
     for (;;) {
-        std::vector<std::uint32_t> pieces;
+        std::vector<std::uint32_t>& pieces = pieces_;
         if (Status s = split(page, appended, pieces); !s.ok()) return s;
         if (path.empty()) {
             if (pieces.size() == 1) return {};

@@ -16,7 +16,7 @@
 //   auto table = zk::dbf::Table::open(folder + "/CLAIMS.dbf", {.index = IndexKind::Ntx});
 //   if (!table.ok()) ...table.status().message()...
 //   auto found = table->seek(key);
-//   if (found.ok() && !*found) { table->append_blank(); table->set(0, key); ... }
+//   if (found.ok() && !*found) { table->append_blank(); table->set_record(values); }
 //   table->close();
 // The table builder:
 //   auto table = zk::dbf::Table::create(path, {{"CLAIMID", 'C', 20, 0}, ...});
@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -198,6 +199,11 @@ class Table {
     // record is left (another call that moves, seeks, appends or flushes).
     Status set(int field, std::string_view value);
     Status set(std::string_view name, std::string_view value);
+    // Assigns fields 0 .. values.size() - 1 of the current record as set()
+    // would, checking the table's state once; a field whose value is nullopt
+    // keeps its bytes. Every value is tried: a refused one leaves its field as
+    // it was, and the first refusal is returned.
+    Status set_record(std::span<const std::optional<std::string_view>> values);
 
     // Appends a record of blanks and makes it current.
     Status append_blank();

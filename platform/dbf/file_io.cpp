@@ -139,6 +139,21 @@ Status File::lock_byte(std::uint64_t offset, bool lock) {
     return io_error("record lock", error);
 }
 
+unsigned char* PageWriter::add(std::uint64_t offset) {
+    constexpr std::size_t kRunLimit = 1 << 20;
+    if (!run_.empty() && (run_at_ + run_.size() != offset || run_.size() >= kRunLimit))
+        (void)finish();
+    if (run_.empty()) run_at_ = offset;
+    run_.resize(run_.size() + page_size_);
+    return reinterpret_cast<unsigned char*>(run_.data()) + run_.size() - page_size_;
+}
+
+Status PageWriter::finish() {
+    if (!run_.empty() && status_.ok()) status_ = file_.write(run_at_, run_.data(), run_.size());
+    run_.clear();
+    return status_;
+}
+
 std::string index_path_for(const std::string& table_path, std::string_view given,
                            std::string_view ext) {
     namespace fs = std::filesystem;

@@ -56,6 +56,24 @@ class File {
     std::string path_;
 };
 
+// Writes pages of one size handed over in rising offset order, each run of
+// consecutive pages (up to 1 MB) with a single write.
+class PageWriter {
+  public:
+    PageWriter(File& file, std::size_t page_size) : file_(file), page_size_(page_size) {}
+    // The page at `offset`, for the caller to fill before the next call.
+    unsigned char* add(std::uint64_t offset);
+    // Writes what is still held; the first failure of any write.
+    Status finish();
+
+  private:
+    File& file_;
+    std::size_t page_size_;
+    std::string run_;
+    std::uint64_t run_at_ = 0;
+    Status status_;
+};
+
 // Byte order helpers over raw buffers.
 inline std::uint16_t le16(const unsigned char* p) {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));

@@ -28,6 +28,38 @@ inline int compare_entry(std::string_view key_a, std::uint32_t rec_a, std::strin
     return rec_a < rec_b ? -1 : (rec_a > rec_b ? 1 : 0);
 }
 
+// Decoded pages of an index file, by byte offset (a multiple of PageSize).
+// A file's pages are numbered densely from its start, so they are looked up
+// by page number in a table rather than hashed; pages do not move once made.
+template <typename Page, std::uint32_t PageSize>
+class PageTable {
+  public:
+    // The page at `offset`, or nullptr when it is not held.
+    Page* find(std::uint32_t offset) const {
+        const std::size_t i = offset / PageSize;
+        return i < pages_.size() ? pages_[i].get() : nullptr;
+    }
+    // The page at `offset`, a new default one when it is not held.
+    Page& operator[](std::uint32_t offset) {
+        const std::size_t i = offset / PageSize;
+        if (i >= pages_.size()) pages_.resize(i + 1);
+        if (!pages_[i]) pages_[i] = std::make_unique<Page>();
+        return *pages_[i];
+    }
+    void erase(std::uint32_t offset) {
+        if (find(offset)) pages_[offset / PageSize].reset();
+    }
+    // Calls f(offset, page) for every page held, in offset order.
+    template <typename F>
+    void for_each(F&& f) {
+        for (std::size_t i = 0; i < pages_.size(); ++i)
+            if (pages_[i]) f(static_cast<std::uint32_t>(i * PageSize), *pages_[i]);
+    }
+
+  private:
+    std::vector<std::unique_ptr<Page>> pages_;
+};
+
 // The description of one key order, enough to build it again.
 struct OrderInfo {
     std::string name;        // CDX tag name; NTX: the tag name area (may be empty)

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 
 #include "platform/dbf/file_io.h"
@@ -161,8 +160,9 @@ class NtxFile final : public IndexFile, public KeyOrder {
     std::uint32_t end_ = 0;  // offset of the next page added at the end
     bool header_dirty_ = false;
     bool broken_ = false;
-    std::unordered_map<std::uint32_t, Cached> cache_;
+    PageTable<Cached, kNtxPageSize> cache_;
     std::vector<std::uint32_t> freed_;
+    std::vector<Step> descent_;  // insert()'s path down, kept to spare an allocation per key
 };
 
 Status NtxFile::load_header() {
@@ -210,7 +210,7 @@ Status NtxFile::init_empty() {
 }
 
 Result<NtxNode*> NtxFile::node(std::uint32_t page) {
-    if (auto it = cache_.find(page); it != cache_.end()) return &it->second.node;
+    if (Cached* c = cache_.find(page)) return &c->node;
     if (page % kNtxPageSize != 0 || page < kNtxPageSize || page + kNtxPageSize > file_.size())
         return fail(corrupt(file_.path(), "index page pointer outside the file"));
     unsigned char raw[kNtxPageSize];
@@ -266,7 +266,8 @@ Result<std::optional<IndexEntry>> NtxFile::lower_bound(std::string_view key, std
 
 Status NtxFile::insert(std::string_view key, std::uint32_t record) {
     if (broken_) return corrupt(file_.path(), "index damaged earlier");
-    std::vector<Step> path;
+    std::vector<Step>& path = descent_;
+    path.clear();
     std::uint32_t page = root_;
     for (int depth = 0;; ++depth) {
         if (depth > kMaxDepth) return fail(corrupt(file_.path(), "index pages form a loop"));
@@ -491,17 +492,16 @@ Status NtxFile::fix_underflow(std::vector<Step>& path, std::uint32_t page) {
 
 Status NtxFile::flush() {
     if (broken_ || !file_.writable()) return {};
-    std::vector<std::uint32_t> dirty;
-    for (auto& [page, c] : cache_)
-        if (c.dirty) dirty.push_back(page);
-    std::sort(dirty.begin(), dirty.end());
+    std::vector<Cached*> dirty;
+    PageWriter writer(file_, kNtxPageSize);
+    cache_.for_each([&](std::uint32_t page, Cached& c) {
+        if (!c.dirty) return;
+        encode_ntx_page(c.node, layout_, writer.add(page));
+        dirty.push_back(&c);
+    });
+    if (Status s = writer.finish(); !s.ok()) return s;
+    for (Cached* c : dirty) c->dirty = false;
     unsigned char raw[kNtxPageSize];
-    for (std::uint32_t page : dirty) {
-        Cached& c = cache_[page];
-        encode_ntx_page(c.node, layout_, raw);
-        if (Status s = file_.write(page, raw, sizeof raw); !s.ok()) return s;
-        c.dirty = false;
-    }
     for (std::uint32_t page : freed_) {
         encode_ntx_free_page(free_head_, layout_, raw);
         if (Status s = file_.write(page, raw, sizeof raw); !s.ok()) return s;

@@ -288,6 +288,9 @@ class Table::Impl {
     Status flush();
     std::uint64_t lock_offset(std::uint32_t r) const;
     int find_field(std::string_view name) const;
+    // Writes `value` into field `fi` of rec_ as set() stores it; a refused
+    // value leaves the field as it was.
+    Status put_field(std::size_t fi, std::string_view value);
 };
 
 int Table::Impl::find_field(std::string_view name) const {
@@ -461,7 +464,7 @@ Status Table::Impl::commit() {
                 if (s.ok() || s.kind() == StatusKind::NotFound) s = o.order->insert(now, recno_);
             }
         }
-        if (static_cast<int>(i) == current_) order_pos_ = IndexEntry{now, recno_};
+        if (static_cast<int>(i) == current_) order_pos_ = IndexEntry{std::move(now), recno_};
         if (result.ok() && !s.ok()) result = s;
     }
     rec_orig_ = rec_;
@@ -840,24 +843,22 @@ Result<std::string> Table::get(std::string_view name) const {
     return get(i);
 }
 
-Status Table::set(int field, std::string_view value) {
-    if (!impl_) return closed_table();
-    Impl& t = *impl_;
-    if (field < 0 || static_cast<std::size_t>(field) >= t.h_.fields.size())
-        return bad_argument(t.path_ + ": no field at position " + std::to_string(field));
-    if (Status s = t.writable_check(true); !s.ok()) return s;
-    const std::size_t fi = static_cast<std::size_t>(field);
-    const Field& f = t.h_.fields[fi];
+Status Table::Impl::put_field(std::size_t fi, std::string_view value) {
+    const Field& f = h_.fields[fi];
     const std::size_t len = static_cast<std::size_t>(f.length);
+    char* out = rec_.data() + h_.offsets[fi];
+    if (f.type == 'C') {
+        // Cut or padded with blanks, straight into the record.
+        const std::size_t n = std::min(len, value.size());
+        if (n > 0) std::memcpy(out, value.data(), n);
+        std::memset(out + n, ' ', len - n);
+        return {};
+    }
     std::string stored;
     auto refuse = [&](std::string_view why) {
-        return bad_argument(t.path_ + ": field " + f.name + ": " + std::string(why));
+        return bad_argument(path_ + ": field " + f.name + ": " + std::string(why));
     };
     switch (f.type) {
-        case 'C':
-            stored = std::string(value.substr(0, len));
-            stored.resize(len, ' ');
-            break;
         case 'N':
         case 'F':
             if (trim_blanks(value).empty()) {
@@ -894,13 +895,13 @@ Status Table::set(int field, std::string_view value) {
             break;
         }
         case 'M': {
-            if (!t.memo_) return refuse("no memo file");
+            if (!memo_) return refuse("no memo file");
             if (len != 10) return refuse("memo field of unknown layout");
             if (value.empty()) {
                 stored.assign(len, ' ');
                 break;
             }
-            auto block = t.memo_->write(value);
+            auto block = memo_->write(value);
             if (!block.ok()) return block.status();
             std::string digits = std::to_string(*block);
             stored = std::string(len - digits.size(), ' ') + digits;
@@ -909,9 +910,38 @@ Status Table::set(int field, std::string_view value) {
         default:
             return refuse("fields of this type cannot be assigned");
     }
-    t.rec_.replace(t.h_.offsets[fi], len, stored);
+    std::memcpy(out, stored.data(), len);
+    return {};
+}
+
+Status Table::set(int field, std::string_view value) {
+    if (!impl_) return closed_table();
+    Impl& t = *impl_;
+    if (field < 0 || static_cast<std::size_t>(field) >= t.h_.fields.size())
+        return bad_argument(t.path_ + ": no field at position " + std::to_string(field));
+    if (Status s = t.writable_check(true); !s.ok()) return s;
+    if (Status s = t.put_field(static_cast<std::size_t>(field), value); !s.ok()) return s;
     t.rec_dirty_ = true;
     return {};
+}
+
+Status Table::set_record(std::span<const std::optional<std::string_view>> values) {
+    if (!impl_) return closed_table();
+    Impl& t = *impl_;
+    if (values.size() > t.h_.fields.size())
+        return bad_argument(t.path_ + ": no field at position " +
+                            std::to_string(t.h_.fields.size()));
+    if (Status s = t.writable_check(true); !s.ok()) return s;
+    Status first;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!values[i]) continue;
+        Status s = t.put_field(i, *values[i]);
+        if (s.ok())
+            t.rec_dirty_ = true;
+        else if (first.ok())
+            first = std::move(s);
+    }
+    return first;
 }
 
 Status Table::set(std::string_view name, std::string_view value) {
@@ -929,6 +959,8 @@ Status Table::append_blank() {
     if (t.count_ == 0xFFFFFFFEu) return bad_argument(t.path_ + ": table full");
     if (Status s = t.commit(); !s.ok()) return s;
     t.rec_.assign(t.reclen(), ' ');
+    // The buffer is taken whole: growing it would copy it and touch new pages.
+    if (t.tail_.empty()) t.tail_.reserve(kTailLimit + t.reclen());
     t.tail_ += t.rec_;
     ++t.count_;
     t.recno_ = t.count_;

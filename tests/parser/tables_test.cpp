@@ -324,6 +324,32 @@ TEST(TableWriter, ALockedDbfTableIsReportedAndLeftIntact) {
     EXPECT_EQ(holder->record_count(), 0u);
 }
 
+TEST(TableWriter, ADbfValueItsFieldRefusesIsReportedOnceAndItsRowStillLands) {
+    TempDir dir(true);
+    write_file(dir / "claims.cfg", kMap);
+    write_file(dir / "s.dbs",
+               schema_text(backends()[0], dir.path(), "NUMS", {"ID", "NAME", "AMT1"}, ""));
+    // Made by hand with a numeric NAME, which no name fits.
+    ASSERT_TRUE(dbf::Table::create(dir / "NUMS.dbf",
+                                   {{"ID", 'C', 12, 0}, {"NAME", 'N', 4, 0}, {"AMT1", 'C', 7, 0}})
+                    .ok());
+    write_file(dir / "in.x12",
+               interchange("CLM*A1~NM1*IL*1*ANN~LX*1~SV1*X*10~CLM*B2~NM1*IL*1*LEE~LX*1~SV1*Y*20~"));
+    EngineSettings settings;
+    settings.map_name = dir / "claims.cfg";
+    settings.schema_path = dir / "s.dbs";
+    settings.progress_mode = 1;
+    ParseOutcome outcome = CTL48400A({"X12,ODBC", dir / "in.x12", "", "", ""}, settings);
+    const std::string refusal =
+        "Table 1 - NUMS " + (dir / "NUMS.dbf") + ": field NAME: \"ANN\" is no number that fits\r\n";
+    const size_t at = outcome.log.find(refusal);
+    EXPECT_NE(at, std::string::npos) << outcome.log;
+    EXPECT_EQ(outcome.log.find("is no number", at + refusal.size()), std::string::npos);
+    EXPECT_EQ(outcome.problems.size(), 1u);
+    EXPECT_EQ(rows_of(backends()[0], dir.path(), "NUMS"),
+              (std::vector<std::vector<std::string>>{{"A1", "", "10"}, {"B2", "", "20"}}));
+}
+
 TEST(TableBuilder, LogShowsTheTableAndHidesThePassword) {
     TempDir dir(true);
     write_file(

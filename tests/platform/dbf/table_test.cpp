@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
+#include <string_view>
 
 #include "dbf_test_support.h"
 #include "platform/dbf/dbf.h"
@@ -143,13 +145,46 @@ TEST(TableAssign, ValuesAreStoredInTheFieldsFormat) {
     };
     for (const Case& c : cases) {
         Status s = t->set(c.field, c.value);
+        // set_record() stores and refuses as set() does.
+        std::vector<std::optional<std::string_view>> row(static_cast<std::size_t>(c.field) + 1);
+        row.back() = c.value;
         if (c.stored.empty()) {
             EXPECT_EQ(s.kind(), StatusKind::BadArgument) << c.field << " " << c.value;
+            Status r = t->set_record(row);
+            EXPECT_EQ(r.kind(), StatusKind::BadArgument);
+            EXPECT_EQ(r.message(), s.message());
             continue;
         }
         ASSERT_TRUE(s.ok()) << c.value << ": " << s.message();
         EXPECT_EQ(*t->raw(c.field), c.stored) << c.field << " " << c.value;
+        ASSERT_TRUE(t->set(c.field, "").ok());
+        ASSERT_TRUE(t->set_record(row).ok()) << c.value;
+        EXPECT_EQ(*t->raw(c.field), c.stored) << c.field << " " << c.value;
     }
+}
+
+TEST(TableAssign, SetRecordKeepsUnsetAndRefusedFieldsAndGoesOnAfterARefusal) {
+    TempDir dir;
+    auto t = Table::create(
+        dir.file("r.dbf"),
+        {{"A", 'C', 3, 0}, {"B", 'N', 3, 0}, {"C", 'C', 3, 0}, {"D", 'D', 8, 0}, {"E", 'C', 3, 0}});
+    ASSERT_TRUE(t.ok());
+    ASSERT_TRUE(t->append_blank().ok());
+    const std::optional<std::string_view> first[] = {"a", "1", "c", "20240101", "e"};
+    ASSERT_TRUE(t->set_record(first).ok());
+    const std::optional<std::string_view> row[] = {"x", "1234", std::nullopt, "bad", "yz"};
+    Status s = t->set_record(row);
+    EXPECT_EQ(s.kind(), StatusKind::BadArgument);
+    EXPECT_EQ(s.message(), t->set(1, "1234").message());  // the first refusal
+    EXPECT_EQ(*t->raw(0), "x  ");
+    EXPECT_EQ(*t->raw(1), "  1");
+    EXPECT_EQ(*t->raw(2), "c  ");
+    EXPECT_EQ(*t->raw(3), "20240101");
+    EXPECT_EQ(*t->raw(4), "yz ");
+    const std::optional<std::string_view> too_many[6] = {};
+    EXPECT_EQ(t->set_record(too_many).kind(), StatusKind::BadArgument);
+    ASSERT_TRUE(t->close().ok());
+    EXPECT_EQ(t->set_record(row).kind(), StatusKind::BadArgument);
 }
 
 TEST(TableAccess, FieldsByNameAndPositionAndTheirErrors) {
