@@ -342,9 +342,9 @@ TEST(TableWriter, ADbfValueItsFieldRefusesIsReportedOnceAndItsRowStillLands) {
     ParseOutcome outcome = CTL48400A({"X12,ODBC", dir / "in.x12", "", "", ""}, settings);
     const std::string refusal =
         "Table 1 - NUMS " + (dir / "NUMS.dbf") + ": field NAME: \"ANN\" is no number that fits\r\n";
-    const size_t at = outcome.log.find(refusal);
-    EXPECT_NE(at, std::string::npos) << outcome.log;
-    EXPECT_EQ(outcome.log.find("is no number", at + refusal.size()), std::string::npos);
+    const size_t at = outcome.log.text().find(refusal);
+    EXPECT_NE(at, std::string::npos) << outcome.log.text();
+    EXPECT_EQ(outcome.log.text().find("is no number", at + refusal.size()), std::string::npos);
     EXPECT_EQ(outcome.problems.size(), 1u);
     EXPECT_EQ(rows_of(backends()[0], dir.path(), "NUMS"),
               (std::vector<std::vector<std::string>>{{"A1", "", "10"}, {"B2", "", "20"}}));
