@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -63,8 +64,9 @@ class ValueFunction {
         return function;
     }
 
-    // The translated value of `value` taken from `segment`.
-    void apply(std::string& value, std::string_view segment) const {
+    // The translated value of `value` taken from `segment` (out of line: the
+    // segment loop calls it rarely).
+    [[gnu::noinline]] void apply(std::string& value, std::string_view segment) const {
         std::string result;
         for (const Step& step : steps_) {
             if (step.kind == Step::kReturnSegment) {
@@ -274,8 +276,10 @@ class X12Parse {
     void push_history(std::string_view segment);
     std::string_view history_entry(int i) const;  // 1 = newest
     bool previous_segment_ok(const MapField& f) const;
-    bool toggle_allows(const MapField& f) const;
+    bool toggle_allows(int toggle_index) const;
     void take_value(MapField& f, int index, std::string_view segment, char branch);
+    // Kept out of line: the trace is off in nearly every run.
+    [[gnu::cold, gnu::noinline]] void trace_value(const MapField& f, char branch);
     void finish() { finish_source(request_, settings_, map_file_, trace_, outcome_); }
     void problem(const std::string& text) { log_problem(outcome_, text); }
 
@@ -320,6 +324,21 @@ class X12Parse {
         std::vector<QualifiedFields> qualified;
     };
     TextMap<SegmentFields> segment_fields_;
+
+    // What matching asks of each field, packed small so that the candidate
+    // loop reads a few bytes instead of the whole field record.
+    struct FieldRule {
+        enum Kind : std::uint8_t { kQualified, kConditioned, kUnconditioned };
+        Kind kind = kUnconditioned;
+        bool never = false;     // a condition that names no field blocks an unqualified field
+        bool plain = false;     // no subelement, service line or occurrence
+        bool previous = false;  // has a previous segment to test
+        int condition = -1;     // the field that must hold a value, or -1
+        int toggle = -1;        // the toggle-off field, or -1
+        int occurrence = 0;
+        int element = 0;
+    };
+    std::vector<FieldRule> rules_;
     std::vector<int> merged_;
 
     // The elements of the segment being handled, cut once per segment.
@@ -399,6 +418,22 @@ void X12Parse::prepare_functions() {
 }
 
 void X12Parse::prepare_candidates() {
+    rules_.clear();
+    for (const MapField& f : map_.fields) {
+        FieldRule r;
+        const bool qualified = !f.qualifier.empty();
+        r.kind = qualified              ? FieldRule::kQualified
+                 : !f.condition.empty() ? FieldRule::kConditioned
+                                        : FieldRule::kUnconditioned;
+        r.never = !qualified && !f.condition.empty() && f.condition_index < 0;
+        r.plain = f.subelement_position_n <= 0 && f.service_line_n <= 0 && f.occurrence_n <= 0;
+        r.previous = !f.previous_segment.empty();
+        r.condition = f.condition.empty() ? -1 : f.condition_index;
+        r.toggle = f.toggle_off.empty() ? -1 : f.toggle_off_index;
+        r.occurrence = f.occurrence_n;
+        r.element = f.element_position_n;
+        rules_.push_back(r);
+    }
     segment_fields_.clear();
     for (size_t i = 0; i < map_.fields.size(); ++i) {
         const MapField& f = map_.fields[i];
@@ -495,7 +530,9 @@ void X12Parse::push_history(std::string_view segment) {
     const auto at = static_cast<size_t>(history_head_);
     history_[at].clear();
     history_[at].append(segment);
-    history_ids_[at] = x12::CTL39400AU(history_[at], 0, delimiters_.element);
+    size_t id_length = 0;
+    while (id_length < segment.size() && segment[id_length] != delimiters_.element) ++id_length;
+    history_ids_[at] = std::string_view(history_[at].data(), id_length);
 }
 
 std::string_view X12Parse::history_entry(int i) const {
@@ -657,10 +694,8 @@ bool X12Parse::previous_segment_ok(const MapField& f) const {
     return false;
 }
 
-bool X12Parse::toggle_allows(const MapField& f) const {
-    if (f.toggle_off.empty()) return true;
-    if (f.toggle_off_index < 0) return true;
-    return map_.fields[static_cast<size_t>(f.toggle_off_index)].value.empty();
+bool X12Parse::toggle_allows(int toggle_index) const {
+    return toggle_index < 0 || map_.fields[static_cast<size_t>(toggle_index)].value.empty();
 }
 
 void X12Parse::take_value(MapField& f, int index, std::string_view segment, char branch) {
@@ -672,22 +707,12 @@ void X12Parse::take_value(MapField& f, int index, std::string_view segment, char
     const ValueFunction* function = field_functions_[static_cast<size_t>(index)];
     if (function && f.value.find_first_not_of(' ') != std::string::npos)
         function->apply(f.value, segment);
-    if (trace_.tracing())
-        trace_.line(std::string(" Field SET ") + branch + " = " + f.name + " " + f.value);
+    if (trace_.tracing()) trace_value(f, branch);
 }
 
-namespace {
-bool qualifier_listed(std::string_view qualifiers, std::string_view value) {
-    size_t start = 0;
-    for (;;) {
-        size_t colon = qualifiers.find(':', start);
-        std::string_view item = qualifiers.substr(start, colon - start);
-        if (same_text(item, value)) return true;
-        if (colon == std::string_view::npos) return false;
-        start = colon + 1;
-    }
+void X12Parse::trace_value(const MapField& f, char branch) {
+    trace_.line(std::string(" Field SET ") + branch + " = " + f.name + " " + f.value);
 }
-}  // namespace
 
 void X12Parse::match_segment(std::string_view segment, int line) {
     std::string_view id = element(0);
@@ -702,50 +727,46 @@ void X12Parse::match_segment(std::string_view segment, int line) {
         trace_.line("  Segment " + std::string(id) + " Not in segment map");
 
     for (int index : candidates) {
-        MapField& f = map_.fields[static_cast<size_t>(index)];
+        const FieldRule& r = rules_[static_cast<size_t>(index)];
         if (traced)
             trace_.line("---------- Segment Map Lookup Valid Map Field# " +
                         std::to_string(index + 1));
-        const bool qualified = !f.qualifier.empty();
-        if (!f.condition.empty()) {
-            if (f.condition_index >= 0) {
-                if (map_.fields[static_cast<size_t>(f.condition_index)].value.empty()) {
-                    if (traced) trace_.line("Null Field# " + std::to_string(index + 1));
-                    continue;
-                }
-            } else if (!qualified) {
-                continue;
-            }
+        if (r.condition >= 0 && map_.fields[static_cast<size_t>(r.condition)].value.empty()) {
+            if (traced) trace_.line("Null Field# " + std::to_string(index + 1));
+            continue;
         }
+        if (r.never) continue;
+        MapField& f = map_.fields[static_cast<size_t>(index)];
         if (!f.value.empty()) continue;
 
-        const bool plain =
-            f.subelement_position_n <= 0 && f.service_line_n <= 0 && f.occurrence_n <= 0;
-        if (qualified) {
-            if (f.qualifier_position_n <= 0) continue;
-            std::string_view q = element(f.qualifier_position_n - 1);
-            if (!qualifier_listed(f.qualifier, q)) continue;
-            if (f.element_position_n <= 0) {
-                if (traced) trace_.line("Err A");
-                continue;
-            }
-            if (f.occurrence_n > 0) {
-                if (++f.occurrence_counter != f.occurrence_n) continue;
-            } else if (plain && !toggle_allows(f)) {
-                continue;
-            }
-            take_value(f, index, segment, 'Q');
-        } else if (!f.condition.empty()) {
-            if (f.occurrence_n > 0 && ++f.occurrence_counter != f.occurrence_n) continue;
-            if (plain) {
-                if (!f.previous_segment.empty() && !previous_segment_ok(f)) continue;
-                if (!toggle_allows(f)) continue;
-            }
-            take_value(f, index, segment, 'C');
-        } else {
-            if (f.element_position_n <= 0) continue;
-            if (f.occurrence_n > 0 && ++f.occurrence_counter != f.occurrence_n) continue;
-            take_value(f, index, segment, 'U');
+        // A qualified field is a candidate only when the segment carries one
+        // of its qualifiers at its position (see candidates_of).
+        switch (r.kind) {
+            case FieldRule::kQualified:
+                if (r.element <= 0) {
+                    if (traced) trace_.line("Err A");
+                    continue;
+                }
+                if (r.occurrence > 0) {
+                    if (++f.occurrence_counter != r.occurrence) continue;
+                } else if (r.plain && !toggle_allows(r.toggle)) {
+                    continue;
+                }
+                take_value(f, index, segment, 'Q');
+                break;
+            case FieldRule::kConditioned:
+                if (r.occurrence > 0 && ++f.occurrence_counter != r.occurrence) continue;
+                if (r.plain) {
+                    if (r.previous && !previous_segment_ok(f)) continue;
+                    if (!toggle_allows(r.toggle)) continue;
+                }
+                take_value(f, index, segment, 'C');
+                break;
+            case FieldRule::kUnconditioned:
+                if (r.element <= 0) continue;
+                if (r.occurrence > 0 && ++f.occurrence_counter != r.occurrence) continue;
+                take_value(f, index, segment, 'U');
+                break;
         }
     }
     if (traced) trace_.line(" Function B Exit ");
