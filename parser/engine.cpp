@@ -324,6 +324,15 @@ class X12Parse {
         std::vector<QualifiedFields> qualified;
     };
     TextMap<SegmentFields> segment_fields_;
+    // The look-up above for identifiers of up to four bytes, packed into a
+    // number and remembered in a small direct-mapped table (X12 identifiers
+    // are two or three bytes, and a map names a few dozen of them).
+    struct RecentSegment {
+        std::uint64_t key = 0;  // 0: empty slot
+        const SegmentFields* fields = nullptr;
+    };
+    std::array<RecentSegment, 256> recent_segments_{};
+    const SegmentFields* fields_of_segment(std::string_view id);
 
     // What matching asks of each field, packed small so that the candidate
     // loop reads a few bytes instead of the whole field record.
@@ -418,6 +427,7 @@ void X12Parse::prepare_functions() {
 }
 
 void X12Parse::prepare_candidates() {
+    recent_segments_.fill({});
     rules_.clear();
     for (const MapField& f : map_.fields) {
         FieldRule r;
@@ -478,11 +488,24 @@ void X12Parse::FieldList::split_by_line(const std::vector<MapField>& fields) {
     }
 }
 
+const X12Parse::SegmentFields* X12Parse::fields_of_segment(std::string_view id) {
+    auto look_up = [this, id]() -> const SegmentFields* {
+        auto it = segment_fields_.find(id);
+        return it == segment_fields_.end() ? nullptr : &it->second;
+    };
+    if (id.size() > 4) return look_up();
+    std::uint64_t key = id.size();
+    for (char c : id) key = key << 8 | static_cast<unsigned char>(c);
+    RecentSegment& slot = recent_segments_[(key * 0x9e3779b97f4a7c15ull) >> 56];
+    if (slot.key != key) slot = {key, look_up()};
+    return slot.fields;
+}
+
 const std::vector<int>& X12Parse::candidates_of(std::string_view id, int line) {
     static const std::vector<int> kNone;
-    auto it = segment_fields_.find(id);
-    if (it == segment_fields_.end()) return kNone;
-    const SegmentFields& sf = it->second;
+    const SegmentFields* found_fields = fields_of_segment(id);
+    if (!found_fields) return kNone;
+    const SegmentFields& sf = *found_fields;
     const std::vector<int>* only = &sf.unqualified.for_line(line);
     bool several = false;
     merged_.clear();
