@@ -40,6 +40,15 @@ std::string base_name_of(const std::string& path) {
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
+// A text of one to seven bytes as one number (the length in the low byte), so
+// that identifiers and qualifiers compare as integers; 0 for any other text.
+std::uint64_t short_key(std::string_view text) {
+    if (text.empty() || text.size() > 7) return 0;
+    std::uint64_t key = 0;
+    for (char c : text) key = key << 8 | static_cast<unsigned char>(c);
+    return key << 8 | text.size();
+}
+
 // ---------------------------------------------------------------------------
 // Value functions: a field's Function names a file of steps applied to each
 // value it extracts.
@@ -318,17 +327,21 @@ class X12Parse {
     struct QualifiedFields {
         int position = 0;
         TextMap<FieldList> by_value;
+        // The entries of by_value with a short_key, sorted by it.
+        std::vector<std::pair<std::uint64_t, const FieldList*>> by_short_value;
+
+        const FieldList* find(std::string_view value) const;
     };
     struct SegmentFields {
         FieldList unqualified;
         std::vector<QualifiedFields> qualified;
     };
     TextMap<SegmentFields> segment_fields_;
-    // The look-up above for identifiers of up to four bytes, packed into a
-    // number and remembered in a small direct-mapped table (X12 identifiers
-    // are two or three bytes, and a map names a few dozen of them).
+    // The look-up above for identifiers of up to seven bytes, remembered by
+    // their short_key in a small direct-mapped table (X12 identifiers are two
+    // or three bytes, and a map names a few dozen of them).
     struct RecentSegment {
-        std::uint64_t key = 0;  // 0: empty slot
+        std::uint64_t key = 0;  // short_key of the identifier; 0: empty slot
         const SegmentFields* fields = nullptr;
     };
     std::array<RecentSegment, 256> recent_segments_{};
@@ -458,7 +471,7 @@ void X12Parse::prepare_candidates() {
         auto at = std::find_if(sf.qualified.begin(), sf.qualified.end(),
                                [&](const auto& q) { return q.position == f.qualifier_position_n; });
         if (at == sf.qualified.end()) {
-            sf.qualified.push_back({f.qualifier_position_n, {}});
+            sf.qualified.push_back({f.qualifier_position_n, {}, {}});
             at = sf.qualified.end() - 1;
         }
         for (std::string_view value : split(f.qualifier, ':')) {
@@ -468,8 +481,13 @@ void X12Parse::prepare_candidates() {
     }
     for (auto& [id, sf] : segment_fields_) {
         sf.unqualified.split_by_line(map_.fields);
-        for (QualifiedFields& q : sf.qualified)
-            for (auto& [value, list] : q.by_value) list.split_by_line(map_.fields);
+        for (QualifiedFields& q : sf.qualified) {
+            for (auto& [value, list] : q.by_value) {
+                list.split_by_line(map_.fields);
+                if (std::uint64_t key = short_key(value)) q.by_short_value.emplace_back(key, &list);
+            }
+            std::sort(q.by_short_value.begin(), q.by_short_value.end());
+        }
     }
 }
 
@@ -488,14 +506,23 @@ void X12Parse::FieldList::split_by_line(const std::vector<MapField>& fields) {
     }
 }
 
+const X12Parse::FieldList* X12Parse::QualifiedFields::find(std::string_view value) const {
+    if (const std::uint64_t key = short_key(value)) {
+        auto at = std::lower_bound(by_short_value.begin(), by_short_value.end(),
+                                   std::pair<std::uint64_t, const FieldList*>(key, nullptr));
+        return at != by_short_value.end() && at->first == key ? at->second : nullptr;
+    }
+    auto it = by_value.find(value);
+    return it == by_value.end() ? nullptr : &it->second;
+}
+
 const X12Parse::SegmentFields* X12Parse::fields_of_segment(std::string_view id) {
     auto look_up = [this, id]() -> const SegmentFields* {
         auto it = segment_fields_.find(id);
         return it == segment_fields_.end() ? nullptr : &it->second;
     };
-    if (id.size() > 4) return look_up();
-    std::uint64_t key = id.size();
-    for (char c : id) key = key << 8 | static_cast<unsigned char>(c);
+    const std::uint64_t key = short_key(id);
+    if (key == 0) return look_up();
     RecentSegment& slot = recent_segments_[(key * 0x9e3779b97f4a7c15ull) >> 56];
     if (slot.key != key) slot = {key, look_up()};
     return slot.fields;
@@ -510,9 +537,9 @@ const std::vector<int>& X12Parse::candidates_of(std::string_view id, int line) {
     bool several = false;
     merged_.clear();
     for (const QualifiedFields& q : sf.qualified) {
-        auto found = q.by_value.find(element(q.position - 1));
-        if (found == q.by_value.end()) continue;
-        const std::vector<int>& list = found->second.for_line(line);
+        const FieldList* found = q.find(element(q.position - 1));
+        if (!found) continue;
+        const std::vector<int>& list = found->for_line(line);
         if (list.empty()) continue;
         if (only->empty() && !several) {
             only = &list;
