@@ -32,11 +32,12 @@ std::string destination_problem(const std::string& path, const std::string& erro
     return " - Destination could not be written : " + path + " : " + error;
 }
 
-// Records collected and written in pieces of about 1 MB, one write a piece;
-// a piece that cannot be written counts each of its records as a failure.
+// Records collected and written in pieces of about 256 KB (small enough to
+// stay in the processor's cache), one write a piece; a piece that cannot be
+// written counts each of its records as a failure.
 class RecordPieces {
   public:
-    static constexpr size_t kPieceSize = 1u << 20;
+    static constexpr size_t kPieceSize = 256u << 10;
 
     std::string& text() { return text_; }
     // Counts the record just added to text(); writes the piece once full.

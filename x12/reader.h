@@ -82,7 +82,8 @@ class SegmentSplitter {
 // than a piece), whatever the file's size.
 class SegmentReader {
   public:
-    static constexpr std::size_t kDefaultPieceSize = 1u << 20;
+    // Small enough for the buffer to stay in the processor's cache.
+    static constexpr std::size_t kDefaultPieceSize = 256u << 10;
 
     explicit SegmentReader(std::size_t piece_size = kDefaultPieceSize);
     ~SegmentReader();
