@@ -10,7 +10,7 @@ namespace zk::bench {
 
 enum class Work {
     kBaseline,  // read() the file in 1 MB pieces and count terminators with memchr
-    kSplit,     // the reader's segment stream over the mapped file
+    kSplit,     // the reader's segment stream over the file
     kCsv,       // "X12,CSV"
     kXml,       // "X12,XML"
     kDbfNtx,    // "X12,ODBC" into a DBF table with an NTX index
