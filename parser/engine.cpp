@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -362,6 +363,7 @@ class X12Parse {
     };
     std::vector<FieldRule> rules_;
     std::vector<int> merged_;
+    std::vector<int> merge_scratch_;
 
     // The elements of the segment being handled, cut once per segment.
     std::vector<std::string_view> elements_;
@@ -549,10 +551,11 @@ const std::vector<int>& X12Parse::candidates_of(std::string_view id, int line) {
             merged_ = *only;
             several = true;
         }
-        size_t middle = merged_.size();
-        merged_.insert(merged_.end(), list.begin(), list.end());
-        std::inplace_merge(merged_.begin(), merged_.begin() + static_cast<std::ptrdiff_t>(middle),
-                           merged_.end());
+        // Merged through a second reused vector: no allocation per segment.
+        merge_scratch_.clear();
+        std::merge(merged_.begin(), merged_.end(), list.begin(), list.end(),
+                   std::back_inserter(merge_scratch_));
+        merged_.swap(merge_scratch_);
     }
     if (!several) return *only;
     merged_.erase(std::unique(merged_.begin(), merged_.end()), merged_.end());
