@@ -83,19 +83,20 @@ class CsvOutput : public RecordOutput {
     void write_record(Map& map, TextSpool&) override {
         std::string& record = pieces_.text();
         if (!by_line_) {
-            // Sized first, then copied: the record's one hot loop.
+            // Sized first, then copied, the level-0 values cleared on the way.
             size_t size = record.size() + map.fields.size() + kCrLf.size();
             for (const MapField& f : map.fields) size += f.value.size();
             size_t at = record.size();
             record.resize(size);
             char* out = record.data() + at;
             bool first = true;
-            for (const MapField& f : map.fields) {
+            for (MapField& f : map.fields) {
                 if (!first) *out++ = ',';
                 first = false;
                 if (f.value.empty()) continue;
                 std::memcpy(out, f.value.data(), f.value.size());
                 out += f.value.size();
+                if (f.level_n == 0) f.value.clear();
             }
             std::memcpy(out, kCrLf.data(), kCrLf.size());
             record.resize(static_cast<size_t>(out - record.data()) + kCrLf.size());
@@ -112,8 +113,8 @@ class CsvOutput : public RecordOutput {
                 }
                 record += kCrLf;
             }
+            clear_level(map, 0);
         }
-        clear_level(map, 0);
         pieces_.record_added(file_, failures_);
     }
 
