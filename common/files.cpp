@@ -120,23 +120,35 @@ bool CSC_0001E(const TextSpool& text, const std::string& path, int mode) {
         path, mode, [&text](const auto& write_piece) { return text.for_each_piece(write_piece); });
 }
 
-std::vector<std::string> CTLD48403A(const std::string& folder, std::string_view separator) {
-    std::vector<std::string> names;
+std::vector<FolderEntry> list_folder(const std::string& folder, std::string_view separator) {
+    std::vector<FolderEntry> entries;
     DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return names;
+    if (!dir) return entries;
     std::string base = folder;
     if (!base.empty() && !base.ends_with(separator)) base += separator;
     while (dirent* entry = ::readdir(dir)) {
         std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
-        bool is_file = entry->d_type == DT_REG;
+        FolderEntry::Kind kind = entry->d_type == DT_REG   ? FolderEntry::kFile
+                                 : entry->d_type == DT_DIR ? FolderEntry::kFolder
+                                                           : FolderEntry::kOther;
         if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
             struct stat st {};
-            is_file = ::stat((base + std::string(name)).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+            kind = ::stat((base + std::string(name)).c_str(), &st) != 0 ? FolderEntry::kOther
+                   : S_ISREG(st.st_mode)                                ? FolderEntry::kFile
+                   : S_ISDIR(st.st_mode)                                ? FolderEntry::kFolder
+                                                                        : FolderEntry::kOther;
         }
-        if (is_file) names.emplace_back(trim(name));
+        entries.push_back({kind, std::string(trim(name))});
     }
     ::closedir(dir);
+    return entries;
+}
+
+std::vector<std::string> CTLD48403A(const std::string& folder, std::string_view separator) {
+    std::vector<std::string> names;
+    for (FolderEntry& entry : list_folder(folder, separator))
+        if (entry.kind == FolderEntry::kFile) names.push_back(std::move(entry.name));
     return names;
 }
 

@@ -38,6 +38,16 @@ enum WriteMode : int {
 bool CSC_0001E(std::string_view text, const std::string& path, int mode);
 bool CSC_0001E(const TextSpool& text, const std::string& path, int mode);
 
+// One entry of a folder listing.
+struct FolderEntry {
+    enum Kind { kFile, kFolder, kOther } kind = kOther;
+    std::string name;  // trimmed
+};
+// The entries of `folder` (without "." and ".."), in directory order;
+// symbolic links count as what they point to. `separator` is the path
+// separator the caller uses.
+std::vector<FolderEntry> list_folder(const std::string& folder, std::string_view separator = "/");
+
 // The names of the files (not folders) in `folder`, in directory order,
 // trimmed. `separator` is the path separator the caller uses.
 std::vector<std::string> CTLD48403A(const std::string& folder, std::string_view separator = "/");

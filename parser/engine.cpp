@@ -24,6 +24,7 @@
 #include "parser/schema.h"
 #include "parser/x12_generation.h"
 #include "platform/ui.h"
+#include "x12/envelope.h"
 #include "x12/reader.h"
 
 namespace zk {
@@ -179,6 +180,11 @@ void log_problem(ParseOutcome& outcome, const std::string& text) {
     outcome.problems.push_back(text);
 }
 
+void log_warning(ParseOutcome& outcome, const std::string& text) {
+    log_line(outcome, text);
+    outcome.warnings.push_back(text);
+}
+
 // Loads the map, writes the map log when asked and logs the load's lines.
 // False when the map file is missing or empty.
 bool load_the_map(const std::string& map_file, const EngineSettings& settings, Map& map,
@@ -249,12 +255,17 @@ void finish_source(const ParseRequest& request, const EngineSettings& settings,
             }
         }
     }
+    // Only a whole source whose every record landed is deleted.
     if (settings.delete_source && !outcome.source_missing) {
-        if (outcome.all_written()) {
-            std::remove(request.source.c_str());
-        } else {
+        if (!outcome.all_written()) {
             log_line(outcome,
                      " - Source File Kept, not every record was written : " + request.source);
+        } else if (outcome.source_incomplete) {
+            log_line(outcome, " - Source File Kept, not a complete interchange : " + request.source);
+        } else if (outcome.records == 0) {
+            log_line(outcome, " - Source File Kept, no record was written : " + request.source);
+        } else {
+            std::remove(request.source.c_str());
         }
     }
     if (trace.on()) CSC_0001E(trace.text(), "debug.log", kCreate);
@@ -278,6 +289,8 @@ class X12Parse {
     const std::vector<int>& candidates_of(std::string_view id, int line);
     void trace_start();
     void segment_loop();
+    // Logs what the envelope check found missing or mismatched.
+    void report_envelope();
     void write_record();
     void match_segment(std::string_view segment, int line);
     // Key checks and matching work on the elements of the current segment.
@@ -303,6 +316,7 @@ class X12Parse {
     Map map_;
     x12::Delimiters delimiters_;
     long isa_position_ = 1;
+    x12::EnvelopeCheck envelope_;
     x12::SegmentReader source_;
     std::unique_ptr<RecordOutput> output_;
     std::unordered_map<std::string, std::optional<ValueFunction>> function_cache_;
@@ -387,6 +401,19 @@ class X12Parse {
 };
 
 void X12Parse::run() {
+    // A source that is no interchange is refused before a map is looked for:
+    // its probes would find nothing but invented delimiters.
+    if (file_exists(request_.source)) {
+        const x12::InterchangeHead head = x12::read_interchange_head(request_.source);
+        if (!head.ok()) {
+            outcome_.source_incomplete = true;
+            problem(" - Not a Readable Interchange : " + request_.source + " : " + head.reason());
+            finish();
+            return;
+        }
+        delimiters_ = head.delimiters;
+        isa_position_ = head.isa_position;
+    }
     if (!start_parse(request_, settings_, outcome_, trace_, tables_, map_file_, map_)) return;
 
     if (!file_exists(request_.source)) {
@@ -395,14 +422,9 @@ void X12Parse::run() {
         finish();
         return;
     }
-    // The delimiters are read only from a source that opens, so an
-    // unreadable one shows one file error and gives no segments.
+    // An unreadable source shows one file error and gives no segments.
     bool readable = source_.open(request_.source);
-    if (readable) {
-        delimiters_ = x12::read_delimiters(request_.source);
-        if (trace_.on()) isa_position_ = x12::CTL39400AJ(request_.source) + 1;
-        source_.set_terminator(delimiters_.terminator);
-    }
+    if (readable) source_.set_terminator(delimiters_.terminator);
 
     if (readable && has_option(request_.options, "ML")) {
         CTL48400Z(map_, CTL48400AA(request_.source, delimiters_, map_));
@@ -420,6 +442,7 @@ void X12Parse::run() {
     output_ = start_output(request_, settings_, map_, tables_, outcome_.log);
     trace_start();
     segment_loop();
+    if (readable) report_envelope();
     if (output_) {
         output_->finish(outcome_.log);
         outcome_.output_failures += output_->failures();
@@ -427,6 +450,21 @@ void X12Parse::run() {
         outcome_.problems.insert(outcome_.problems.end(), problems.begin(), problems.end());
     }
     finish();
+}
+
+void X12Parse::report_envelope() {
+    envelope_.finish(source_.ends_in_mid_segment());
+    const std::string faults = envelope_.faults();
+    if (faults.empty()) return;
+    const std::string text = " - Interchange Warning : " + request_.source + " : " + faults;
+    if (envelope_.complete()) {
+        log_warning(outcome_, text);
+    } else {
+        // Without its IEA the file was cut or damaged: the records found are
+        // kept, but the run fails.
+        outcome_.source_incomplete = true;
+        problem(text);
+    }
 }
 
 void X12Parse::prepare_functions() {
@@ -657,6 +695,7 @@ void X12Parse::segment_loop() {
                 trace_.line("- pba[" + std::to_string(i) + "]=" + std::string(history_entry(i)));
         }
         cut_elements(segment);
+        envelope_.segment(elements_);
         std::string_view id = element(0);
 
         if (!id.empty()) {

@@ -42,6 +42,9 @@ struct ParseOutcome {
     TextSpool log;
     bool source_missing = false;
     bool map_missing = false;
+    // The source is not a readable interchange, or one that lacks its IEA
+    // (cut or damaged): "DS" keeps such a source.
+    bool source_incomplete = false;
     long long records = 0;          // records handed to the outputs
     long long output_failures = 0;  // records or outputs that could not be written
     int highest_line_count = 0;
@@ -49,6 +52,9 @@ struct ParseOutcome {
     // connection or insert, an output that could not be written), for callers
     // that show them elsewhere too.
     std::vector<std::string> problems;
+    // Log lines that report something doubtful without making the run fail
+    // (a repeated key line of the map, envelope counts that disagree).
+    std::vector<std::string> warnings;
 
     bool all_written() const { return !source_missing && !map_missing && output_failures == 0; }
 };

@@ -6,11 +6,13 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include "common/clock.h"
 #include "common/files.h"
 #include "common/product.h"
 #include "common/text.h"
+#include "parser/schema.h"
 #include "platform/ui.h"
 #include "x12/reader.h"
 
@@ -157,7 +159,51 @@ void run_engine(const ParseRequest& request, const EngineSettings& settings, Log
     ParseOutcome outcome = CTL48400A(request, settings);
     log.append(outcome.log);
     result.problems.insert(result.problems.end(), outcome.problems.begin(), outcome.problems.end());
+    result.warnings.insert(result.warnings.end(), outcome.warnings.begin(), outcome.warnings.end());
     ++result.engine_runs;
+}
+
+// The files of a folder source to run, in directory order. Sub-folders, and
+// files that hold no interchange when `interchange` says so, are skipped
+// with one log line each; a skipped entry is no failure.
+std::vector<std::string> folder_sources(const std::string& folder, const std::string& separator,
+                                        const std::function<bool(const std::string&)>& interchange,
+                                        LogText& log) {
+    std::vector<std::string> paths;
+    for (const FolderEntry& entry : list_folder(folder, separator)) {
+        std::string path = folder + separator + entry.name;
+        if (entry.kind == FolderEntry::kFolder) {
+            log.timed(" - Sub-Folder Skipped : " + path);
+        } else if (entry.kind != FolderEntry::kFile) {
+            log.timed(" - Not a File, Skipped : " + path);
+        } else if (!interchange(path)) {
+            log.timed(" - Not an Interchange, Skipped : " + path);
+        } else {
+            paths.push_back(std::move(path));
+        }
+    }
+    return paths;
+}
+
+// A named schema that is missing, or defines no table, stops the run before
+// any source is read: no record could be written.
+bool schema_usable(const std::string& schema, LogText& log, FrontEndResult& result) {
+    if (schema.empty()) return true;
+    std::string why;
+    if (!file_exists(schema))
+        why = "the file does not exist";
+    else if (CTLD48400AD(schema).front().name.empty())
+        why = "it defines no table (no TABLE= line with a name)";
+    else
+        return true;
+    log.problem(" - Schema Missing or Unreadable : " + schema + " : " + why, result);
+    return false;
+}
+
+// An empty type and source in a call that may show a dialog: the one case
+// the parse log's " - Parameter 1 and 2 are empty" line describes.
+bool starts_user_interface(const FrontEndCall& call) {
+    return call.mode != 0 && trim(call.type).empty() && trim(call.source).empty();
 }
 
 std::string file_name_of(const std::string& path) {
@@ -294,7 +340,8 @@ FrontEndResult CTLD48503(const FrontEndCall& call) {
     // missing (in mode 0 it then shows nothing and only completes the request).
     bool missing = trim(call.type).empty() || trim(call.source).empty();
     if (call.mode == 3 || missing) {
-        if (missing) log.timed(" - Parameter 1 and 2 are empty. Start User Interface ");
+        if (starts_user_interface(call))
+            log.timed(" - Parameter 1 and 2 are empty. Start User Interface ");
         CTLD48501(request, schema, call.mode);
     }
 
@@ -309,12 +356,18 @@ FrontEndResult CTLD48503(const FrontEndCall& call) {
 
         EngineSettings settings = engine_settings(options, call);
         settings.schema_path = schema;
-        if (kind == SourceKind::kFile) {
+        if (kind == SourceKind::kNone || !schema_usable(schema, log, result)) {
+            // nothing to parse, or nowhere to put it
+        } else if (kind == SourceKind::kFile) {
             run_engine(request, settings, log, result);
         } else if (kind == SourceKind::kFolder) {
-            for (const std::string& name : CTLD48403A(request.source, call.separator)) {
+            auto interchange = [](const std::string& path) {
+                return x12::read_interchange_head(path).meant_as_interchange();
+            };
+            for (std::string& path :
+                 folder_sources(request.source, call.separator, interchange, log)) {
                 ParseRequest one = request;
-                one.source = request.source + call.separator + name;
+                one.source = std::move(path);
                 run_engine(one, settings, log, result);
             }
         }
@@ -334,7 +387,7 @@ FrontEndResult CTLD48403(const FrontEndCall& call) {
     ParseRequest request{call.type, call.source, call.destination, call.options, ""};
     bool missing = trim(call.type).empty() || trim(call.source).empty();
     if (call.mode == 3 || missing) {
-        if (missing) {
+        if (starts_user_interface(call)) {
             log.timed(" - Parameter 1 and 2 are empty. Start User Interface ");
             std::string old_log = in_folder(call, "parse.log");
             if (file_exists(old_log) &&
@@ -441,9 +494,9 @@ FrontEndResult CTLD48403(const FrontEndCall& call) {
                 if (file_exists(out) && std::remove(out.c_str()) == 0)
                     log.timed(" -  Erased : " + out);
             }
-            for (const std::string& name : CTLD48403A(request.source, call.separator)) {
-                std::string source = request.source + call.separator + name;
-                if (!x12::CTL39400AK(source)) continue;
+            // Only files that begin with "ISA" are converted.
+            for (const std::string& source : folder_sources(request.source, call.separator,
+                                                           x12::CTL39400AK, log)) {
                 std::string output = output_name(source);
                 if (options.out_file.empty() && options.overwrite && file_exists(output) &&
                     std::remove(output.c_str()) == 0)

@@ -33,6 +33,7 @@ struct FrontEndCall {
 struct FrontEndResult {
     TextSpool log;                      // the parse log's text
     std::vector<std::string> problems;  // the failure lines of the log
+    std::vector<std::string> warnings;  // lines that report a doubt, not a failure
     int engine_runs = 0;
 
     bool ok() const { return problems.empty(); }

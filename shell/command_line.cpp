@@ -9,10 +9,12 @@
 
 #include "common/files.h"
 #include "common/product.h"
+#include "common/text.h"
 #include "mapgen/mapgen.h"
 #include "parser/front_ends.h"
 #include "parser/tables.h"
 #include "shell/zk_ini.h"
+#include "x12/envelope.h"
 #include "x12/reader.h"
 
 namespace zk::shell {
@@ -49,24 +51,23 @@ void print_usage(std::ostream& out) {
            "is 0 when everything ran and 1 when the log reports a failure.\n";
 }
 
-std::string printable(char c) {
-    if (c == '\n') return "\\n";
-    if (c == '\r') return "\\r";
-    return std::string(1, c);
-}
-
 int probe(const std::string& path) {
     if (!file_exists(path)) {
         std::cerr << "No such file: " << path << '\n';
         return 1;
     }
-    x12::Delimiters d = x12::read_delimiters(path);
+    const x12::InterchangeHead head = x12::read_interchange_head(path);
     std::cout << "File              : " << path << '\n'
-              << "Starts with ISA   : " << (x12::CTL39400AK(path) ? "yes" : "no") << '\n'
-              << "ISA position      : " << x12::CTL39400AJ(path) + 1 << '\n'
-              << "Segment terminator: " << printable(d.terminator) << '\n'
-              << "Element separator : " << printable(d.element) << '\n'
-              << "Sub-element sep.  : " << printable(d.component) << '\n'
+              << "Starts with ISA   : " << (x12::CTL39400AK(path) ? "yes" : "no") << '\n';
+    if (!head.ok()) {
+        std::cout << "Interchange       : not readable: " << head.reason() << '\n';
+        return 1;
+    }
+    const x12::Delimiters& d = head.delimiters;
+    std::cout << "ISA position      : " << head.isa_position << '\n'
+              << "Segment terminator: " << x12::printable_byte(d.terminator) << '\n'
+              << "Element separator : " << x12::printable_byte(d.element) << '\n'
+              << "Sub-element sep.  : " << x12::printable_byte(d.component) << '\n'
               << "Version (GS08)    : " << x12::CTL48400K(path, false) << '\n'
               << "Transaction (ST01): " << x12::transaction_probe(path) << '\n';
     x12::SegmentReader reader;
@@ -74,9 +75,16 @@ int probe(const std::string& path) {
     reader.set_terminator(d.terminator);
     std::string_view segment;
     long long count = 0;
-    while (reader.next(segment)) ++count;
-    std::cout << "Segments          : " << count << '\n';
-    return 0;
+    x12::EnvelopeCheck envelope;
+    while (reader.next(segment)) {
+        ++count;
+        envelope.segment(split(segment, d.element));
+    }
+    envelope.finish(reader.ends_in_mid_segment());
+    const std::string faults = envelope.faults();
+    std::cout << "Segments          : " << count << '\n'
+              << "Envelope          : " << (faults.empty() ? "complete" : faults) << '\n';
+    return envelope.complete() ? 0 : 1;
 }
 
 std::string current_folder() {
@@ -94,8 +102,10 @@ void read_start_up_options() {
         ZKINI(here, selector, kStartupProductCode, strings);
 }
 
-// Prints the failure lines of a front-end run and gives the exit status.
+// Prints the warning and failure lines of a front-end run and gives the exit status.
 int finish(const FrontEndResult& result) {
+    for (const std::string& warning : result.warnings)
+        std::cerr << "zkx12p08: warning:" << warning << '\n';
     for (const std::string& problem : result.problems) std::cerr << "zkx12p08:" << problem << '\n';
     return result.ok() ? 0 : 1;
 }

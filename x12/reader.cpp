@@ -5,6 +5,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -269,6 +270,127 @@ Delimiters read_delimiters(const std::string& path) {
     return d;
 }
 
+namespace {
+
+// An ISA segment: 106 bytes with its terminator, 16 element separators at
+// fixed offsets, the last at kElementOffset.
+constexpr std::size_t kIsaBytes = 106;
+constexpr int kIsaElements = 16;
+// Bytes in front of the ISA that are looked at to tell whether it leads.
+constexpr std::size_t kLeadLimit = 4096;
+
+// True when `front` holds nothing but blanks, tabs, line breaks and a UTF-8
+// byte-order mark.
+bool only_lead_in(std::string_view front) {
+    if (front.starts_with("\xEF\xBB\xBF")) front.remove_prefix(3);
+    for (char c : front)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+    return true;
+}
+
+// Checks the ISA whose first bytes (up to 106) are `isa`, given the bytes
+// that stand in front of it (`front`, or `front_known` false when too many).
+InterchangeHead check_isa(std::string_view isa, long position, std::string_view front,
+                          bool front_known) {
+    InterchangeHead head;
+    head.isa_position = position;
+    head.delimiters = delimiters_at(isa, 0);
+    head.isa_leads = front_known && only_lead_in(front);
+    const char element = isa.size() > 3 ? isa[3] : ' ';
+    if (isa.size() < kIsaBytes || isa[kElementOffset] != element ||
+        std::count(isa.begin() + 3, isa.begin() + kElementOffset + 1, element) != kIsaElements) {
+        head.problem = HeadProblem::kShortIsa;
+        return head;
+    }
+    const Delimiters& d = head.delimiters;
+    if (d.element == d.terminator || d.component == d.element || d.component == d.terminator)
+        head.problem = HeadProblem::kClashingDelimiters;
+    return head;
+}
+
+}  // namespace
+
+std::string InterchangeHead::reason() const {
+    const Delimiters& d = delimiters;
+    switch (problem) {
+        case HeadProblem::kNone:
+            return {};
+        case HeadProblem::kEmpty:
+            return "the file is empty";
+        case HeadProblem::kNoIsa:
+            return "no ISA segment";
+        case HeadProblem::kUnreadable:
+            return "the file cannot be read";
+        case HeadProblem::kShortIsa:
+            return "short ISA segment (an ISA holds 16 elements in 106 bytes)";
+        case HeadProblem::kClashingDelimiters:
+            if (d.element == d.terminator)
+                return "clashing delimiters (element separator and segment terminator are both " +
+                       printable_byte(d.element) + ")";
+            if (d.component == d.element)
+                return "clashing delimiters (ISA16 and the element separator are both " +
+                       printable_byte(d.element) + ")";
+            return "clashing delimiters (ISA16 and the segment terminator are both " +
+                   printable_byte(d.terminator) + ")";
+    }
+    return {};
+}
+
+std::string printable_byte(char c) {
+    if (c == '\n') return "\\n";
+    if (c == '\r') return "\\r";
+    return std::string(1, c);
+}
+
+InterchangeHead check_interchange(std::string_view bytes) {
+    InterchangeHead head;
+    const std::size_t at = find_isa(bytes);
+    if (at == std::string_view::npos) {
+        head.problem = bytes.empty() ? HeadProblem::kEmpty : HeadProblem::kNoIsa;
+        return head;
+    }
+    return check_isa(bytes.substr(at, kIsaBytes), static_cast<long>(at), bytes.substr(0, at),
+                     true);
+}
+
+InterchangeHead read_interchange_head(const std::string& path) {
+    InterchangeHead head;
+    FileHandle file = open_for_reading(path, kIsaOpenError);
+    if (!file.ok()) {
+        head.problem = file_exists(path) ? HeadProblem::kUnreadable : HeadProblem::kEmpty;
+        return head;
+    }
+    long long position = 0;
+    switch (find_isa_in_file(file.get(), position)) {
+        case IsaScan::kFound:
+            break;
+        case IsaScan::kNone: {
+            char first = 0;
+            head.problem = read_at(file.get(), &first, 1, 0) == 1 ? HeadProblem::kNoIsa
+                                                                  : HeadProblem::kEmpty;
+            return head;
+        }
+        case IsaScan::kReadFailed:
+            head.problem = HeadProblem::kUnreadable;
+            return head;
+    }
+    const bool front_known = static_cast<std::size_t>(position) <= kLeadLimit;
+    const std::size_t from = front_known ? 0 : static_cast<std::size_t>(position);
+    std::string bytes(static_cast<std::size_t>(position) - from + kIsaBytes, '\0');
+    ssize_t got = read_at(file.get(), bytes.data(), bytes.size(), static_cast<off_t>(from));
+    if (got < 0) {
+        report_file_error(kReadError, errno);
+        head.problem = HeadProblem::kUnreadable;
+        return head;
+    }
+    bytes.resize(static_cast<std::size_t>(got));
+    const std::size_t isa_at = static_cast<std::size_t>(position) - from;
+    std::string_view view = bytes;
+    return check_isa(view.substr(std::min(isa_at, view.size()), kIsaBytes),
+                     static_cast<long>(position), view.substr(0, std::min(isa_at, view.size())),
+                     front_known);
+}
+
 SegmentSplitter::SegmentSplitter(std::string_view bytes, char terminator)
     : bytes_(bytes), terminator_(terminator) {}
 
@@ -362,6 +484,14 @@ bool SegmentReader::next(std::string_view& segment) {
         if (splitter_.next(segment)) return true;
         if (!refill()) return false;
     }
+}
+
+bool SegmentReader::ends_in_mid_segment() const {
+    for (std::size_t i = walked_end_; i < filled_; ++i) {
+        const auto c = static_cast<unsigned char>(buffer_[i]);
+        if (c > ' ' && c != 127) return true;
+    }
+    return false;
 }
 
 std::size_t SegmentReader::complete_end() const {

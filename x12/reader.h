@@ -45,6 +45,49 @@ Delimiters delimiters_at(std::string_view bytes, long isa_position);
 // (find, add 1, read the three delimiters at that position).
 Delimiters read_delimiters(const std::string& path);
 
+// Whether a file can be read as an interchange, and what is wrong when not.
+enum class HeadProblem {
+    kNone,
+    kEmpty,               // no byte at all
+    kNoIsa,               // no "ISA" anywhere
+    kShortIsa,            // the ISA does not hold its 16 elements in 106 bytes
+    kClashingDelimiters,  // two of the three delimiters are the same byte
+    kUnreadable,          // the file could not be opened or read
+};
+
+// The head of an interchange as the parser reads it: where its ISA stands,
+// its delimiters, and whether it can be read at all.
+struct InterchangeHead {
+    HeadProblem problem = HeadProblem::kNone;
+    long isa_position = 1;  // 0-based offset of the "I"; 1 when there is no ISA
+    Delimiters delimiters;  // read at the ISA (blanks beyond the end of the file)
+    // Only blanks, tabs, line breaks and a byte-order mark stand before the
+    // ISA: the file is meant as an interchange, even when it is broken.
+    bool isa_leads = false;
+
+    bool ok() const { return problem == HeadProblem::kNone; }
+    // True for an interchange, even a broken one (its ISA leads), and for a
+    // file that could not be read; false for a file that holds none (an empty
+    // file, a text that merely contains the letters "ISA").
+    bool meant_as_interchange() const {
+        return problem == HeadProblem::kNone || problem == HeadProblem::kUnreadable ||
+               ((problem == HeadProblem::kShortIsa ||
+                 problem == HeadProblem::kClashingDelimiters) &&
+                isa_leads);
+    }
+    // What is wrong, in words ("no ISA segment" ...); empty when nothing is.
+    std::string reason() const;
+};
+
+// The head of the interchange in `bytes` (a whole file, or at least its bytes
+// up to 106 past the ISA).
+InterchangeHead check_interchange(std::string_view bytes);
+// The same for a file, reading only its head. A missing file reads as empty.
+InterchangeHead read_interchange_head(const std::string& path);
+
+// A delimiter byte as text for messages: "\n" and "\r" for line breaks.
+std::string printable_byte(char c);
+
 // Walks a buffer once, front to back, handing out its segments. A segment is
 // the text between two terminators with every carriage return and line feed
 // removed, every comma replaced by a blank, and the blanks and tabs that stand
@@ -101,6 +144,10 @@ class SegmentReader {
     // Bytes of the file consumed so far, and the file's size (for progress).
     std::size_t position() const { return buffer_offset_ + splitter_.position(); }
     std::size_t size() const { return file_size_; }
+    // After next() returned false: true when the file ended with text after
+    // its last terminator (anything but blanks, line breaks and control
+    // bytes), that is in mid-segment.
+    bool ends_in_mid_segment() const;
 
   private:
     // Moves the unfinished tail to the front and reads until the buffer holds

@@ -78,17 +78,32 @@ TEST(DatabaseFrontEnd, OtherParseTypesOnlyWriteTheHeader) {
 TEST(DatabaseFrontEnd, FolderSourcesRunOncePerFileAndMissingSourcesAreReported) {
     TempDir dir(true);
     std::filesystem::create_directory(dir / "in");
-    for (const char* name : {"a.x12", "b.x12", "c.txt"})
-        write_file(dir / ("in/" + std::string(name)), "x");
+    for (const char* name : {"a.x12", "b.x12"})
+        write_file(dir / ("in/" + std::string(name)), interchange("CLM*A~"));
+    // Not interchanges: skipped with a line each, and no failure.
+    write_file(dir / "in/README", "Files to load; disable the job before editing.\n");
+    write_file(dir / "in/empty.x12", "");
     std::filesystem::create_directory(dir / "in/sub");
     FrontEndCall call;
     call.type = "X12,ODBC";
     call.source = dir / "in";
-    call.options = "MAP=" + (dir / "none.cfg") + ",PARSELOG=run1.log";
+    call.options = "MAP=" + (dir / "claims.cfg") + ",PARSELOG=run1.log";
     call.current_folder = dir.path();
+    write_file(dir / "claims.cfg", kMap);
     FrontEndResult result = CTLD48503(call);
-    EXPECT_EQ(result.engine_runs, 3);
-    EXPECT_NE(result.log.text().find(" - The source is a Folder.\r\n"), std::string::npos);
+    EXPECT_EQ(result.engine_runs, 2);
+    const std::string log = result.log.text();
+    EXPECT_NE(log.find(" - The source is a Folder.\r\n"), std::string::npos);
+    for (const char* skipped : {"Sub-Folder Skipped : %/in/sub\r\n",
+                                "Not an Interchange, Skipped : %/in/README\r\n",
+                                "Not an Interchange, Skipped : %/in/empty.x12\r\n"}) {
+        std::string line = skipped;
+        line.replace(line.find('%'), 1, dir.path());
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    }
+    for (const std::string& problem : result.problems)
+        for (const char* skipped : {"README", "empty.x12", "sub"})
+            EXPECT_EQ(problem.find(skipped), std::string::npos) << problem;
     EXPECT_NE(result.log.text().find(" - Parse Log Set to : run1.log\r\n"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(dir / "run1.log"));
     EXPECT_FALSE(std::filesystem::exists(dir / "parse.log"));

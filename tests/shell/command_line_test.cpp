@@ -52,8 +52,8 @@ TEST(CommandLine, UnattendedParseFillsTheSampleTablesAndWritesTheLog) {
     Ran parsed = run("claims837p.x12 sample.dbs");
     EXPECT_EQ(parsed.status, 0) << parsed.out;
     std::string log = read_file(dir / "parse.log");
-    EXPECT_NE(log.find(" - Parameter 1 and 2 are empty. Start User Interface \r\n"),
-              std::string::npos);
+    // A command-line parse shows no window, so the log does not say it starts one.
+    EXPECT_EQ(log.find(" - Parameter 1 and 2 are empty."), std::string::npos);
     EXPECT_NE(log.find("Table 2 - CLAIMS\r\n"), std::string::npos);
 
     auto table = dbf::Table::open(dir / "CLAIMS.dbf",

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -90,13 +91,15 @@ inline ::testing::AssertionResult matches_golden(const std::string& actual,
 namespace zk::test {
 
 // A small interchange: ISA (106 bytes), GS with `version`, then `body`, which
-// brings its own ST when `with_st` is false, then SE, GE and IEA.
+// brings its own ST when `with_st` is false, then SE (counting the segments
+// from ST on, body segments ending in "~"), GE and IEA.
 inline std::string interchange(const std::string& body, const std::string& version = "005010X222A1",
                                bool with_st = true) {
+    const auto segments = std::count(body.begin(), body.end(), '~') + (with_st ? 2 : 1);
     return "ISA*00*          *00*          *ZZ*SUBMITTERID    *ZZ*RECEIVERID     "
            "*230101*1253*^*00501*000000001*0*T*:~GS*HC*S*R*20230101*1253*1*X*" +
-           version + "~" + (with_st ? "ST*837*0001~" : "") + body +
-           "SE*9*0001~GE*1*1~IEA*1*000000001~";
+           version + "~" + (with_st ? "ST*837*0001~" : "") + body + "SE*" +
+           std::to_string(segments) + "*0001~GE*1*1~IEA*1*000000001~";
 }
 
 }  // namespace zk::test
