@@ -194,6 +194,8 @@ bool load_the_map(const std::string& map_file, const EngineSettings& settings, M
     if (!loaded || loaded->line_count == 0 || loaded->file_size == 0) return false;
     map = std::move(*loaded);
     if (settings.map_log) CSC_0001E(map_log_text(map, map_file), "zkmap.log", kCreate);
+    for (const std::string& warning : map.warnings)
+        log_warning(outcome, " - Map Warning : " + map_file + " : " + warning);
     log_line(outcome, " - Mapping Load Complete ");
     log_line(outcome, " - Using Map File = " + map_file);
     auto key_count = [](const KeyList& k) {

@@ -90,6 +90,7 @@ std::string map_log_text(const Map& map, const std::string& map_file) {
     add_key(out, "- Key Trailer Field = ", map.trailer_key);
     add(out, "- X12 Transaction Type = ", map.transaction_type);
     add(out, "- X12 Version = ", map.version);
+    for (const std::string& warning : map.warnings) add(out, "- Map Warning : ", warning);
     for (const TemplateRow& row : map.segment_templates) {
         add(out, "- Segment =", row[1]);
         for (const std::string& item : row)

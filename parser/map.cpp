@@ -1,6 +1,8 @@
 #include "parser/map.h"
 
+#include <array>
 #include <climits>
+#include <iterator>
 
 #include "common/files.h"
 #include "common/text.h"
@@ -131,23 +133,42 @@ bool take_envelope(std::string_view raw, Map& map) {
     return false;
 }
 
-void parse_line(std::string_view raw, Map& map) {
+// The five key lines; a later line of a key replaces the earlier one.
+struct KeyLine {
+    std::string_view key;
+    KeyList Map::*list;
+};
+constexpr KeyLine kKeyLines[] = {
+    {"KEYFIELD=", &Map::key},
+    {"KEYHEADERFIELD=", &Map::header_key},
+    {"KEYLINEFIELD=", &Map::line_key},
+    {"KEYTRAILERFIELD=", &Map::trailer_key},
+    {"KEYDOCFIELD=", &Map::doc_key},
+};
+constexpr std::size_t kKeyLineCount = std::size(kKeyLines);
+
+// `line_number` is 1-based; `key_lines` holds the line of each key line met
+// so far (0: none), so that a repeated one is reported.
+void parse_line(std::string_view raw, std::size_t line_number,
+                std::array<std::size_t, kKeyLineCount>& key_lines, Map& map) {
     if (take_envelope(raw, map)) return;
     std::string_view line = trim_right_blanks(trim_left(raw));
     std::string_view value;
     if (take_key(line, "FIELD=", &value)) {
         map.fields.push_back(parse_field(value));
-    } else if (take_key(line, "KEYFIELD=", &value)) {
-        map.key = parse_key_list(value);
-    } else if (take_key(line, "KEYHEADERFIELD=", &value)) {
-        map.header_key = parse_key_list(value);
-    } else if (take_key(line, "KEYLINEFIELD=", &value)) {
-        map.line_key = parse_key_list(value);
-    } else if (take_key(line, "KEYTRAILERFIELD=", &value)) {
-        map.trailer_key = parse_key_list(value);
-    } else if (take_key(line, "KEYDOCFIELD=", &value)) {
-        map.doc_key = parse_key_list(value);
-    } else if (take_key(line, "SEGMENT=", &value)) {
+        return;
+    }
+    for (std::size_t k = 0; k < kKeyLineCount; ++k) {
+        if (!take_key(line, kKeyLines[k].key, &value)) continue;
+        if (key_lines[k] != 0)
+            map.warnings.push_back(std::string(kKeyLines[k].key) + " on line " +
+                                   std::to_string(line_number) + " replaces the one on line " +
+                                   std::to_string(key_lines[k]) + " (only the last one counts)");
+        key_lines[k] = line_number;
+        map.*kKeyLines[k].list = parse_key_list(value);
+        return;
+    }
+    if (take_key(line, "SEGMENT=", &value)) {
         map.segment_templates.push_back(parse_template_row(value));
     } else if (take_key(line, "SCREEN=", &value)) {
         map.screen.push_back(parse_template_row(value));
@@ -214,7 +235,8 @@ Map parse_map(std::string_view text) {
     map.file_size = text.size();
     std::vector<std::string_view> lines = split_lines(cleaned);
     map.line_count = lines.size();
-    for (std::string_view raw : lines) parse_line(raw, map);
+    std::array<std::size_t, kKeyLineCount> key_lines{};
+    for (std::size_t i = 0; i < lines.size(); ++i) parse_line(lines[i], i + 1, key_lines, map);
     map.rebuild_index();
     return map;
 }

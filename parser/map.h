@@ -99,6 +99,8 @@ struct Map {
     std::vector<TemplateRow> screen;
     // Envelope values by key without "=" ("ISA05", "GS1", "ST2" ...).
     std::unordered_map<std::string, std::string> envelope;
+    // What the file says twice where one line counts (a repeated key line).
+    std::vector<std::string> warnings;
 
     // Rebuilds the look-ups below; call after fields were added or renamed.
     void rebuild_index();

@@ -13,6 +13,9 @@ namespace zk {
 
 namespace {
 
+// The widest character field a DBF table takes.
+constexpr int kMaxDbfCharacterWidth = 254;
+
 // The schema's transaction lines, found by their first line (key as written).
 std::vector<std::pair<std::string, std::string>> transaction_maps(const std::string& schema_text) {
     static const char* kKeys[] = {"837I", "837P", "837D", "835",  "270", "271",
@@ -117,8 +120,22 @@ std::string CTL48501(const std::string& schema_path, const std::string& separato
             }
         }
 
+        // Nothing is deleted or created for a table that cannot be built.
+        if (!plain_table_name(t.name)) {
+            line("Unable to Create Table : " + t.name + " : " + std::string(kTableNameRefused));
+            continue;
+        }
         if (istarts_with(t.driver, "DBF")) {
             const std::string path = dbf_table_path(t, separator);
+            bool widths_ok = true;
+            for (size_t c = 0; c < t.columns.size(); ++c) {
+                if (widths[c] >= 1 && widths[c] <= kMaxDbfCharacterWidth) continue;
+                line("Unable to Create Table : " + path + " : Field " + t.columns[c] + " width " +
+                     std::to_string(widths[c]) + " is outside 1 to " +
+                     std::to_string(kMaxDbfCharacterWidth));
+                widths_ok = false;
+            }
+            if (!widths_ok) continue;
             std::remove(path.c_str());
             std::vector<dbf::Field> fields;
             for (size_t c = 0; c < t.columns.size(); ++c)
@@ -151,7 +168,7 @@ std::string CTL48501(const std::string& schema_path, const std::string& separato
         bool dropped = connection->execute("DROP TABLE " + table_name).ok();
         line(std::string("Drop Table : ") + (dropped ? "True" : "False"));
         std::string columns;
-        int capacity = 0;
+        long long capacity = 0;
         for (size_t c = 0; c < t.columns.size(); ++c) {
             std::string type = "char(" + std::to_string(widths[c]) + ")";
             line("Adding Field " + std::to_string(c + 1) + " " + t.columns[c] + " " + type);

@@ -49,6 +49,11 @@ std::string join_location(const std::string& server, const std::string& folder,
 
 }  // namespace
 
+bool plain_table_name(std::string_view name) {
+    return name.find_first_of("/\\") == std::string_view::npos &&
+           name.find("..") == std::string_view::npos;
+}
+
 std::string dbf_table_path(const TableDef& table, const std::string& separator,
                            const std::string& extension) {
     std::string location = join_location(table.server, table.source, separator);
@@ -198,7 +203,10 @@ std::string TableWriter::Impl::write(Map& map, int line, int lines,
     std::string log = stamp();
     const std::string key = map.fields.empty() ? std::string() : map.fields.front().value;
     for (size_t n = 0; n < tables_.size(); ++n) {
-        if (is_dbf(tables_[n])) {
+        if (!plain_table_name(tables_[n].name)) {
+            once(states_[n], log, problems,
+                 states_[n].label + " Table Refused : " + std::string(kTableNameRefused));
+        } else if (is_dbf(tables_[n])) {
             write_dbf(n, map, line, key, log, problems);
         } else if (!write_sql(n, map, line, key, log, problems)) {
             break;

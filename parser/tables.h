@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "parser/map.h"
@@ -24,6 +25,14 @@ struct TableOptions {
 
     static TableOptions read(const std::string& options);
 };
+
+// A table name becomes part of a file path (the DBF file, a file database):
+// it must be a plain name, with no separator and no "..", so that a table
+// never lands outside its folder. False for any other name.
+bool plain_table_name(std::string_view name);
+// The log text that refuses a table whose name is not plain.
+inline constexpr std::string_view kTableNameRefused =
+    "the table name must be a plain name (no folder, no \"..\")";
 
 // The path of a DBF table: server-or-drive + folder + separator + name + ext.
 // A folder written "\name" is `name` under the current folder.

@@ -3,6 +3,7 @@
 #include "parser/x12_generation.h"
 
 #include <algorithm>
+#include <cctype>
 #include <unordered_map>
 
 #include "common/clock.h"
@@ -17,6 +18,8 @@ namespace {
 
 // Output is handed on in pieces of about this size.
 constexpr std::size_t kWritePiece = 1 << 20;
+// The envelope selector of ISA11.
+constexpr int kIsa11Selector = 7;
 
 bool is_blank_char(char c) {
     return c == ' ' || c == '\t';
@@ -37,6 +40,26 @@ bool is_blank(std::string_view s) {
 void make_safe(std::string& s, const x12::Delimiters& d) {
     for (char& c : s) {
         if (c == d.terminator || c == d.element || c == '\r' || c == '\n') c = ' ';
+    }
+}
+
+// ISA11 when it is a repetition separator (a byte that is no letter, digit
+// or blank, as 5010 writes "^"); 0 when it is the standards identifier "U".
+char repetition_separator(const EnvelopeValues& envelope) {
+    const std::string& isa11 = envelope[static_cast<std::size_t>(kIsa11Selector - 1)];
+    if (isa11.size() != 1) return 0;
+    const auto c = static_cast<unsigned char>(isa11[0]);
+    return std::isalnum(c) || std::isspace(c) ? 0 : isa11[0];
+}
+
+// A value read from the source holds no delimiter of the interchange: each
+// becomes a blank, so a value can neither end its segment or element nor
+// split into components or repeats.
+void blank_delimiters(std::string& value, const x12::Delimiters& d, char repetition) {
+    for (char& c : value) {
+        if (c == d.terminator || c == d.element || c == d.component ||
+            (repetition != 0 && c == repetition))
+            c = ' ';
     }
 }
 
@@ -171,7 +194,7 @@ XmlHeader read_xml_header(std::string_view xml) {
 // ---------------------------------------------------------------------------
 // CSV: lines end at a carriage return, or at a line feed that does not follow
 // one (files with line feeds only); the line feed of a CR LF pair belongs to
-// no line. A last line without a line end is not handed out.
+// no line. A last line without a line end is handed out as well.
 
 class CsvLines {
   public:
@@ -182,8 +205,11 @@ class CsvLines {
             ++pos_;
         std::size_t end = bytes_.find_first_of("\r\n", pos_);
         if (end == std::string_view::npos) {
+            // A last line without a line end is a line too.
+            if (pos_ >= bytes_.size()) return false;
+            line = bytes_.substr(pos_);
             pos_ = bytes_.size();
-            return false;
+            return true;
         }
         line = bytes_.substr(pos_, end - pos_);
         pos_ = end + 1;
@@ -655,6 +681,7 @@ GenerationStats generate_interchange(Map& map, std::string_view source,
                                      DebugTrace* trace) {
     GenerationStats stats;
     const x12::Delimiters d;
+    const char repetition = repetition_separator(envelope);
     std::string buffer;
     auto hand_on = [&](bool last) {
         if (stats.write_failed || (!last && buffer.size() < kWritePiece)) return;
@@ -716,6 +743,7 @@ GenerationStats generate_interchange(Map& map, std::string_view source,
                 const std::vector<int>* targets = fields.find(tag.name);
                 if (targets && (tag.self_closing || closes_at_next_tag(source, tag))) {
                     text_after(source, tag, value);
+                    blank_delimiters(value, d, repetition);
                     for (int i : *targets) map.fields[static_cast<std::size_t>(i)].value = value;
                 }
             }
@@ -732,8 +760,11 @@ GenerationStats generate_interchange(Map& map, std::string_view source,
             std::size_t start = 0;
             for (;;) {
                 std::size_t comma = line.find(',', start);
-                if (column < field_count)
-                    map.fields[column].value.assign(line.substr(start, comma - start));
+                if (column < field_count) {
+                    std::string& value = map.fields[column].value;
+                    value.assign(line.substr(start, comma - start));
+                    blank_delimiters(value, d, repetition);
+                }
                 ++column;
                 if (comma == std::string_view::npos) break;
                 start = comma + 1;

@@ -254,6 +254,38 @@ TEST(X12GenerationTemplates, NumbersAdvanceOnlyForSegmentsWritten) {
 // Records by level: level 1 with the first record, HL counted through the
 // run, LX restarting per record, level 4 with the record whose number is the
 // count of the first pass.
+TEST(X12GenerationRecords, EveryDelimiterInAValueBecomesABlank) {
+    // ISA11 "^" is the repetition separator; "U" is none.
+    struct Case {
+        const char* what;
+        const char* isa11;
+        std::string type, source, body;
+    };
+    const Case cases[] = {
+        {"CSV, every delimiter", "^", "CSV", "MAR~TI*NEZ:^,1:2\r\n",
+         "NM1*IL*1*MAR TI NEZ~SV1*HC:1 2~"},
+        {"XML, every delimiter", "^", "XML",
+         "<EXPORTDATA><CLAIM><NAME>MAR~TI*NEZ:^</NAME><PROC>1:2</PROC></CLAIM></EXPORTDATA>",
+         "NM1*IL*1*MAR TI NEZ~SV1*HC:1 2~"},
+        {"a standards identifier is no delimiter", "U", "CSV", "O^NEIL,1\r\n",
+         "NM1*IL*1*O^NEIL~SV1*HC:1~"},
+    };
+    for (const Case& c : cases) {
+        const std::string map = map_text({
+            "X12TRANSACTIONTYPE=837P",
+            std::string("ISA11=") + c.isa11,
+            "FIELD=NAME,30",
+            "FIELD=PROC,10",
+            "SEGMENT=2,NM1,IL,1,$NAME",
+            "SEGMENT=2,SV1,%HC;$PROC",
+        });
+        TempDir dir(true);
+        Generated run = generate_text(dir, c.type, map, c.source);
+        EXPECT_EQ(body_of(run.x12), c.body) << c.what;
+        EXPECT_TRUE(well_formed(run.x12)) << c.what;
+    }
+}
+
 TEST(X12GenerationRecords, LevelsFollowTheRecordNumbers) {
     const std::string map = map_text({
         "X12TRANSACTIONTYPE=837P",
@@ -279,8 +311,8 @@ TEST(X12GenerationRecords, LevelsFollowTheRecordNumbers) {
          "HL*3~CLM*C*3~LX*1~NTE*LAST~"},
         {"a line without a comma is converted but not counted", "A,1\r\nB\r\nC,3\r\n",
          "BHT*FIRST~HL*1~CLM*A*1~LX*1~HL*2~CLM*B~LX*1~NTE*LAST~HL*3~CLM*C*3~LX*1~"},
-        {"a last line without a line end is not generated", "A,1\r\nB,2",
-         "BHT*FIRST~HL*1~CLM*A*1~LX*1~NTE*LAST~"},
+        {"a last line without a line end is a record too", "A,1\r\nB,2",
+         "BHT*FIRST~HL*1~CLM*A*1~LX*1~HL*2~CLM*B*2~LX*1~NTE*LAST~"},
         {"lines ended by line feeds alone", "A,1\nB,2\n",
          "BHT*FIRST~HL*1~CLM*A*1~LX*1~HL*2~CLM*B*2~LX*1~NTE*LAST~"},
         {"columns beyond the last field are ignored", "A,1,X,Y,EXTRA,MORE\r\n",
