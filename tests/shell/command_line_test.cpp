@@ -3,6 +3,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -15,6 +16,7 @@ namespace {
 
 using test::read_file;
 using test::TempDir;
+using test::write_file;
 
 struct Ran {
     int status = -1;
@@ -115,6 +117,183 @@ TEST(CommandLine, ConvertWritesCsvAndArgumentsAreChecked) {
     Ran window = run("");
     EXPECT_EQ(window.status, 2);
     EXPECT_NE(window.out.find("no window"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// Bad input: each row is refused with a clear line and leaves files alone.
+
+// A parse of five claims into the DBF table T, one record per CLM.
+const std::string kBadInputMap = "KEYFIELD=CLM\r\nFIELD=ID,5,CLM,,,1\r\n";
+const std::string kBadInputSchema =
+    "837P=m\r\nTABLE=T\r\nTRANSACTIONTYPE=837P\r\nDRIVER=DBF\r\nDIRECTORY=.\r\nFIELD=ID\r\n";
+const std::string kFiveClaims = test::interchange("CLM*A~CLM*B~CLM*C~CLM*D~CLM*E~");
+
+// `text` with the byte at `offset` set to `byte`.
+std::string with_byte(std::string text, size_t offset, char byte) {
+    text[offset] = byte;
+    return text;
+}
+
+// `text` with its first `from` replaced by `to`.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    text.replace(text.find(from), from.size(), to);
+    return text;
+}
+
+TEST(CommandLine, BadInputIsRefusedWithAClearLineAndHarmsNothing) {
+    constexpr int kNotChecked = -2;
+    struct File {
+        std::string path, content;
+    };
+    struct Case {
+        const char* what;
+        std::vector<File> files;
+        std::string command;
+        std::string log;                          // log file to look in ("" none)
+        std::vector<std::string> log_lines;       // parts of lines of that log
+        std::vector<std::string> output_lines;    // parts of lines on stdout or stderr
+        int status;
+        std::vector<std::string> untouched;       // files of `files` left as written
+        std::vector<std::string> absent;          // paths that must not exist afterwards
+    };
+    const std::string parse = "--build-tables s.dbs && zk --parse src.x12 s.dbs DS";
+    const std::string not_readable = " - Not a Readable Interchange : src.x12 : ";
+    const std::string short_isa =
+        "ISA*00*          *00*          *ZZ*S*ZZ*R*230101*1253*^*00501*000000001*0*T*:~";
+    const Case cases[] = {
+        {"an empty file", {{"src.x12", ""}}, parse, "parse.log",
+         {not_readable + "the file is empty"}, {}, 1, {"src.x12"}, {}},
+        {"random bytes", {{"src.x12", std::string("\x01\x9f\xff\x00q\x7f\x80", 7)}}, parse,
+         "parse.log", {not_readable + "no ISA segment"}, {}, 1, {"src.x12"}, {}},
+        {"a text without ISA", {{"src.x12", "Claims follow.\r\nCLM*A~\r\n"}}, parse, "parse.log",
+         {not_readable + "no ISA segment"}, {}, 1, {"src.x12"}, {}},
+        {"a 71-byte ISA", {{"src.x12", short_isa + kFiveClaims.substr(106)}}, parse, "parse.log",
+         {not_readable + "short ISA segment"}, {}, 1, {"src.x12"}, {}},
+        {"an element separator equal to the terminator",
+         {{"src.x12", with_byte(kFiveClaims, 105, '*')}}, parse, "parse.log",
+         {not_readable +
+          "clashing delimiters (element separator and segment terminator are both *)"},
+         {}, 1, {"src.x12"}, {}},
+        {"ISA16 equal to the element separator", {{"src.x12", with_byte(kFiveClaims, 104, '*')}},
+         parse, "parse.log",
+         {not_readable + "clashing delimiters (ISA16 and the element separator are both *)"}, {},
+         1, {"src.x12"}, {}},
+        {"a file cut in mid-segment keeps its records and its source",
+         {{"src.x12", kFiveClaims.substr(0, kFiveClaims.find("CLM*D") + 2)}}, parse, "parse.log",
+         {"Added Record Key=C ",
+          " - Interchange Warning : src.x12 : IEA missing for ISA13 000000001; GE missing for "
+          "GS06 1; SE missing for ST02 0001; the file ends in mid-segment",
+          " - Source File Kept, not a complete interchange : src.x12"},
+         {}, 1, {"src.x12"}, {}},
+        {"counts and control numbers that disagree are a warning",
+         {{"src.x12",
+           replaced(replaced(replaced(kFiveClaims, "SE*7*0001", "SE*9*0002"), "GE*1*1",
+                             "GE*2*7"),
+                    "IEA*1*000000001", "IEA*3*000000002")}},
+         parse, "parse.log",
+         {" - Interchange Warning : src.x12 : SE01 9 but the set ST02 0001 has 7 segments; "
+          "SE02 0002 differs from ST02 0001; GE01 2 but the group GS06 1 has 1 sets; GE02 7 "
+          "differs from GS06 1; IEA01 3 but the interchange ISA13 000000001 has 1 groups; IEA02 "
+          "000000002 differs from ISA13 000000001"},
+         {"zkx12p08: warning: - Interchange Warning : src.x12 : SE01 9"}, 0, {}, {"src.x12"}},
+        {"a complete interchange without a record keeps its source",
+         {{"src.x12", test::interchange("BHT*1~")}}, parse, "parse.log",
+         {" - Source File Kept, no record was written : src.x12"}, {}, 0, {"src.x12"}, {}},
+        {"a missing schema", {{"src.x12", kFiveClaims}}, "--parse src.x12 missing.dbs DS",
+         "parse.log", {" - Schema Missing or Unreadable : missing.dbs : the file does not exist"},
+         {}, 1, {"src.x12"}, {}},
+        {"a schema of binary bytes",
+         {{"src.x12", kFiveClaims}, {"bin.dbs", std::string("\x00\xfe\x01TABLE\x02", 9)}},
+         "--parse src.x12 bin.dbs DS", "parse.log",
+         {" - Schema Missing or Unreadable : bin.dbs : it defines no table"}, {}, 1,
+         {"src.x12", "bin.dbs"}, {}},
+        {"a command-line parse starts no user interface",
+         {{"src.x12", kFiveClaims}}, parse, "parse.log", {"Added Record Key=E "}, {}, 0, {}, {}},
+        {"a table named outside its folder",
+         {{"src.x12", kFiveClaims},
+          {"s.dbs", "837P=m\r\nTABLE=../escape\r\nDRIVER=DBF\r\nDIRECTORY=data\r\nFIELD=ID\r\n"},
+          {"data/keep", ""}},
+         "--build-tables s.dbs && zk --parse src.x12 s.dbs MAP=m.cfg", "parse.log",
+         {"Table 1 - ../escape Table Refused : the table name must be a plain name"}, {}, 1, {},
+         {"escape.dbf", "data/../escape.dbf"}},
+        {"a build of a table named outside its folder deletes nothing",
+         {{"s.dbs", "TABLE=../victimdir/VICTIM\r\nDRIVER=DBF\r\nDIRECTORY=data\r\nFIELD=ID\r\n"},
+          {"victimdir/VICTIM.dbf", "precious"},
+          {"data/keep", ""}},
+         "--build-tables s.dbs", "build.log",
+         {"Unable to Create Table : ../victimdir/VICTIM : the table name must be a plain name"},
+         {}, kNotChecked, {"victimdir/VICTIM.dbf"}, {}},
+        {"a DBF width beyond 254 names its field and keeps the old table",
+         {{"m.cfg", "FIELD=ID,2147483647,CLM,,,1\r\n"}, {"T.dbf", "old table"}}, "--build-tables s.dbs",
+         "build.log",
+         {"Unable to Create Table : ./T.dbf : Field ID width 2147483647 is outside 1 to 254"}, {},
+         kNotChecked, {"T.dbf"}, {}},
+        {"SQL widths are summed without overflow",
+         {{"m.cfg", "FIELD=ID,2147483647,CLM,,,1\r\nFIELD=NAME,10\r\n"},
+          {"s.dbs",
+           "837P=m\r\nTABLE=T\r\nTRANSACTIONTYPE=837P\r\nDRIVER=SQLite3\r\nDSN=db.sqlite\r\n"
+           "FIELD=ID\r\nFIELD=NAME\r\n"}},
+         "--build-tables s.dbs", "build.log", {"----------- Field Capacity 2147483657"}, {},
+         kNotChecked, {}, {}},
+        {"a repeated key line is reported and the last one counts",
+         {{"src.x12", kFiveClaims}, {"m.cfg", "KEYFIELD=HL\r\n" + kBadInputMap}}, parse,
+         "parse.log",
+         {" - Map Warning : m.cfg : KEYFIELD= on line 2 replaces the one on line 1",
+          "Added Record Key=E "},
+         {"zkx12p08: warning: - Map Warning : m.cfg : KEYFIELD= on line 2"}, 0, {}, {}},
+        {"a folder skips what is no interchange",
+         {{"in/a.x12", kFiveClaims}, {"in/README", "disable the job first\n"}, {"in/empty", ""},
+          {"in/sub/b.x12", kFiveClaims}},
+         "--build-tables s.dbs && zk --parse in s.dbs", "parse.log",
+         {" - Not an Interchange, Skipped : in/README", " - Not an Interchange, Skipped : in/empty",
+          " - Sub-Folder Skipped : in/sub", "Added Record Key=E "},
+         {}, 0, {"in/README", "in/empty"}, {}},
+        {"a probe of an empty file", {{"src.x12", ""}}, "--probe src.x12", "",
+         {}, {"Interchange       : not readable: the file is empty"}, 1, {}, {}},
+        {"a probe of clashing delimiters", {{"src.x12", with_byte(kFiveClaims, 104, '~')}},
+         "--probe src.x12", "", {},
+         {"not readable: clashing delimiters (ISA16 and the segment terminator are both ~)"}, 1,
+         {}, {}},
+        {"a probe of a cut file", {{"src.x12", kFiveClaims.substr(0, kFiveClaims.size() - 10)}}, "--probe src.x12",
+         "", {}, {"Envelope          : IEA missing for ISA13 000000001"}, 1, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir(true);
+        write_file(dir / "m.cfg", kBadInputMap);
+        write_file(dir / "s.dbs", kBadInputSchema);
+        for (const File& f : c.files) {
+            std::filesystem::create_directories(
+                std::filesystem::path(dir / f.path).parent_path());
+            write_file(dir / f.path, f.content);
+        }
+        // "zk" in a command stands for the program, for a second run.
+        std::string command = c.command;
+        for (size_t at; (at = command.find("zk --")) != std::string::npos;)
+            command.replace(at, 2, ZK_PROGRAM);
+        Ran ran = run(command);
+        if (c.status != kNotChecked) {
+            EXPECT_EQ(ran.status, c.status) << ran.out;
+        }
+        const std::string log = c.log.empty() ? "" : read_file(dir / c.log);
+        for (const std::string& line : c.log_lines)
+            EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+        for (const std::string& line : c.output_lines)
+            EXPECT_NE(ran.out.find(line), std::string::npos) << line << "\n" << ran.out;
+        // A refused source gets no map probes and no invented delimiters.
+        if (log.find(" - Not a Readable Interchange") != std::string::npos) {
+            EXPECT_EQ(log.find(" - X12 Version/Transaction Detected"), std::string::npos);
+        }
+        EXPECT_EQ(log.find(" - Parameter 1 and 2 are empty."), std::string::npos);
+        for (const std::string& name : c.untouched) {
+            auto written = std::find_if(c.files.begin(), c.files.end(),
+                                        [&](const File& f) { return f.path == name; });
+            ASSERT_NE(written, c.files.end()) << name;
+            EXPECT_EQ(read_file(dir / name), written->content) << name;
+        }
+        for (const std::string& name : c.absent)
+            EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+    }
 }
 
 }  // namespace

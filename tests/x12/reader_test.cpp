@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/files.h"
+#include "x12/envelope.h"
 #include "platform/ui.h"
 
 namespace zk::x12 {
@@ -272,6 +273,134 @@ TEST_F(ReaderFiles, FindsTheIsaOfAFileAndReadsItsDelimiters) {
     }
     EXPECT_EQ(CTL39400J(write("in.x12", isa()), 4, 0), " ");
     EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(ReaderFiles, InterchangeHeadTellsWhatKeepsAFileFromBeingRead) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        HeadProblem problem;
+        bool meant_as_interchange;
+        std::string reason;
+    };
+    const std::string whole = isa() + kGs + "~";
+    const Case cases[] = {
+        {"an interchange", whole, HeadProblem::kNone, true, ""},
+        {"a byte-order mark and a blank line first", "\xEF\xBB\xBF\r\n" + whole,
+         HeadProblem::kNone, true, ""},
+        {"line feeds as terminators", isa('*', ':', '\n') + kGs + "\n", HeadProblem::kNone, true,
+         ""},
+        {"an empty file", "", HeadProblem::kEmpty, false, "the file is empty"},
+        {"a text", "Read me first.\n", HeadProblem::kNoIsa, false, "no ISA segment"},
+        {"a text with the letters isa", "Please disable the job.\n", HeadProblem::kShortIsa,
+         false, "short ISA segment (an ISA holds 16 elements in 106 bytes)"},
+        {"a 71-byte ISA", "ISA*00**00**ZZ*S*ZZ*R*230101*1253*U*00401*000000001*0*T*:~" + kGs +
+                              "~ST*837*1~",
+         HeadProblem::kShortIsa, true, "short ISA segment (an ISA holds 16 elements in 106 bytes)"},
+        {"a file ending inside the ISA", isa().substr(0, 105), HeadProblem::kShortIsa, true,
+         "short ISA segment (an ISA holds 16 elements in 106 bytes)"},
+        {"element separator as terminator", isa('*', ':', '*') + kGs,
+         HeadProblem::kClashingDelimiters, true,
+         "clashing delimiters (element separator and segment terminator are both *)"},
+        {"ISA16 as element separator", isa('*', '*', '~') + kGs, HeadProblem::kClashingDelimiters,
+         true, "clashing delimiters (ISA16 and the element separator are both *)"},
+        {"ISA16 as terminator", isa('*', '\n', '\n') + kGs, HeadProblem::kClashingDelimiters,
+         true, "clashing delimiters (ISA16 and the segment terminator are both \\n)"},
+    };
+    for (const Case& c : cases) {
+        for (const InterchangeHead& head :
+             {check_interchange(c.bytes), read_interchange_head(write("in.x12", c.bytes))}) {
+            EXPECT_EQ(head.problem, c.problem) << c.name;
+            EXPECT_EQ(head.meant_as_interchange(), c.meant_as_interchange) << c.name;
+            EXPECT_EQ(head.reason(), c.reason) << c.name;
+        }
+    }
+    // The head gives what the parser uses: the ISA position and the delimiters.
+    InterchangeHead head = read_interchange_head(write("in.x12", "\r\n" + isa('|', '^', '\n')));
+    EXPECT_EQ(head.isa_position, 2);
+    EXPECT_EQ(std::string({head.delimiters.terminator, head.delimiters.element,
+                           head.delimiters.component}),
+              "\n|^");
+    EXPECT_EQ(read_interchange_head(path("absent.x12")).problem, HeadProblem::kEmpty);
+}
+
+TEST(SegmentReaderEnd, TellsWhetherTheFileEndsInMidSegment) {
+    struct Case {
+        std::string bytes;
+        bool cut;
+    };
+    const Case cases[] = {{"A~B~", false},     {"A~B~\r\n", false}, {"A~B~\x1a", false},
+                          {"A~B~IE", true},    {"A~B", true},       {"", false},
+                          {"A~B~ \t\n ", false}};
+    for (const Case& c : cases) {
+        for (std::size_t piece : {1u, 3u, 4096u}) {
+            int fd = ::memfd_create("segments", 0);
+            ASSERT_EQ(::write(fd, c.bytes.data(), c.bytes.size()),
+                      static_cast<ssize_t>(c.bytes.size()));
+            SegmentReader reader(piece);
+            ASSERT_TRUE(reader.open("/proc/self/fd/" + std::to_string(fd)));
+            ::close(fd);
+            std::string_view segment;
+            while (reader.next(segment)) {
+            }
+            EXPECT_EQ(reader.ends_in_mid_segment(), c.cut) << c.bytes << " piece " << piece;
+        }
+    }
+}
+
+TEST(EnvelopeCheck, NamesWhatIsMissingOrDoesNotAgree) {
+    struct Case {
+        const char* name;
+        std::string segments;  // "~" between segments, "*" between elements
+        bool cut;
+        bool complete;
+        std::string faults;
+    };
+    const std::string isa13 = isa().substr(0, 105);
+    const std::string set = "ST*837*0001~BHT*1~SE*3*0001~";
+    const Case cases[] = {
+        {"a whole interchange", isa13 + "~GS*HC*S*R*D*T*7~" + set + "GE*1*7~IEA*1*000000001~",
+         false, true, ""},
+        {"control numbers with other leading zeros",
+         isa13 + "~GS*HC*S*R*D*T*007~" + set + "GE*1*7~IEA*1*1~", false, true, ""},
+        {"two interchanges", isa13 + "~GS*HC*S*R*D*T*7~" + set + "GE*1*7~IEA*1*000000001~" +
+                                 isa13 + "~GS*HC*S*R*D*T*7~" + set + "GE*1*7~IEA*1*000000001~",
+         false, true, ""},
+        {"a byte-order mark in front of the ISA",
+         "\xEF\xBB\xBF" + isa13 + "~GS*HC*S*R*D*T*7~" + set + "GE*1*7~IEA*1*000000001~", false,
+         true, ""},
+        {"cut in the second set",
+         isa13 + "~GS*HC*S*R*D*T*7~" + set + "ST*837*0002~BHT*1~", true, false,
+         "IEA missing for ISA13 000000001; GE missing for GS06 7; SE missing for ST02 0002; the "
+         "file ends in mid-segment"},
+        {"SE missing before the next ST, GE present",
+         isa13 + "~GS*HC*S*R*D*T*7~ST*837*0001~" + set + "GE*2*7~IEA*1*000000001~", false, true,
+         "SE missing for ST02 0001"},
+        {"counts and control numbers that disagree, twice",
+         isa13 + "~GS*HC*S*R*D*T*7~ST*837*0001~SE*5*0009~ST*837*0002~SE*9*0002~GE*3*8~" +
+             "IEA*2*000000002~",
+         false, true,
+         "SE01 5 but the set ST02 0001 has 2 segments (2 times); SE02 0009 differs from ST02 "
+         "0001; GE01 3 but the group GS06 7 has 2 sets; GE02 8 differs from GS06 7; IEA01 2 but "
+         "the interchange ISA13 000000001 has 1 groups; IEA02 000000002 differs from ISA13 "
+         "000000001"},
+        {"no ISA at all", "GS*HC*S*R*D*T*1~ST*837*1~SE*2*1~GE*1*1~", false, false, "no ISA segment"},
+    };
+    for (const Case& c : cases) {
+        EnvelopeCheck check;
+        for (std::string_view segment : split_all(c.segments, '~')) {
+            std::vector<std::string_view> elements;
+            std::size_t start = 0;
+            for (std::size_t at; (at = segment.find('*', start)) != std::string_view::npos;
+                 start = at + 1)
+                elements.push_back(segment.substr(start, at - start));
+            elements.push_back(segment.substr(start));
+            check.segment(elements);
+        }
+        check.finish(c.cut);
+        EXPECT_EQ(check.complete(), c.complete) << c.name;
+        EXPECT_EQ(check.faults(), c.faults) << c.name;
+    }
 }
 
 TEST_F(ReaderFiles, StartsWithIsaLooksAtTheFirstThreeBytesOnly) {
