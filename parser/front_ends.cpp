@@ -366,6 +366,7 @@ FrontEndResult CTLD48503(const FrontEndCall& call) {
             };
             for (std::string& path :
                  folder_sources(request.source, call.separator, interchange, log)) {
+                if (platform::ui().progress_cancelled()) break;
                 ParseRequest one = request;
                 one.source = std::move(path);
                 run_engine(one, settings, log, result);
@@ -497,6 +498,7 @@ FrontEndResult CTLD48403(const FrontEndCall& call) {
             // Only files that begin with "ISA" are converted.
             for (const std::string& source : folder_sources(request.source, call.separator,
                                                            x12::CTL39400AK, log)) {
+                if (platform::ui().progress_cancelled()) break;
                 std::string output = output_name(source);
                 if (options.out_file.empty() && options.overwrite && file_exists(output) &&
                     std::remove(output.c_str()) == 0)
