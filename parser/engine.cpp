@@ -444,7 +444,8 @@ void X12Parse::run() {
     output_ = start_output(request_, settings_, map_, tables_, outcome_.log);
     trace_start();
     segment_loop();
-    if (readable) report_envelope();
+    // A cancelled walk stopped early: its envelope says nothing about the file.
+    if (readable && !outcome_.cancelled) report_envelope();
     if (output_) {
         output_->finish(outcome_.log);
         outcome_.output_failures += output_->failures();
