@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake make ninja-build pkg-config git
+  g++ clang cmake make ninja-build pkg-config git
   libgtest-dev libgmock-dev googletest
   libsodium-dev libcurl4-openssl-dev
   unixodbc unixodbc-dev libsqliteodbc odbc-postgresql

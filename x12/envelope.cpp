@@ -86,36 +86,39 @@ void EnvelopeCheck::segment(std::span<const std::string_view> elements) {
     } else if (id == "SE") {
         if (!in_st_) return;
         in_st_ = false;
-        const std::string_view count = element_of(elements, 1);
-        if (!same_count(count, segments_))
-            fault(kSeCount, "SE01 " + std::string(count) + " but the set ST02 " + st02_ + " has " +
-                                std::to_string(segments_) + " segments");
-        const std::string_view control = element_of(elements, 2);
-        if (!same_control_number(control, st02_))
-            fault(kSeControl, "SE02 " + std::string(control) + " differs from ST02 " + st02_);
+        compare_trailer(elements, {"SE", "set", "ST02", "segments", kSeCount, kSeControl},
+                        segments_, st02_);
     } else if (id == "GE") {
         close_set();
         if (!in_gs_) return;
         in_gs_ = false;
-        const std::string_view count = element_of(elements, 1);
-        if (!same_count(count, sets_))
-            fault(kGeCount, "GE01 " + std::string(count) + " but the group GS06 " + gs06_ +
-                                " has " + std::to_string(sets_) + " sets");
-        const std::string_view control = element_of(elements, 2);
-        if (!same_control_number(control, gs06_))
-            fault(kGeControl, "GE02 " + std::string(control) + " differs from GS06 " + gs06_);
+        compare_trailer(elements, {"GE", "group", "GS06", "sets", kGeCount, kGeControl}, sets_,
+                        gs06_);
     } else if (id == "IEA") {
         close_group();
         if (!in_isa_) return;
         in_isa_ = false;
-        const std::string_view count = element_of(elements, 1);
-        if (!same_count(count, groups_))
-            fault(kIeaCount, "IEA01 " + std::string(count) + " but the interchange ISA13 " +
-                                 isa13_ + " has " + std::to_string(groups_) + " groups");
-        const std::string_view control = element_of(elements, 2);
-        if (!same_control_number(control, isa13_))
-            fault(kIeaControl, "IEA02 " + std::string(control) + " differs from ISA13 " + isa13_);
+        compare_trailer(elements,
+                        {"IEA", "interchange", "ISA13", "groups", kIeaCount, kIeaControl},
+                        groups_, isa13_);
     }
+}
+
+void EnvelopeCheck::compare_trailer(std::span<const std::string_view> elements,
+                                    const Trailer& trailer, long long counted,
+                                    const std::string& control) {
+    const std::string id(trailer.id);
+    const std::string_view count = element_of(elements, 1);
+    if (!same_count(count, counted))
+        fault(trailer.count_fault, id + "01 " + std::string(count) + " but the " +
+                                       std::string(trailer.unit) + " " +
+                                       std::string(trailer.header) + " " + control + " has " +
+                                       std::to_string(counted) + " " +
+                                       std::string(trailer.counted));
+    const std::string_view number = element_of(elements, 2);
+    if (!same_control_number(number, control))
+        fault(trailer.control_fault, id + "02 " + std::string(number) + " differs from " +
+                                         std::string(trailer.header) + " " + control);
 }
 
 void EnvelopeCheck::finish(bool cut) {

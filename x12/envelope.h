@@ -39,6 +39,16 @@ class EnvelopeCheck {
         kIeaControl,
         kFaultKinds
     };
+    // How a trailer is compared with what its header opened.
+    struct Trailer {
+        std::string_view id;       // "SE"
+        std::string_view unit;     // "set"
+        std::string_view header;   // "ST02": the control number it must repeat
+        std::string_view counted;  // "segments": what its element 1 counts
+        Fault count_fault, control_fault;
+    };
+    void compare_trailer(std::span<const std::string_view> elements, const Trailer& trailer,
+                         long long counted, const std::string& control);
     void fault(Fault kind, std::string text);
     void close_set();
     void close_group();
