@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <tuple>
 
@@ -341,6 +343,117 @@ TEST(X12GenerationXml, ReaderEdgeCases) {
         Generated run = generate_text(dir, "XML", map, c.xml);
         EXPECT_EQ(body_of(run.x12), c.body) << c.what;
         EXPECT_TRUE(well_formed(run.x12)) << c.what;
+    }
+}
+
+TEST(X12GenerationCsv, QuotedValuesHeadingAndBlankLines) {
+    // The level-4 REF comes with the last record the first pass counted.
+    std::string map = map_text({"X12TRANSACTIONTYPE=837P", "FIELD=ID,5", "FIELD=NAME,20",
+                                "SEGMENT=2,CLM,$ID", "SEGMENT=2,NM1,IL,1,$NAME",
+                                "SEGMENT=4,REF,EA,$ID"});
+    struct Case {
+        const char* what;
+        std::string csv, options, body;
+    };
+    const Case cases[] = {
+        {"quoted values hold commas and quotes; other values are taken as they stand",
+         "C1,\"SMITH, JR\"\r\nC2,\"O\"\"BRIEN\" X\r\nC3,plain\"quote\r\nC4,\"\"\"JANE\"\"\"\r\n", "",
+         "CLM*C1~NM1*IL*1*SMITH, JR~CLM*C2~NM1*IL*1*O\"BRIEN X~CLM*C3~NM1*IL*1*plain\"quote~"
+         "CLM*C4~NM1*IL*1*\"JANE\"~REF*EA*C4~"},
+        {"a quoted line break stays in its record", "C1,\"TWO\r\nLINES\"\nC2,B\n", "",
+         "CLM*C1~NM1*IL*1*TWO  LINES~CLM*C2~NM1*IL*1*B~REF*EA*C2~"},
+        {"with HO the heading is no record", "CLAIMID,NAME\r\nC1,A\r\n", "HO",
+         "CLM*C1~NM1*IL*1*A~REF*EA*C1~"},
+        {"without HO the heading is a record", "CLAIMID,NAME\r\nC1,A\r\n", "",
+         "CLM*CLAIMID~NM1*IL*1*NAME~CLM*C1~NM1*IL*1*A~REF*EA*C1~"},
+        {"empty lines and lines of blanks and commas are no records",
+         "C1,A\r\n\r\n , ,\r\nC2,B\r\n,\r\n", "", "CLM*C1~NM1*IL*1*A~CLM*C2~NM1*IL*1*B~REF*EA*C2~"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir(true);
+        Generated run = generate_text(dir, "CSV", map, c.csv, c.options);
+        // The body as written (the X12 reader would turn commas into blanks).
+        const size_t st = run.x12.find("~ST*");
+        const size_t body = run.x12.find('~', st + 1) + 1;
+        EXPECT_EQ(run.x12.substr(body, run.x12.find("SE*", body) - body), c.body) << c.what;
+        EXPECT_TRUE(well_formed(run.x12)) << c.what;
+    }
+}
+
+// Runs Debian's python3 on `script` with the file `arg`; its standard output,
+// or nothing when python3 is not there.
+std::optional<std::string> python(const TempDir& dir, const std::string& script,
+                                  const std::string& arg) {
+    if (!std::filesystem::exists("/usr/bin/python3")) return std::nullopt;
+    write_file(dir / "read.py", script);
+    std::string command =
+        "/usr/bin/python3 '" + (dir / "read.py") + "' '" + arg + "' > '" + (dir / "py.out") + "'";
+    if (std::system(command.c_str()) != 0) return "python3 failed";
+    return read_file(dir / "py.out");
+}
+
+// Values an independent CSV or XML reader could misread, through X12 -> CSV
+// -> X12 and X12 -> XML -> X12: what Python's csv module and XML parser read
+// from the files, and what comes back into the interchange.
+TEST(X12GenerationRoundTrip, ValuesThroughCsvAndXmlAndBack) {
+    const std::string map = map_text({"X12TRANSACTIONTYPE=837P", "VERSION=5010", "KEYFIELD=CLM",
+                                      "FIELD=ID,5,CLM,,,1", "FIELD=NAME,20,NM1,IL,2,3",
+                                      "SEGMENT=2,CLM,$ID", "SEGMENT=2,NM1,IL,1,$NAME"});
+    struct Case {
+        std::string value;     // NM103 of the source
+        std::string csv_line;  // the record's CSV line
+        std::string xml_read;  // NAME as an XML parser reads it, in UTF-8
+        std::string encoding;  // of the XML prolog
+        std::string from_xml;  // NM103 after X12 -> XML -> X12
+    };
+    const Case cases[] = {
+        {"O\"BRIEN", "C1,\"O\"\"BRIEN\"", "O\"BRIEN", "ISO-8859-1", "O\"BRIEN"},
+        {"\"JANE\"", "C1,\"\"\"JANE\"\"\"", "\"JANE\"", "ISO-8859-1", "\"JANE\""},
+        {"A&B <C>", "C1,A&B <C>", "A&B <C>", "ISO-8859-1", "A&B <C>"},
+        {"A\x01"
+         "B\x1F",
+         "C1,A\x01"
+         "B\x1F",
+         "A B ", "ISO-8859-1", "A B"},
+        {"MU\xC3\x91OZ", "C1,MU\xC3\x91OZ", "MU\xC3\x91OZ", "UTF-8", "MU\xC3\x91OZ"},
+        {"MU\xD1OZ", "C1,MU\xD1OZ", "MU\xC3\x91OZ", "ISO-8859-1", "MU\xD1OZ"},
+    };
+    const std::string read_csv =
+        "import csv, sys\n"
+        "rows = list(csv.reader(open(sys.argv[1], newline='', encoding='latin-1')))\n"
+        "sys.stdout.buffer.write(rows[1][1].encode('latin-1'))\n";
+    const std::string read_xml =
+        "import sys, xml.etree.ElementTree as ET\n"
+        "sys.stdout.buffer.write(ET.parse(sys.argv[1]).getroot().find('CLAIM/NAME').text"
+        ".encode('utf-8'))\n";
+    for (const Case& c : cases) {
+        TempDir dir(true);
+        const std::string source = test::interchange("CLM*C1~NM1*IL*1*" + c.value + "~");
+        write_file(dir / "in.x12", source);
+        write_file(dir / "t.cfg", map);
+        EngineSettings settings;
+        settings.map_name = dir / "t.cfg";
+        settings.progress_mode = 1;
+        const std::string expected = "CLM*C1~NM1*IL*1*" + c.value + "~";
+
+        CTL48400A({"X12,CSV", dir / "in.x12", "", "HO", dir / "1.csv"}, settings);
+        EXPECT_EQ(read_file(dir / "1.csv"), "ID,NAME\r\n" + c.csv_line + "\r\n") << c.value;
+        if (auto read = python(dir, read_csv, dir / "1.csv")) {
+            EXPECT_EQ(*read, c.value);
+        }
+        CTL48400A({"CSV,X12", dir / "1.csv", "", "HO", dir / "2.x12"}, settings);
+        EXPECT_EQ(body_of(read_file(dir / "2.x12")), expected) << c.value;
+
+        CTL48400A({"X12,XML", dir / "in.x12", "", "", dir / "1.xml"}, settings);
+        std::string xml = read_file(dir / "1.xml");
+        EXPECT_TRUE(xml.starts_with("<?xml version=\"1.0\"  encoding=\"" + c.encoding + "\"?>\r\n"))
+            << c.value;
+        if (auto read = python(dir, read_xml, dir / "1.xml")) {
+            EXPECT_EQ(*read, c.xml_read);
+        }
+        CTL48400A({"XML,X12", dir / "1.xml", "", "", dir / "3.x12"}, settings);
+        EXPECT_EQ(body_of(read_file(dir / "3.x12")), "CLM*C1~NM1*IL*1*" + c.from_xml + "~")
+            << c.value;
     }
 }
 
