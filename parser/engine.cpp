@@ -897,8 +897,7 @@ void generate_from_source(const ParseRequest& request, const EngineSettings& set
                 [&](const Map& first_record) {
                     return envelope_values(bytes, xml, map_file, &first_record);
                 },
-                options,
-                [&file](std::string_view text) { return file.write(text); }, &trace);
+                options, [&file](std::string_view text) { return file.write(text); }, &trace);
             outcome.records = stats.records;
             outcome.highest_line_count = stats.highest_line_count;
             if (stats.write_failed) {

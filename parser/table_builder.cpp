@@ -53,11 +53,11 @@ std::string create_key_index(odbc::Connection& connection, const TableDef& t) {
     if (column.empty())
         return "Unable to Create Index : " + index + " : " + t.key_column +
                " is no column of the table";
-    auto made = connection.execute("CREATE INDEX " + connection.quote(index) + " ON " +
-                                   connection.quote(t.name) + " (" + connection.quote(column) + ")");
+    auto made =
+        connection.execute("CREATE INDEX " + connection.quote(index) + " ON " +
+                           connection.quote(t.name) + " (" + connection.quote(column) + ")");
     if (made.ok()) return "Create Index : " + index;
-    return "Unable to Create Index : " + index + " : " +
-           std::string(trim(made.status().message));
+    return "Unable to Create Index : " + index + " : " + std::string(trim(made.status().message));
 }
 
 }  // namespace
@@ -148,8 +148,8 @@ std::string CTL48501(const std::string& schema_path, const std::string& separato
             for (size_t c = 0; c < t.columns.size(); ++c) {
                 fields.push_back({names[c], 'C', widths[c], 0});
                 if (!iequals(names[c], t.columns[c].substr(0, 10)))
-                    line("Field " + std::to_string(c + 1) + " : " + t.columns[c] +
-                         " Renamed To " + names[c]);
+                    line("Field " + std::to_string(c + 1) + " : " + t.columns[c] + " Renamed To " +
+                         names[c]);
                 // The key column's field, by its schema name.
                 if (!key_found && iequals(t.columns[c], t.key_column)) {
                     key_name = names[c];

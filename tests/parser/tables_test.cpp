@@ -164,7 +164,8 @@ TEST_P(TablesTest, RecordsLandInTheTableWithTheirKeys) {
     EXPECT_TRUE(outcome.all_written()) << (outcome.problems.empty() ? "" : outcome.problems[0]);
     EXPECT_EQ(rows_of(b, dir_.path(), t),
               (std::vector<std::vector<std::string>>{{"A1", "O'NE;IL", "10"}, {"B2", "LEE", ""}}));
-    EXPECT_NE(outcome.log.text().find("Added Record Key=B2 Record Number 2\r\n"), std::string::npos);
+    EXPECT_NE(outcome.log.text().find("Added Record Key=B2 Record Number 2\r\n"),
+              std::string::npos);
 }
 
 TEST_P(TablesTest, LookupSkipsKeysAlreadyPresent) {
@@ -178,9 +179,9 @@ TEST_P(TablesTest, LookupSkipsKeysAlreadyPresent) {
         ParseOutcome second = parse();
         EXPECT_EQ(rows_of(b, dir_.path(), t).size(), 3u) << index;
         if (!b.dbf) {
-            EXPECT_NE(
-                second.log.text().find(std::string("xindex(") + index[5] + ") Select Field=ID  Data=C3"),
-                std::string::npos);
+            EXPECT_NE(second.log.text().find(std::string("xindex(") + index[5] +
+                                             ") Select Field=ID  Data=C3"),
+                      std::string::npos);
         }
     }
 }
@@ -258,9 +259,9 @@ TEST_P(TablesTest, CollidingColumnNamesStaySeparateInDbfTables) {
     const Backend& b = GetParam();
     if (!b.dbf) GTEST_SKIP() << "SQL columns keep their whole names";
     std::string t = table();
-    std::string schema = schema_text(
-        b, dir_.path(), t, {"ID", "BILLINGPROVIDERID", "BILLINGPROVIDERNAME", "BILLINGPROVIDERZIP"},
-        "");
+    std::string schema =
+        schema_text(b, dir_.path(), t,
+                    {"ID", "BILLINGPROVIDERID", "BILLINGPROVIDERNAME", "BILLINGPROVIDERZIP"}, "");
     // The key column is a renamed one.
     schema.replace(schema.find("KEYFIELD=ID"), 11, "KEYFIELD=BILLINGPROVIDERNAME");
     write_file(dir_ / "s.dbs", schema);
@@ -279,8 +280,8 @@ TEST_P(TablesTest, CollidingColumnNamesStaySeparateInDbfTables) {
     EXPECT_TRUE(outcome.all_written()) << (outcome.problems.empty() ? "" : outcome.problems[0]);
 
     dbf::IndexKind kind = b.name == "DbfCdx" ? dbf::IndexKind::Cdx : dbf::IndexKind::Ntx;
-    auto dbf = dbf::Table::open(dir_ / (t + ".dbf"),
-                                {.access = dbf::Access::ReadOnly, .index = kind});
+    auto dbf =
+        dbf::Table::open(dir_ / (t + ".dbf"), {.access = dbf::Access::ReadOnly, .index = kind});
     ASSERT_TRUE(dbf.ok()) << dbf.status().message();
     std::vector<std::string> names;
     for (const dbf::Field& f : dbf->fields()) names.push_back(f.name);
@@ -312,11 +313,13 @@ TEST_P(TablesTest, SqlKeyColumnIsIndexed) {
     write_file(dir_ / "s.dbs", schema_text(b, dir_.path(), t, {"ID", "NAME"}, "") +
                                    more(t + "X", {"NAME"}) + more(t + "Y", {"ID"}));
     odbc::Environment env;
-    auto c = env.connect(b.name == "SQLite" ? "Driver={SQLite3};Database=" + (dir_ / "db.sqlite") + ";"
-                                            : pg("ZK_PG_CONNECTION"));
+    auto c =
+        env.connect(b.name == "SQLite" ? "Driver={SQLite3};Database=" + (dir_ / "db.sqlite") + ";"
+                                       : pg("ZK_PG_CONNECTION"));
     ASSERT_TRUE(c.ok());
     c->execute("DROP TABLE " + c->quote(t + "Z"));
-    ASSERT_TRUE(c->execute("CREATE TABLE " + c->quote(t + "Z") + " (" + c->quote("ID") + " char(4))").ok());
+    ASSERT_TRUE(
+        c->execute("CREATE TABLE " + c->quote(t + "Z") + " (" + c->quote("ID") + " char(4))").ok());
     ASSERT_TRUE(c->execute("CREATE INDEX " + c->quote(t + "Y_ID") + " ON " + c->quote(t + "Z") +
                            " (" + c->quote("ID") + ")")
                     .ok());
@@ -335,10 +338,10 @@ TEST_P(TablesTest, SqlKeyColumnIsIndexed) {
               std::string::npos)
         << log;
 
-    auto indexes = c->query(b.name == "SQLite"
-                                ? "SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ?"
-                                : "SELECT indexdef FROM pg_indexes WHERE tablename = ?",
-                            {t});
+    auto indexes = c->query(
+        b.name == "SQLite" ? "SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ?"
+                           : "SELECT indexdef FROM pg_indexes WHERE tablename = ?",
+        {t});
     ASSERT_TRUE(indexes.ok()) << indexes.status().message;
     ASSERT_EQ(indexes->rows.size(), 1u);
     EXPECT_NE(indexes->rows[0][0]->find("(\"ID\")"), std::string::npos) << *indexes->rows[0][0];
@@ -360,7 +363,7 @@ TEST(TableWriter, SqlValuesLongerThanTheirFieldAreCutWithAnAlert) {
     settings.progress_mode = 1;
     ParseOutcome outcome = CTL48400A({"X12,ODBC", dir / "in.x12", "", "", ""}, settings);
     EXPECT_NE(outcome.log.text().find("** ALERT:(Truncated Data)- Field NAME\r\n"
-                               "** Field Width=8 Data Width=11\r\n"),
+                                      "** Field Width=8 Data Width=11\r\n"),
               std::string::npos);
     EXPECT_EQ(rows_of(sqlite, dir.path(), "CUT"),
               (std::vector<std::vector<std::string>>{{"A1", "BARTHOLO"}}));
