@@ -1,5 +1,7 @@
 // CSV and XML outputs: one line or one <CLAIM> block per record (or per
 // service line with "SL"/"ML"), columns and tags in field-table order.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -18,6 +20,8 @@ constexpr std::string_view kXmlPrologUtf8 = "<?xml version=\"1.0\"  encoding=\"U
 // True when the source's bytes above 127 form valid UTF-8: the XML output
 // then declares UTF-8, otherwise ISO-8859-1.
 bool utf8_source(const std::string& path) {
+    // A source the engine could not read has had its file error message.
+    if (::access(path.c_str(), R_OK) != 0) return false;
     MappedFile source;
     if (!source.open(path)) return false;
     return is_utf8_beyond_ascii(source.bytes());
