@@ -54,17 +54,6 @@ char repetition_separator(const EnvelopeValues& envelope) {
     return std::isalnum(c) || std::isspace(c) ? 0 : isa11[0];
 }
 
-// A value read from the source holds no delimiter of the interchange: each
-// becomes a blank, so a value can neither end its segment or element nor
-// split into components or repeats.
-void blank_delimiters(std::string& value, const x12::Delimiters& d, char repetition) {
-    for (char& c : value) {
-        if (c == d.terminator || c == d.element || c == d.component ||
-            (repetition != 0 && c == repetition))
-            c = ' ';
-    }
-}
-
 // `s` cut or padded with blanks to `width`.
 std::string fit_width(std::string s, std::size_t width) {
     s.resize(width, ' ');
@@ -378,16 +367,29 @@ bool field_has_value(const Map& map, int field) {
 }
 
 // Appends `value` to `out` as an element value: trimmed of blanks, with the
-// terminator, the element separator and line breaks turned into blanks (a value
-// must not end its element or segment early).
-void append_clean(std::string& out, std::string_view value, const x12::Delimiters& d) {
-    auto blank = [&d](char c) {
-        return is_blank_char(c) || c == d.terminator || c == d.element || c == '\r' || c == '\n';
+// terminator, the element separator, line breaks and the bytes of
+// `also_blank` turned into blanks (a value must not end its element or
+// segment early, nor split into components or repeats).
+void append_clean(std::string& out, std::string_view value, const x12::Delimiters& d,
+                  std::string_view also_blank = {}) {
+    auto unsafe = [&](char c) {
+        return c == d.terminator || c == d.element || c == '\r' || c == '\n' ||
+               also_blank.find(c) != std::string_view::npos;
     };
-    while (!value.empty() && blank(value.front())) value.remove_prefix(1);
-    while (!value.empty() && blank(value.back())) value.remove_suffix(1);
-    for (char c : value)
-        out += (c == d.terminator || c == d.element || c == '\r' || c == '\n') ? ' ' : c;
+    while (!value.empty() && (is_blank_char(value.front()) || unsafe(value.front())))
+        value.remove_prefix(1);
+    while (!value.empty() && (is_blank_char(value.back()) || unsafe(value.back())))
+        value.remove_suffix(1);
+    for (char c : value) out += unsafe(c) ? ' ' : c;
+}
+
+// The bytes a field value must not hold besides the terminator and the
+// element separator: the sub-element separator and, when there is one, the
+// repetition separator.
+std::string value_delimiters(const x12::Delimiters& d, char repetition) {
+    std::string bytes(1, d.component);
+    if (repetition != 0) bytes += repetition;
+    return bytes;
 }
 
 // Appends the segment of `plan` (identifier and elements, no terminator) to
@@ -395,7 +397,8 @@ void append_clean(std::string& out, std::string_view value, const x12::Delimiter
 // produced: its condition unmet, a required field empty, or no element with a
 // value. The counters advance only for a produced segment.
 bool append_evaluated(const SegmentPlan& plan, const Map& map, GenerationCounters& counters,
-                      const x12::Delimiters& d, std::string& out, std::string& scratch) {
+                      const x12::Delimiters& d, std::string_view field_delimiters,
+                      std::string& out, std::string& scratch) {
     if (plan.id.empty()) return false;
     if (plan.conditional && !field_has_value(map, plan.condition_field)) return false;
     const std::size_t start = out.size();
@@ -414,10 +417,10 @@ bool append_evaluated(const SegmentPlan& plan, const Map& map, GenerationCounter
                 append_clean(out, e.literal, d);
                 break;
             case ElementPlan::kValue:
-                append_clean(out, field_value(map, e.field), d);
+                append_clean(out, field_value(map, e.field), d, field_delimiters);
                 break;
             case ElementPlan::kRequired:
-                append_clean(out, field_value(map, e.field), d);
+                append_clean(out, field_value(map, e.field), d, field_delimiters);
                 if (out.size() == element_start) {
                     out.resize(start);
                     return false;
@@ -429,11 +432,17 @@ bool append_evaluated(const SegmentPlan& plan, const Map& map, GenerationCounter
                 std::size_t used = 0;
                 for (std::size_t i = 0; i < e.parts.size(); ++i) {
                     const CompositePart& p = e.parts[i];
-                    std::string_view part =
-                        p.field >= 0 ? field_value(map, p.field) : std::string_view(p.literal);
                     if (i > 0) scratch += d.component;
-                    scratch += part;
-                    if (!trim_blanks(part).empty()) used = scratch.size();
+                    const std::size_t part_start = scratch.size();
+                    if (p.field < 0) {
+                        scratch += p.literal;
+                    } else {
+                        // A field's value stays one component.
+                        for (char c : field_value(map, p.field))
+                            scratch += field_delimiters.find(c) == std::string_view::npos ? c : ' ';
+                    }
+                    if (!trim_blanks(std::string_view(scratch).substr(part_start)).empty())
+                        used = scratch.size();
                 }
                 scratch.resize(used);
                 append_clean(out, scratch, d);
@@ -487,7 +496,7 @@ void append_envelope_segment(std::string& out, std::string_view id,
 class RecordGenerator {
   public:
     RecordGenerator(const Map& map, const x12::Delimiters& d, bool line_breaks)
-        : map_(map), d_(d), line_breaks_(line_breaks) {
+        : map_(map), d_(d), line_breaks_(line_breaks), field_delimiters_(value_delimiters(d, 0)) {
         for (const TemplateRow& row : map.segment_templates) {
             int level = template_level(row);
             if (level == 3)
@@ -515,6 +524,11 @@ class RecordGenerator {
         return lines;
     }
 
+    // ISA11 when the envelope makes it a repetition separator (0: none).
+    void set_repetition_separator(char repetition) {
+        field_delimiters_ = value_delimiters(d_, repetition);
+    }
+
   private:
     const std::vector<SegmentPlan>& plans_of_line(int line) {
         auto it = by_line_.find(line);
@@ -529,7 +543,8 @@ class RecordGenerator {
               DebugTrace* trace) {
         for (const SegmentPlan& plan : plans) {
             std::size_t start = out.size();
-            if (!append_evaluated(plan, map_, counters, d_, out, scratch_)) continue;
+            if (!append_evaluated(plan, map_, counters, d_, field_delimiters_, out, scratch_))
+                continue;
             if (trace) trace->line("- Segment = " + out.substr(start));
             out += d_.terminator;
             if (line_breaks_) out += kCrLf;
@@ -540,6 +555,7 @@ class RecordGenerator {
     const Map& map_;
     x12::Delimiters d_;
     bool line_breaks_;
+    std::string field_delimiters_;  // bytes a field value must not hold (see value_delimiters)
     std::array<std::vector<SegmentPlan>, 5> fixed_;
     std::vector<const TemplateRow*> line_rows_;
     std::unordered_map<int, std::vector<SegmentPlan>> by_line_;
@@ -673,7 +689,8 @@ TemplateSegment CTL48400I(const TemplateRow& row, const Map& map, int line,
     TemplateSegment segment;
     std::string text;
     std::string scratch;
-    if (!append_evaluated(compile_segment(row, map, line), map, counters, d, text, scratch))
+    if (!append_evaluated(compile_segment(row, map, line), map, counters, d,
+                          value_delimiters(d, 0), text, scratch))
         return segment;
     // Values never hold the element separator, so the text splits back exactly.
     std::vector<std::string_view> items = split(text, d.element);
@@ -739,7 +756,6 @@ GenerationStats generate_interchange(
     DebugTrace* trace) {
     GenerationStats stats;
     const x12::Delimiters d;
-    const char repetition = repetition_separator(envelope);
     std::string buffer;
     auto hand_on = [&](bool last) {
         if (stats.write_failed || (!last && buffer.size() < kWritePiece)) return;
@@ -748,16 +764,17 @@ GenerationStats generate_interchange(
     };
     // The header is made once the first record's values are in the fields,
     // which may carry envelope values.
+    RecordGenerator generator(map, d, options.line_breaks);
     std::optional<EnvelopeValues> envelope;
     auto start_interchange = [&] {
         if (envelope) return;
         envelope = envelope_of(map);
         buffer = CTL48400E(map.transaction_type, map.version, options.line_breaks, d, *envelope);
+        generator.set_repetition_separator(repetition_separator(*envelope));
     };
 
     Progress progress(options.progress, source.size());
     GenerationCounters counters;
-    RecordGenerator generator(map, d, options.line_breaks);
 
     // First pass: count the records.
     if (options.xml_source) {
@@ -813,7 +830,6 @@ GenerationStats generate_interchange(
                 const std::vector<int>* targets = fields.find(tag.name);
                 if (targets && (tag.self_closing || closes_at_next_tag(source, tag))) {
                     text_after(source, tag, value);
-                    blank_delimiters(value, d, repetition);
                     for (int i : *targets) map.fields[static_cast<std::size_t>(i)].value = value;
                 }
             }
@@ -830,10 +846,8 @@ GenerationStats generate_interchange(
         while (!stats.write_failed && records.next(values, count)) {
             if (!std::exchange(heading, false) && !blank_record(values, count)) {
                 // Columns beyond the last field are ignored.
-                for (std::size_t column = 0; column < count && column < field_count; ++column) {
+                for (std::size_t column = 0; column < count && column < field_count; ++column)
                     map.fields[column].value.swap(values[column]);
-                    blank_delimiters(map.fields[column].value, d, repetition);
-                }
                 generate_record();
             }
             progress.at(2, records.position());

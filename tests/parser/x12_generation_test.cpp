@@ -213,7 +213,7 @@ TEST(X12GenerationTemplates, ElementTemplates) {
          "2,NM1,$A",
          {{"A", "X*Y~Z:W"}},
          0,
-         "NM1*X Y Z:W"},
+         "NM1*X Y Z W"},
         {"level 3 appends the line number",
          "3,SV2:$REV,$REV,%HC;$PROC:$PROC",
          {{"REV2", "0450"}, {"PROC2", "99283"}, {"REV", "NO"}},
