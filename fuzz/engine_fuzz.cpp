@@ -22,19 +22,34 @@
 
 namespace {
 
-// The folder of the run: the default maps, the source and the outputs.
-const std::string& work_folder() {
-    static const std::string folder = [] {
+// The folder of the run: the default maps, the source and the outputs;
+// removed when the run ends.
+class WorkFolder {
+  public:
+    WorkFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "zk-fuzz-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) std::abort();
+        path_ = pattern;
         for (int transaction : {zk::kMap837P, zk::kMap837I, zk::kMap835}) {
-            std::ofstream map(pattern + "/" + std::to_string(transaction) + ".cfg",
-                              std::ios::binary);
+            std::ofstream map(path_ + "/" + std::to_string(transaction) + ".cfg", std::ios::binary);
             map << zk::build_map_body(zk::automatic_map_options(transaction, zk::kVersion5010));
         }
-        return pattern;
-    }();
-    return folder;
+    }
+    ~WorkFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+const std::string& work_folder() {
+    static const WorkFolder folder;
+    return folder.path();
 }
 
 std::string read_whole(const std::string& path) {
@@ -106,14 +121,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     settings.map_name = map;
     settings.progress_mode = 1;
 
+    // A source that is refused as no interchange leaves no output at all.
     const std::string csv = folder + "/out.csv";
+    std::filesystem::remove(csv);
     zk::ParseOutcome to_csv =
         zk::CTL48400A({"X12,CSV", source, folder, options, csv}, settings);
+    if (!std::filesystem::exists(csv)) {
+        if (to_csv.records != 0) __builtin_trap();
+        return 0;
+    }
     // Without "SL" a record is one line; with it, one line per service line.
     const long long lines = count_of(read_whole(csv), "\r\n");
     if (options.empty() ? lines != to_csv.records : lines < to_csv.records) __builtin_trap();
 
     const std::string xml = folder + "/out.xml";
+    std::filesystem::remove(xml);
     zk::ParseOutcome to_xml =
         zk::CTL48400A({"X12,XML", source, folder, options, xml}, settings);
     const std::string text = read_whole(xml);
