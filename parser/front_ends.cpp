@@ -356,11 +356,11 @@ FrontEndResult CTLD48503(const FrontEndCall& call) {
 
         EngineSettings settings = engine_settings(options, call);
         settings.schema_path = schema;
-        if (kind == SourceKind::kNone || !schema_usable(schema, log, result)) {
-            // nothing to parse, or nowhere to put it
-        } else if (kind == SourceKind::kFile) {
+        // Nothing runs without a source, or without tables to receive its records.
+        const bool runs = kind != SourceKind::kNone && schema_usable(schema, log, result);
+        if (runs && kind == SourceKind::kFile) {
             run_engine(request, settings, log, result);
-        } else if (kind == SourceKind::kFolder) {
+        } else if (runs && kind == SourceKind::kFolder) {
             auto interchange = [](const std::string& path) {
                 return x12::read_interchange_head(path).meant_as_interchange();
             };
