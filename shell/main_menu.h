@@ -24,6 +24,7 @@ enum class Command {
     X12FileCompare,
     ParserExamples,
     ParserProjects,
+    X12FileConversion,
     DataDictionary,
     ViewParseLog,
     ViewBuildLog,
@@ -60,8 +61,5 @@ std::span<const Menu> main_menus();
 // Whether this build carries the function behind a command. Commands whose
 // window is not built yet stay in place, disabled.
 bool command_available(Command command);
-
-// The tooltip of an item whose function this build does not carry.
-inline constexpr std::string_view kNotAvailable = "Not available in this build";
 
 }  // namespace zk::shell
