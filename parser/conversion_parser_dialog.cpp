@@ -61,8 +61,8 @@ std::string ask_output_type(QWidget* owner) {
     return choose_among("Parser Output Type", {"CSV", "XML"}, owner);
 }
 
-ConversionParserDialog::ConversionParserDialog(const ParseRequest& request,
-                                               std::string data_folder, QWidget* owner)
+ConversionParserDialog::ConversionParserDialog(const ParseRequest& request, std::string data_folder,
+                                               QWidget* owner)
     : QDialog(owner), request_(request), data_folder_(std::move(data_folder)) {
     setWindowTitle(QStringLiteral("X12 Tessaline Parser"));
     setFont(platform::dialog_font(platform::DialogFont::Medium));
@@ -123,8 +123,7 @@ ConversionParserDialog::ConversionParserDialog(const ParseRequest& request,
         if (!path.empty()) source_->setText(q(path));
     });
     connect(destination_folder, &QPushButton::clicked, this, [this] {
-        take_folder(destination_,
-                    platform::ui().choose_folder("Destination Folder", data_folder_));
+        take_folder(destination_, platform::ui().choose_folder("Destination Folder", data_folder_));
     });
     connect(begin, &QPushButton::clicked, this, &QDialog::accept);
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);

@@ -24,7 +24,9 @@ namespace zk {
 
 namespace {
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 QPushButton* button(const char* caption, QWidget* parent) {
     auto* b = new QPushButton(QString::fromLatin1(caption), parent);
@@ -87,7 +89,8 @@ DatabaseParserDialog::DatabaseParserDialog(const ParseRequest& request, std::str
     auto* exit = button("Exit", this);
 
     auto* tools = new QHBoxLayout;
-    for (QPushButton* b : {select_schema, build, mapping_tool, schema_generator}) tools->addWidget(b);
+    for (QPushButton* b : {select_schema, build, mapping_tool, schema_generator})
+        tools->addWidget(b);
     tools->addStretch(1);
     tools->addWidget(begin);
     tools->addWidget(exit);
@@ -101,9 +104,8 @@ DatabaseParserDialog::DatabaseParserDialog(const ParseRequest& request, std::str
     connect(file, &QPushButton::clicked, this, [this] {
         choose_source(platform::ui().choose_file("Select X12 File", "*.*", data_folder_));
     });
-    connect(folder, &QPushButton::clicked, this, [this] {
-        choose_source(platform::ui().choose_folder("Source Folder", data_folder_));
-    });
+    connect(folder, &QPushButton::clicked, this,
+            [this] { choose_source(platform::ui().choose_folder("Source Folder", data_folder_)); });
     connect(select_schema, &QPushButton::clicked, this, &DatabaseParserDialog::select_schema);
     connect(build, &QPushButton::clicked, this, &DatabaseParserDialog::build_tables);
     connect(begin, &QPushButton::clicked, this, &QDialog::accept);

@@ -21,8 +21,7 @@ class DatabaseParserDialog : public QDialog {
     Q_OBJECT
   public:
     DatabaseParserDialog(const ParseRequest& request, std::string schema_path,
-                         std::string data_folder, std::string product_id,
-                         QWidget* owner = nullptr);
+                         std::string data_folder, std::string product_id, QWidget* owner = nullptr);
 
     // The request as "Begin" completes it (type "X12,ODBC", "SCHEMA=" options).
     ParseRequest request() const;

@@ -20,6 +20,8 @@ std::vector<std::string> schema_table_entries(const std::string& schema_path) {
     return entries;
 }
 
-bool folder_usable(const std::string& path) { return path.find(' ') == std::string::npos; }
+bool folder_usable(const std::string& path) {
+    return path.find(' ') == std::string::npos;
+}
 
 }  // namespace zk

@@ -58,8 +58,12 @@ constexpr Menu kMenus[] = {
 
 }  // namespace
 
-std::span<const ToolbarButton> toolbar_buttons() { return kToolbar; }
-std::span<const Menu> main_menus() { return kMenus; }
+std::span<const ToolbarButton> toolbar_buttons() {
+    return kToolbar;
+}
+std::span<const Menu> main_menus() {
+    return kMenus;
+}
 
 bool command_available(Command command) {
     switch (command) {

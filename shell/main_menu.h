@@ -35,14 +35,14 @@ enum class Command {
 struct ToolbarButton {
     std::string_view caption;
     std::string_view tooltip;
-    std::string_view message;       // empty: the button shows no message
-    std::string_view icon;          // resource name of its image
+    std::string_view message;  // empty: the button shows no message
+    std::string_view icon;     // resource name of its image
     Command command;
     std::string_view recent_section;  // its drop-down's section; empty: none
 };
 
 struct MenuItem {
-    std::string_view caption;       // empty: a separator
+    std::string_view caption;  // empty: a separator
     std::string_view message;
     Command command;
     // The recent list inserted right after this item, with its message.

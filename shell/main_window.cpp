@@ -19,21 +19,25 @@
 #include <iostream>
 
 #include "common/product.h"
+#include "parser/database_parser_dialog.h"
 #include "platform/desktop.h"
 #include "platform/qt_ui.h"
 #include "shell/information.h"
 #include "shell/information_dialog.h"
-#include "parser/database_parser_dialog.h"
 #include "utilities/log_viewing.h"
 
 // The icons of the program's resources, linked from a static library.
-static void load_icons() { Q_INIT_RESOURCE(zkx12p08); }
+static void load_icons() {
+    Q_INIT_RESOURCE(zkx12p08);
+}
 
 namespace zk::shell {
 
 namespace {
 
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
+QString q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
 
 std::string current_folder() {
     char buffer[4096];
@@ -46,7 +50,9 @@ QString two_rows(std::string_view caption) {
     size_t best = std::string::npos;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] != ' ') continue;
-        auto distance = [&](size_t at) { return at > text.size() / 2 ? at - text.size() / 2 : text.size() / 2 - at; };
+        auto distance = [&](size_t at) {
+            return at > text.size() / 2 ? at - text.size() / 2 : text.size() / 2 - at;
+        };
         if (best == std::string::npos || distance(i) < distance(best)) best = i;
     }
     if (best != std::string::npos) text[best] = '\n';
@@ -320,7 +326,8 @@ void MainWindow::open_documentation() {
         return;
     }
     std::string problem = platform::open_url(page);
-    if (!problem.empty()) platform::ui().message("Could not open " + page + " : " + problem, "Documentation");
+    if (!problem.empty())
+        platform::ui().message("Could not open " + page + " : " + problem, "Documentation");
 }
 
 void MainWindow::set_busy(bool busy) {

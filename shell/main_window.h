@@ -10,9 +10,9 @@
 
 #include <QMainWindow>
 
+#include "parser/front_ends.h"
 #include "shell/command_line.h"
 #include "shell/main_menu.h"
-#include "parser/front_ends.h"
 #include "shell/recent_files.h"
 
 class QAction;

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "parser/front_ends.h"
 #include "parser/database_parser_dialog.h"
+#include "parser/front_ends.h"
 #include "platform/ui.h"
 #include "shell/recent_files.h"
 #include "support/gui_test_support.h"

@@ -28,8 +28,8 @@
 #include "platform/ui.h"
 #include "shell/information_dialog.h"
 #include "support/gui_test_support.h"
-#include "utilities/select_table_dialog.h"
 #include "support/test_support.h"
+#include "utilities/select_table_dialog.h"
 
 namespace zk::shell {
 namespace {
@@ -41,7 +41,8 @@ using test::write_file;
 
 std::vector<std::string> texts_of(const QMenu* menu) {
     std::vector<std::string> texts;
-    for (QAction* a : menu->actions()) texts.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+    for (QAction* a : menu->actions())
+        texts.push_back(a->isSeparator() ? "-" : a->text().toStdString());
     return texts;
 }
 
@@ -99,14 +100,27 @@ TEST(MainWindow, MenusHoldEveryItemWithItsMessageOnAFreshStart) {
     QMenu* exit = menu_named(window, "Exit");
     ASSERT_TRUE(functions && exit);
     // No recent-list file: no lists and no separators after their commands.
-    EXPECT_EQ(texts_of(functions),
-              (std::vector<std::string>{
-                  "Database Parser", "Clear Database Parser File List", "-", "ANSI X12 EDI Viewer",
-                  "Clear Viewer File List", "-", "ODBC Viewer", "Clear ODBC File List", "-",
-                  "DBF Viewer", "X12 File De-Identifier", "X12 File Information",
-                  "X12 File Compare", "Database Parser Examples", "Database Parser Projects",
-                  "X12 File Conversion", "Data Dictionary", "View Parse Log", "View Build Log", "Documentation",
-                  "Information"}));
+    EXPECT_EQ(texts_of(functions), (std::vector<std::string>{"Database Parser",
+                                                             "Clear Database Parser File List",
+                                                             "-",
+                                                             "ANSI X12 EDI Viewer",
+                                                             "Clear Viewer File List",
+                                                             "-",
+                                                             "ODBC Viewer",
+                                                             "Clear ODBC File List",
+                                                             "-",
+                                                             "DBF Viewer",
+                                                             "X12 File De-Identifier",
+                                                             "X12 File Information",
+                                                             "X12 File Compare",
+                                                             "Database Parser Examples",
+                                                             "Database Parser Projects",
+                                                             "X12 File Conversion",
+                                                             "Data Dictionary",
+                                                             "View Parse Log",
+                                                             "View Build Log",
+                                                             "Documentation",
+                                                             "Information"}));
     EXPECT_EQ(texts_of(exit), std::vector<std::string>{"Quit Application"});
 
     const std::pair<const char*, const char*> messages[] = {
@@ -124,13 +138,15 @@ TEST(MainWindow, MenusHoldEveryItemWithItsMessageOnAFreshStart) {
     QAction* dbf = action_named(functions, "DBF Viewer");
     EXPECT_FALSE(dbf->isEnabled());
     EXPECT_EQ(dbf->toolTip(), "Not available in this build");
-    for (const char* caption : {"Information", "View Parse Log", "View Build Log", "X12 File Conversion"})
+    for (const char* caption :
+         {"Information", "View Parse Log", "View Build Log", "X12 File Conversion"})
         EXPECT_TRUE(action_named(functions, caption)->isEnabled()) << caption;
 }
 
 TEST(MainWindow, MenuListsFollowTheirCommandAndClearingEmptiesMenuAndFile) {
     TempDir dir(true);
-    write_file("ZKX12P08.mru", "[Database-Files]\n1=/in/a.x12\n2=/in/b.x12\n[ODBC-Table]\n1=claims\n");
+    write_file("ZKX12P08.mru",
+               "[Database-Files]\n1=/in/a.x12\n2=/in/b.x12\n[ODBC-Table]\n1=claims\n");
     MainWindow window({dir.path(), dir.path(), {}});
     QMenu* functions = menu_named(window, "Functions");
     std::vector<std::string> texts = texts_of(functions);
@@ -170,7 +186,8 @@ TEST(MainWindow, InformationScreenShowsTheFoldersOfThisMoment) {
         dialog->findChild<QPushButton*>()->click();  // "Continue"
     });
     ZKINFO(nullptr, "ZKX12P08", "/where/it/started", dir.path(), "");
-    EXPECT_NE(std::find(labels.begin(), labels.end(), "Data Directory : " + dir.path()), labels.end());
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "Data Directory : " + dir.path()),
+              labels.end());
     EXPECT_NE(std::find(labels.begin(), labels.end(), "Base Directory : /where/it/started"),
               labels.end());
     EXPECT_NE(std::find(labels.begin(), labels.end(), "   Version: 1.25C-31"), labels.end());
@@ -197,7 +214,8 @@ TEST(MainWindow, QuitApplicationEndsAfterAboutOneSecond) {
 void copy_sample(const TempDir& dir) {
     for (const char* name : {"claims837p.x12", "claims837p.cfg", "sample.dbs"})
         std::filesystem::copy_file(std::string(ZK_SAMPLES) + "/" + name, dir / name);
-    ASSERT_TRUE(CTL48501(dir / "sample.dbs", "/", dir.path()).starts_with("Build Tables Complete."));
+    ASSERT_TRUE(
+        CTL48501(dir / "sample.dbs", "/", dir.path()).starts_with("Build Tables Complete."));
 }
 
 std::uint64_t claims_written(const TempDir& dir) {
@@ -243,7 +261,8 @@ TEST(MainWindow, MenuHandsOverTheCommandLineParameters) {
     copy_sample(dir);
     platform::ScriptedUi ui;
     platform::ScopedUi installed(ui);
-    MainWindow window({dir.path(), dir.path(),
+    MainWindow window({dir.path(),
+                       dir.path(),
                        {"X12,ODBC", dir / "claims837p.x12", "", "SCHEMA=" + (dir / "sample.dbs")}});
     install_parser_dialogs(dir.path(), "ZKX12P08", &window);
     // A dialog that opened anyway is noted and left.
@@ -283,7 +302,7 @@ TEST(MainWindow, RecentEntriesOpenTheDialogWithTheEntryAsSource) {
     EXPECT_EQ(presets, (std::vector<std::string>{"/in/b.x12", "/in/a.x12"}));
     // "Exit" clears the type: nothing runs, and leaving says so.
     EXPECT_EQ(ui.messages(), (std::vector<std::string>{"Parser Output Type Required.",
-                                                      "Parser Output Type Required."}));
+                                                       "Parser Output Type Required."}));
     EXPECT_FALSE(std::filesystem::exists(dir / "CLAIMS.dbf"));
 }
 

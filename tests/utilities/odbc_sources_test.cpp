@@ -28,7 +28,9 @@ std::string attribute(const std::string& text, std::string_view key) {
 }
 
 // Data source names unique to this process.
-std::string dsn(const std::string& base) { return "zk_" + base + "_" + std::to_string(getpid()); }
+std::string dsn(const std::string& base) {
+    return "zk_" + base + "_" + std::to_string(getpid());
+}
 
 // ODBCINI (user data sources) and ODBCSYSINI (system data sources and the
 // drivers, copied from the system's list) point into a folder of the test
@@ -38,13 +40,13 @@ std::string dsn(const std::string& base) { return "zk_" + base + "_" + std::to_s
 class PrivateOdbcIni : public ::testing::Environment {
   public:
     void SetUp() override {
-        std::string text = "[" + dsn("empty") + "]\nDriver=SQLite3\nDatabase=" +
-                           (dir_ / "empty.sqlite") + "\n[" + dsn("sqlite") +
-                           "]\nDriver=SQLite3\nDatabase=" + (dir_ / "claims.sqlite") + "\n";
+        std::string text =
+            "[" + dsn("empty") + "]\nDriver=SQLite3\nDatabase=" + (dir_ / "empty.sqlite") + "\n[" +
+            dsn("sqlite") + "]\nDriver=SQLite3\nDatabase=" + (dir_ / "claims.sqlite") + "\n";
         if (const char* pg = std::getenv("ZK_PG_CONNECTION"))
             text += "[" + dsn("pg") + "]\nDriver=" + attribute(pg, "Driver") +
-                    "\nServername=" + attribute(pg, "Server") + "\nPort=" +
-                    attribute(pg, "Port") + "\nDatabase=" + attribute(pg, "Database") + "\n";
+                    "\nServername=" + attribute(pg, "Server") + "\nPort=" + attribute(pg, "Port") +
+                    "\nDatabase=" + attribute(pg, "Database") + "\n";
         write_file(dir_ / "user.ini", text);
         std::error_code ignored;
         std::filesystem::copy_file("/etc/odbcinst.ini", dir_ / "odbcinst.ini", ignored);
@@ -101,8 +103,8 @@ TEST(OpeningCheck, AConnectionThatDidNotOpenRaisesTheOdbcErrorAlert) {
     platform::ScopedUi scoped(ui);
     odbc::Environment environment;
     // The list's "No Data Sets Available" taken as a data source name.
-    auto attempt = environment.connect(odbc::data_source_connection_string(
-        "", std::string(kNoDataSets), "", ""));
+    auto attempt = environment.connect(
+        odbc::data_source_connection_string("", std::string(kNoDataSets), "", ""));
     ASSERT_FALSE(attempt);
     odbc::Connection& connection = attempt.value();
     EXPECT_EQ(CTL33500H(connection), 0);
@@ -116,7 +118,8 @@ TEST(OpeningCheck, ADataSourceWithoutTablesRaisesTheTableSelectionAlert) {
     platform::ScriptedUi ui;
     platform::ScopedUi scoped(ui);
     odbc::Environment environment;
-    auto connection = environment.connect(odbc::data_source_connection_string("", dsn("empty"), "", ""));
+    auto connection =
+        environment.connect(odbc::data_source_connection_string("", dsn("empty"), "", ""));
     ASSERT_TRUE(connection) << connection.status().message;
     EXPECT_EQ(CTL33500H(*connection), 0);
     EXPECT_FALSE(connection->is_open());
@@ -171,7 +174,8 @@ TEST_P(SourceTables, TheCheckCountsTheTablesAndTheChooserListsThem) {
 
 INSTANTIATE_TEST_SUITE_P(Drivers, SourceTables, ::testing::Values(Kind::kSqlite, Kind::kPostgres),
                          [](const ::testing::TestParamInfo<Kind>& row) {
-                             return std::string(row.param == Kind::kSqlite ? "SQLite" : "PostgreSQL");
+                             return std::string(row.param == Kind::kSqlite ? "SQLite"
+                                                                           : "PostgreSQL");
                          });
 
 }  // namespace
