@@ -124,8 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A source that is refused as no interchange leaves no output at all.
     const std::string csv = folder + "/out.csv";
     std::filesystem::remove(csv);
-    zk::ParseOutcome to_csv =
-        zk::CTL48400A({"X12,CSV", source, folder, options, csv}, settings);
+    zk::ParseOutcome to_csv = zk::CTL48400A({"X12,CSV", source, folder, options, csv}, settings);
     if (!std::filesystem::exists(csv)) {
         if (to_csv.records != 0) __builtin_trap();
         return 0;
@@ -136,8 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const std::string xml = folder + "/out.xml";
     std::filesystem::remove(xml);
-    zk::ParseOutcome to_xml =
-        zk::CTL48400A({"X12,XML", source, folder, options, xml}, settings);
+    zk::ParseOutcome to_xml = zk::CTL48400A({"X12,XML", source, folder, options, xml}, settings);
     const std::string text = read_whole(xml);
     if (!well_formed(text)) __builtin_trap();
     const long long claims = count_of(text, "<CLAIM>");

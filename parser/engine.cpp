@@ -263,7 +263,8 @@ void finish_source(const ParseRequest& request, const EngineSettings& settings,
             log_line(outcome,
                      " - Source File Kept, not every record was written : " + request.source);
         } else if (outcome.source_incomplete) {
-            log_line(outcome, " - Source File Kept, not a complete interchange : " + request.source);
+            log_line(outcome,
+                     " - Source File Kept, not a complete interchange : " + request.source);
         } else if (outcome.records == 0) {
             log_line(outcome, " - Source File Kept, no record was written : " + request.source);
         } else {

@@ -500,8 +500,8 @@ FrontEndResult CTLD48403(const FrontEndCall& call) {
                     log.timed(" -  Erased : " + out);
             }
             // Only files that begin with "ISA" are converted.
-            for (const std::string& source : folder_sources(request.source, call.separator,
-                                                           x12::CTL39400AK, log)) {
+            for (const std::string& source :
+                 folder_sources(request.source, call.separator, x12::CTL39400AK, log)) {
                 if (platform::ui().progress_cancelled()) break;
                 std::string output = output_name(source);
                 if (options.out_file.empty() && options.overwrite && file_exists(output) &&

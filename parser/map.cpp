@@ -139,10 +139,8 @@ struct KeyLine {
     KeyList Map::*list;
 };
 constexpr KeyLine kKeyLines[] = {
-    {"KEYFIELD=", &Map::key},
-    {"KEYHEADERFIELD=", &Map::header_key},
-    {"KEYLINEFIELD=", &Map::line_key},
-    {"KEYTRAILERFIELD=", &Map::trailer_key},
+    {"KEYFIELD=", &Map::key},          {"KEYHEADERFIELD=", &Map::header_key},
+    {"KEYLINEFIELD=", &Map::line_key}, {"KEYTRAILERFIELD=", &Map::trailer_key},
     {"KEYDOCFIELD=", &Map::doc_key},
 };
 constexpr std::size_t kKeyLineCount = std::size(kKeyLines);

@@ -397,8 +397,8 @@ std::string value_delimiters(const x12::Delimiters& d, char repetition) {
 // produced: its condition unmet, a required field empty, or no element with a
 // value. The counters advance only for a produced segment.
 bool append_evaluated(const SegmentPlan& plan, const Map& map, GenerationCounters& counters,
-                      const x12::Delimiters& d, std::string_view field_delimiters,
-                      std::string& out, std::string& scratch) {
+                      const x12::Delimiters& d, std::string_view field_delimiters, std::string& out,
+                      std::string& scratch) {
     if (plan.id.empty()) return false;
     if (plan.conditional && !field_has_value(map, plan.condition_field)) return false;
     const std::size_t start = out.size();
@@ -689,8 +689,8 @@ TemplateSegment CTL48400I(const TemplateRow& row, const Map& map, int line,
     TemplateSegment segment;
     std::string text;
     std::string scratch;
-    if (!append_evaluated(compile_segment(row, map, line), map, counters, d,
-                          value_delimiters(d, 0), text, scratch))
+    if (!append_evaluated(compile_segment(row, map, line), map, counters, d, value_delimiters(d, 0),
+                          text, scratch))
         return segment;
     // Values never hold the element separator, so the text splits back exactly.
     std::vector<std::string_view> items = split(text, d.element);

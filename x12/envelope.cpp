@@ -63,8 +63,8 @@ void EnvelopeCheck::segment(std::span<const std::string_view> elements) {
     if (in_st_) ++segments_;
     const std::string_view id = elements[0];
     // Bytes in front of the first ISA (a byte-order mark) stay in its identifier.
-    const bool isa = id == "ISA" || (!seen_isa_ && id.size() >= 3 &&
-                                     iequals(id.substr(id.size() - 3), "ISA"));
+    const bool isa =
+        id == "ISA" || (!seen_isa_ && id.size() >= 3 && iequals(id.substr(id.size() - 3), "ISA"));
     if (!isa && (id.size() < 2 || id.size() > 3)) return;
     if (isa) {
         close_interchange();
@@ -98,8 +98,7 @@ void EnvelopeCheck::segment(std::span<const std::string_view> elements) {
         close_group();
         if (!in_isa_) return;
         in_isa_ = false;
-        compare_trailer(elements,
-                        {"IEA", "interchange", "ISA13", "groups", kIeaCount, kIeaControl},
+        compare_trailer(elements, {"IEA", "interchange", "ISA13", "groups", kIeaCount, kIeaControl},
                         groups_, isa13_);
     }
 }
@@ -110,11 +109,10 @@ void EnvelopeCheck::compare_trailer(std::span<const std::string_view> elements,
     const std::string id(trailer.id);
     const std::string_view count = element_of(elements, 1);
     if (!same_count(count, counted))
-        fault(trailer.count_fault, id + "01 " + std::string(count) + " but the " +
-                                       std::string(trailer.unit) + " " +
-                                       std::string(trailer.header) + " " + control + " has " +
-                                       std::to_string(counted) + " " +
-                                       std::string(trailer.counted));
+        fault(trailer.count_fault,
+              id + "01 " + std::string(count) + " but the " + std::string(trailer.unit) + " " +
+                  std::string(trailer.header) + " " + control + " has " + std::to_string(counted) +
+                  " " + std::string(trailer.counted));
     const std::string_view number = element_of(elements, 2);
     if (!same_control_number(number, control))
         fault(trailer.control_fault, id + "02 " + std::string(number) + " differs from " +

@@ -349,8 +349,7 @@ InterchangeHead check_interchange(std::string_view bytes) {
         head.problem = bytes.empty() ? HeadProblem::kEmpty : HeadProblem::kNoIsa;
         return head;
     }
-    return check_isa(bytes.substr(at, kIsaBytes), static_cast<long>(at), bytes.substr(0, at),
-                     true);
+    return check_isa(bytes.substr(at, kIsaBytes), static_cast<long>(at), bytes.substr(0, at), true);
 }
 
 InterchangeHead read_interchange_head(const std::string& path) {
@@ -366,8 +365,8 @@ InterchangeHead read_interchange_head(const std::string& path) {
             break;
         case IsaScan::kNone: {
             char first = 0;
-            head.problem = read_at(file.get(), &first, 1, 0) == 1 ? HeadProblem::kNoIsa
-                                                                  : HeadProblem::kEmpty;
+            head.problem =
+                read_at(file.get(), &first, 1, 0) == 1 ? HeadProblem::kNoIsa : HeadProblem::kEmpty;
             return head;
         }
         case IsaScan::kReadFailed:

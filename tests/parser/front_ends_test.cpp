@@ -94,9 +94,9 @@ TEST(DatabaseFrontEnd, FolderSourcesRunOncePerFileAndMissingSourcesAreReported) 
     EXPECT_EQ(result.engine_runs, 2);
     const std::string log = result.log.text();
     EXPECT_NE(log.find(" - The source is a Folder.\r\n"), std::string::npos);
-    for (const char* skipped : {"Sub-Folder Skipped : %/in/sub\r\n",
-                                "Not an Interchange, Skipped : %/in/README\r\n",
-                                "Not an Interchange, Skipped : %/in/empty.x12\r\n"}) {
+    for (const char* skipped :
+         {"Sub-Folder Skipped : %/in/sub\r\n", "Not an Interchange, Skipped : %/in/README\r\n",
+          "Not an Interchange, Skipped : %/in/empty.x12\r\n"}) {
         std::string line = skipped;
         line.replace(line.find('%'), 1, dir.path());
         EXPECT_NE(log.find(line), std::string::npos) << line;

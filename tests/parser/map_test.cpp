@@ -144,7 +144,8 @@ TEST(MapKeys, ListsUpperCasedLastWins) {
     // The repeated key line is reported; the others are said once.
     EXPECT_EQ(map.warnings, std::vector<std::string>{"KEYFIELD= on line 6 replaces the one on "
                                                      "line 1 (only the last one counts)"});
-    EXPECT_TRUE(parse_map("KEYFIELD=CLM\r\nKEYHEADERFIELD=HL\r\nFIELD=KEYFIELD=X").warnings.empty());
+    EXPECT_TRUE(
+        parse_map("KEYFIELD=CLM\r\nKEYHEADERFIELD=HL\r\nFIELD=KEYFIELD=X").warnings.empty());
     EXPECT_EQ(parse_map("KEYLINEFIELD=LX\nKEYLINEFIELD=SV1\nKEYLINEFIELD=SV2\n").warnings.size(),
               2u);
 }

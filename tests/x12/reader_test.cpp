@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "common/files.h"
-#include "x12/envelope.h"
 #include "platform/ui.h"
+#include "x12/envelope.h"
 
 namespace zk::x12 {
 namespace {
@@ -286,16 +286,16 @@ TEST_F(ReaderFiles, InterchangeHeadTellsWhatKeepsAFileFromBeingRead) {
     const std::string whole = isa() + kGs + "~";
     const Case cases[] = {
         {"an interchange", whole, HeadProblem::kNone, true, ""},
-        {"a byte-order mark and a blank line first", "\xEF\xBB\xBF\r\n" + whole,
-         HeadProblem::kNone, true, ""},
+        {"a byte-order mark and a blank line first", "\xEF\xBB\xBF\r\n" + whole, HeadProblem::kNone,
+         true, ""},
         {"line feeds as terminators", isa('*', ':', '\n') + kGs + "\n", HeadProblem::kNone, true,
          ""},
         {"an empty file", "", HeadProblem::kEmpty, false, "the file is empty"},
         {"a text", "Read me first.\n", HeadProblem::kNoIsa, false, "no ISA segment"},
-        {"a text with the letters isa", "Please disable the job.\n", HeadProblem::kShortIsa,
-         false, "short ISA segment (an ISA holds 16 elements in 106 bytes)"},
-        {"a 71-byte ISA", "ISA*00**00**ZZ*S*ZZ*R*230101*1253*U*00401*000000001*0*T*:~" + kGs +
-                              "~ST*837*1~",
+        {"a text with the letters isa", "Please disable the job.\n", HeadProblem::kShortIsa, false,
+         "short ISA segment (an ISA holds 16 elements in 106 bytes)"},
+        {"a 71-byte ISA",
+         "ISA*00**00**ZZ*S*ZZ*R*230101*1253*U*00401*000000001*0*T*:~" + kGs + "~ST*837*1~",
          HeadProblem::kShortIsa, true, "short ISA segment (an ISA holds 16 elements in 106 bytes)"},
         {"a file ending inside the ISA", isa().substr(0, 105), HeadProblem::kShortIsa, true,
          "short ISA segment (an ISA holds 16 elements in 106 bytes)"},
@@ -304,8 +304,8 @@ TEST_F(ReaderFiles, InterchangeHeadTellsWhatKeepsAFileFromBeingRead) {
          "clashing delimiters (element separator and segment terminator are both *)"},
         {"ISA16 as element separator", isa('*', '*', '~') + kGs, HeadProblem::kClashingDelimiters,
          true, "clashing delimiters (ISA16 and the element separator are both *)"},
-        {"ISA16 as terminator", isa('*', '\n', '\n') + kGs, HeadProblem::kClashingDelimiters,
-         true, "clashing delimiters (ISA16 and the segment terminator are both \\n)"},
+        {"ISA16 as terminator", isa('*', '\n', '\n') + kGs, HeadProblem::kClashingDelimiters, true,
+         "clashing delimiters (ISA16 and the segment terminator are both \\n)"},
     };
     for (const Case& c : cases) {
         for (const InterchangeHead& head :
@@ -318,8 +318,8 @@ TEST_F(ReaderFiles, InterchangeHeadTellsWhatKeepsAFileFromBeingRead) {
     // The head gives what the parser uses: the ISA position and the delimiters.
     InterchangeHead head = read_interchange_head(write("in.x12", "\r\n" + isa('|', '^', '\n')));
     EXPECT_EQ(head.isa_position, 2);
-    EXPECT_EQ(std::string({head.delimiters.terminator, head.delimiters.element,
-                           head.delimiters.component}),
+    EXPECT_EQ(std::string(
+                  {head.delimiters.terminator, head.delimiters.element, head.delimiters.component}),
               "\n|^");
     EXPECT_EQ(read_interchange_head(path("absent.x12")).problem, HeadProblem::kEmpty);
 }
@@ -329,8 +329,8 @@ TEST(SegmentReaderEnd, TellsWhetherTheFileEndsInMidSegment) {
         std::string bytes;
         bool cut;
     };
-    const Case cases[] = {{"A~B~", false},     {"A~B~\r\n", false}, {"A~B~\x1a", false},
-                          {"A~B~IE", true},    {"A~B", true},       {"", false},
+    const Case cases[] = {{"A~B~", false},      {"A~B~\r\n", false}, {"A~B~\x1a", false},
+                          {"A~B~IE", true},     {"A~B", true},       {"", false},
                           {"A~B~ \t\n ", false}};
     for (const Case& c : cases) {
         for (std::size_t piece : {1u, 3u, 4096u}) {
@@ -363,14 +363,15 @@ TEST(EnvelopeCheck, NamesWhatIsMissingOrDoesNotAgree) {
          false, true, ""},
         {"control numbers with other leading zeros",
          isa13 + "~GS*HC*S*R*D*T*007~" + set + "GE*1*7~IEA*1*1~", false, true, ""},
-        {"two interchanges", isa13 + "~GS*HC*S*R*D*T*7~" + set + "GE*1*7~IEA*1*000000001~" +
-                                 isa13 + "~GS*HC*S*R*D*T*7~" + set + "GE*1*7~IEA*1*000000001~",
+        {"two interchanges",
+         isa13 + "~GS*HC*S*R*D*T*7~" + set + "GE*1*7~IEA*1*000000001~" + isa13 +
+             "~GS*HC*S*R*D*T*7~" + set + "GE*1*7~IEA*1*000000001~",
          false, true, ""},
         {"a byte-order mark in front of the ISA",
          "\xEF\xBB\xBF" + isa13 + "~GS*HC*S*R*D*T*7~" + set + "GE*1*7~IEA*1*000000001~", false,
          true, ""},
-        {"cut in the second set",
-         isa13 + "~GS*HC*S*R*D*T*7~" + set + "ST*837*0002~BHT*1~", true, false,
+        {"cut in the second set", isa13 + "~GS*HC*S*R*D*T*7~" + set + "ST*837*0002~BHT*1~", true,
+         false,
          "IEA missing for ISA13 000000001; GE missing for GS06 7; SE missing for ST02 0002; the "
          "file ends in mid-segment"},
         {"SE missing before the next ST, GE present",
@@ -384,7 +385,8 @@ TEST(EnvelopeCheck, NamesWhatIsMissingOrDoesNotAgree) {
          "0001; GE01 3 but the group GS06 7 has 2 sets; GE02 8 differs from GS06 7; IEA01 2 but "
          "the interchange ISA13 000000001 has 1 groups; IEA02 000000002 differs from ISA13 "
          "000000001"},
-        {"no ISA at all", "GS*HC*S*R*D*T*1~ST*837*1~SE*2*1~GE*1*1~", false, false, "no ISA segment"},
+        {"no ISA at all", "GS*HC*S*R*D*T*1~ST*837*1~SE*2*1~GE*1*1~", false, false,
+         "no ISA segment"},
     };
     for (const Case& c : cases) {
         EnvelopeCheck check;
