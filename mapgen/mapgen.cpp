@@ -42,19 +42,28 @@ constexpr std::array<MapTransactionInfo, kMapTransactionCount> kTransactions = {
 }};
 
 // Key lines written after the type and version lines, by transaction index.
+// The claim maps give one record per CLM, the claim status maps one per TRN,
+// the eligibility maps one per subscriber or dependent; the subscriber (HL 22)
+// and patient or dependent (HL 23) loops are the loop levels 7 and 8, whose
+// values stay for every record of the loop.
 constexpr std::array<std::string_view, kMapTransactionCount> kKeyLines = {
-    "KEYHEADERFIELD=HL,,,20\nKEYFIELD=HL,,,22\nKEYDOCFIELD=CLM\nKEYLINEFIELD=SV2",  // 837I
-    "KEYFIELD=CLP\nKEYLINEFIELD=SVC",                                               // 835
-    "KEYFIELD=HL,,,22",                                                             // 276
-    "KEYHEADERFIELD=HL,,,20\nKEYFIELD=HL,,,22\nKEYLINEFIELD=SVC",                   // 277
-    "KEYFIELD=HL,,,22\nKEYLINEFIELD=EB",                                            // 270
-    "KEYHEADERFIELD=HL,,,20\nKEYFIELD=HL,,,22\nKEYLINEFIELD=EB",                    // 271
-    "KEYFIELD=HL,,,22\nKEYLINEFIELD=SV2",                                           // 278 request
-    "KEYFIELD=HL,,,22\nKEYLINEFIELD=SV2",                                           // 278 response
-    "KEYFIELD=INS\nKEYLINEFIELD=HD",                                                // 834
-    "KEYHEADERFIELD=HL,,,20\nKEYFIELD=HL,,,22\nKEYDOCFIELD=CLM\nKEYLINEFIELD=SV1",  // 837P
-    "KEYHEADERFIELD=HL,,,20\nKEYFIELD=SBR\nKEYDOCFIELD=CLM\nKEYLINEFIELD=SV3",      // 837D
-    "KEYHEADERFIELD=HL,,,20\nKEYFIELD=HL,,,22\nKEYLINEFIELD=SV2",                   // 820
+    "KEYHEADERFIELD=HL,,,20\nKEYFIELD=CLM\nKEYLEVELFIELD=7:8,HL,,,22\nKEYLEVELFIELD=8,HL,,,"
+    "23\nKEYDOCFIELD=CLM\nKEYLINEFIELD=SV2",                             // 837I
+    "KEYFIELD=CLP\nKEYLINEFIELD=SVC",                                    // 835
+    "KEYFIELD=TRN\nKEYLEVELFIELD=7:8,HL,,,22\nKEYLEVELFIELD=8,HL,,,23",  // 276
+    "KEYHEADERFIELD=HL,,,20\nKEYFIELD=TRN\nKEYLEVELFIELD=7:8,HL,,,22\nKEYLEVELFIELD=8,HL,,,"
+    "23\nKEYLINEFIELD=SVC",                                                     // 277
+    "KEYLEVELFIELD=0:7:8,HL,,,22\nKEYLEVELFIELD=0:8,HL,,,23\nKEYLINEFIELD=EB",  // 270
+    "KEYHEADERFIELD=HL,,,20\nKEYLEVELFIELD=0:7:8,HL,,,22\nKEYLEVELFIELD=0:8,HL,,,23\nKEYLINEFIELD="
+    "EB",                                  // 271
+    "KEYFIELD=HL,,,22\nKEYLINEFIELD=SV2",  // 278 request
+    "KEYFIELD=HL,,,22\nKEYLINEFIELD=SV2",  // 278 response
+    "KEYFIELD=INS\nKEYLINEFIELD=HD",       // 834
+    "KEYHEADERFIELD=HL,,,20\nKEYFIELD=CLM\nKEYLEVELFIELD=7:8,HL,,,22\nKEYLEVELFIELD=8,HL,,,"
+    "23\nKEYDOCFIELD=CLM\nKEYLINEFIELD=SV1",  // 837P
+    "KEYHEADERFIELD=HL,,,20\nKEYFIELD=CLM\nKEYLEVELFIELD=7:8,HL,,,22\nKEYLEVELFIELD=8,HL,,,"
+    "23\nKEYDOCFIELD=CLM\nKEYLINEFIELD=SV3",                       // 837D
+    "KEYHEADERFIELD=HL,,,20\nKEYFIELD=HL,,,22\nKEYLINEFIELD=SV2",  // 820
 };
 
 constexpr std::string_view kRule = "**************************************************";
