@@ -136,8 +136,9 @@ int run_command_line(int argc, char** argv) {
         if (flag == "--generate-map" && args.size() == 2) {
             std::string written = CTLD48600Q(args[1], 2);
             if (written.empty()) {
-                std::cerr << "zkx12p08: no default map matches " << args[1]
-                          << " (names such as 005010X222A2.cfg or 004010X091A1.cfg)\n";
+                std::cerr << "zkx12p08: " << args[1]
+                          << " names no single transaction's default map (names such as "
+                             "005010X222A2.cfg, 005010X279B.cfg or 004010X091A1.cfg)\n";
                 return 1;
             }
             std::cout << "Map written: " << written << '\n';

@@ -480,6 +480,10 @@ std::string CTL48400K(const std::string& path, bool debug) {
 }
 
 std::string transaction_probe(const std::string& path) {
+    return transaction_ids(path).st01;
+}
+
+TransactionIds transaction_ids(const std::string& path) {
     FileHandle file = open_for_reading(path, kOpenError);
     if (!file.ok()) return {};
     long long position = 1;
@@ -501,17 +505,24 @@ std::string transaction_probe(const std::string& path) {
     const char element = delimiters[0];
     const char terminator = delimiters[2];
 
-    // The splitting of the parser's stream, stopping at the first ST.
-    std::string result;
+    // The splitting of the parser's stream, stopping at the segment after the
+    // first ST.
+    TransactionIds result;
+    bool after_st = false;
     std::string segment;
     bool in_front = true;
     scan_pieces(file.get(), kReadError, [&](std::string_view piece) {
         for (char c : piece) {
             if (c == ',') c = ' ';
             if (c == terminator) {
-                if (CTL39400AU(segment, 0, element) == "ST") {
-                    result = CTL39400AU(segment, 1, element);
+                if (after_st) {
+                    if (CTL39400AU(segment, 0, element) == "BHT")
+                        result.bht02 = CTL39400AU(segment, 2, element);
                     return true;
+                }
+                if (CTL39400AU(segment, 0, element) == "ST") {
+                    result.st01 = CTL39400AU(segment, 1, element);
+                    after_st = true;
                 }
                 segment.clear();
                 in_front = true;

@@ -137,6 +137,15 @@ std::string CTL48400K(const std::string& path, bool debug);
 // identifier, such as "837"); empty when there is none.
 std::string transaction_probe(const std::string& path);
 
+// The transaction set identifier (ST01) of the first ST segment and, when the
+// segment right after it is a BHT, its BHT02 (the 278 tells a request, "13",
+// from a response, "11", there); empty texts for what is not found.
+struct TransactionIds {
+    std::string st01;
+    std::string bht02;
+};
+TransactionIds transaction_ids(const std::string& path);
+
 // True when the first three bytes of the file are "ISA" in any letter case.
 bool CTL39400AK(const std::string& path);
 
