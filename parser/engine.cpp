@@ -127,7 +127,7 @@ int CTL48400AA(const std::string& path, const x12::Delimiters& d, const Map& map
     int largest = 0;
     x12::SegmentReader reader;
     reader.open(path);
-    reader.set_terminator(d.terminator);
+    reader.set_delimiters(d);
     std::string_view segment;
     while (reader.next(segment)) {
         std::string_view id = x12::CTL39400AU(segment, 0, d.element);
@@ -425,7 +425,7 @@ void X12Parse::run() {
     if (readable) {
         delimiters_ = x12::read_delimiters(request_.source);
         if (trace_.on()) isa_position_ = x12::CTL39400AJ(request_.source) + 1;
-        source_.set_terminator(delimiters_.terminator);
+        source_.set_delimiters(delimiters_);
     }
 
     if (readable && has_option(request_.options, "ML")) {

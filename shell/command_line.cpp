@@ -71,7 +71,7 @@ int probe(const std::string& path) {
               << "Transaction (ST01): " << x12::transaction_probe(path) << '\n';
     x12::SegmentReader reader;
     reader.open(path);
-    reader.set_terminator(d.terminator);
+    reader.set_delimiters(d);
     std::string_view segment;
     long long count = 0;
     while (reader.next(segment)) ++count;

@@ -221,6 +221,47 @@ TEST(EngineRecords, LoopLevelsKeepTheirValuesForEveryRecordOfTheLoop) {
     }
 }
 
+// A comma-delimited and a UTF-16 interchange give the records of their
+// ordinary form, service-line expansion included.
+TEST(EngineSources, CommaDelimitedAndUtf16SourcesGiveTheOrdinaryRecords) {
+    const std::string map =
+        "KEYFIELD=CLM\r\nKEYLINEFIELD=LX\r\nFIELD=ID,5,CLM,,,1\r\nFIELD=NAME,9,NM1,IL,2,3\r\n"
+        "FIELD=PROC1,5,SV1,,,1,2,,,0,1\r\n";
+    const std::string ordinary = interchange(
+        "NM1*IL*1*SMITH~CLM*A*10~LX*1~SV1*HC:99213*10~LX*2~SV1*HC:87070*5~"
+        "CLM*B*20~NM1*IL*1*JONES~LX*1~SV1*HC:11111*7~");
+    auto replaced = [](std::string text, char from, char to) {
+        for (char& c : text)
+            if (c == from) c = to;
+        return text;
+    };
+    auto utf16 = [](std::string_view text, bool little) {
+        std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
+        for (char c : text) {
+            out += little ? c : '\0';
+            out += little ? '\0' : c;
+        }
+        return out;
+    };
+    // "ML" expands the lines and writes one row per service line.
+    const std::string expected =
+        "ID,NAME,PROC1\r\nA,SMITH,99213\r\nA,SMITH,87070\r\nB,JONES,11111\r\n";
+    const std::pair<const char*, std::string> sources[] = {
+        {"ordinary", ordinary},
+        {"comma elements", replaced(ordinary, '*', ',')},
+        {"comma components", replaced(ordinary, ':', ',')},
+        {"UTF-16 little-endian", utf16(ordinary, true)},
+        {"UTF-16 big-endian", utf16(ordinary, false)},
+        {"UTF-16 with comma elements", utf16(replaced(ordinary, '*', ','), true)},
+    };
+    for (const auto& [what, x12] : sources) {
+        TempDir dir(true);
+        ParseRun run = parse_text(dir, map, x12, "HO,ML");
+        EXPECT_EQ(run.output, expected) << what;
+        EXPECT_EQ(run.outcome.records, 2) << what;
+    }
+}
+
 TEST(EngineRecords, ValuesAreClearedAtEverySetEnd) {
     TempDir dir(true);
     std::string map = "KEYFIELD=CLM\r\nFIELD=ID,5,CLM,,,1\r\nFIELD=SRC,99,,,,,,,,5\r\n";
