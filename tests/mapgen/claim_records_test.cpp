@@ -1,7 +1,8 @@
 // One record per claim with the generated claim maps: a subscriber with two
 // claims, a subscriber with two dependents with one claim each, and a
 // subscriber who is the patient and then has a dependent, under two billing
-// providers, parsed into CSV, a DBF table and an SQLite table.
+// providers, parsed into CSV, a DBF table and an SQLite table. Likewise one
+// record per claim status item and per person of an eligibility response.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -116,6 +117,27 @@ test::Rows expected_columns(size_t count) {
     return rows;
 }
 
+// The values of the columns `names` in every data line of a CSV text whose
+// first line is its heading.
+test::Rows csv_columns(const std::string& csv, const std::vector<std::string>& names) {
+    std::vector<std::string_view> lines = split_lines(csv);
+    test::Rows rows;
+    if (lines.empty()) return rows;
+    std::vector<std::string_view> heading = split(lines[0], ',');
+    for (size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i].empty()) continue;
+        std::vector<std::string_view> values = split(lines[i], ',');
+        std::vector<std::string> row;
+        for (const std::string& name : names) {
+            size_t at = 0;
+            while (at < heading.size() && heading[at] != name) ++at;
+            row.emplace_back(at < values.size() ? values[at] : "<no column>");
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 class ClaimRecords : public testing::TestWithParam<ClaimMap> {
   protected:
     ClaimRecords() : dir_(true) {
@@ -160,24 +182,9 @@ TEST_P(ClaimRecords, EveryClaimIsOneRecordWithItsOwnPeople) {
         SCOPED_TRACE("CSV");
         ParseOutcome outcome = parse("X12,CSV", dir_ / "out.csv", "");
         EXPECT_EQ(outcome.records, static_cast<long long>(kExpected.size()));
-        const std::string csv = read_file(dir_ / "out.csv");
-        std::vector<std::string_view> lines = split_lines(csv);
-        ASSERT_FALSE(lines.empty());
-        std::vector<std::string_view> heading = split(lines[0], ',');
-        test::Rows rows;
-        for (size_t i = 1; i < lines.size(); ++i) {
-            if (lines[i].empty()) continue;
-            std::vector<std::string_view> values = split(lines[i], ',');
-            std::vector<std::string> row;
-            for (const std::string& column : kColumns) {
-                std::string name = column_name(m, column);
-                size_t at = 0;
-                while (at < heading.size() && heading[at] != name) ++at;
-                ASSERT_LT(at, values.size()) << name;
-                row.emplace_back(values[at]);
-            }
-            rows.push_back(row);
-        }
+        std::vector<std::string> names;
+        for (const std::string& column : kColumns) names.push_back(column_name(m, column));
+        test::Rows rows = csv_columns(read_file(dir_ / "out.csv"), names);
         EXPECT_EQ(rows, kExpected);
     }
     {
@@ -196,6 +203,45 @@ TEST_P(ClaimRecords, EveryClaimIsOneRecordWithItsOwnPeople) {
             for (std::string& value : row)
                 if (value == "<null>") value.clear();
         EXPECT_EQ(rows, kExpected);
+    }
+}
+
+TEST(ItemRecords, ClaimStatusAndEligibilityGiveOneRecordPerItem) {
+    struct Case {
+        int transaction;
+        std::string body;
+        std::vector<std::string> columns;
+        test::Rows records;
+    };
+    const std::string sources =
+        "HL*1**20*1~NM1*PR*2*PAYER*****PI*12345~HL*2*1*21*1~NM1*41*2*RECEIVER*****46*X1~";
+    const Case cases[] = {
+        // A subscriber with two claim status items, then a dependent with one.
+        {kMap277,
+         "ST*277*1~BHT*0010*08~" + sources +
+             "HL*3*2*19*1~NM1*1P*2*HOSPITAL*****XX*1~HL*4*3*22*1~NM1*IL*1*SMITH*FRED****MI*SUB1~"
+             "TRN*2*T1~STC*F1:65~TRN*2*T2~STC*F2:88~HL*5*4*23*0~NM1*QC*1*SMITH*KIM~TRN*2*T3~"
+             "STC*F1:20~",
+         {"SUBID", "CLAIMSTATUSCODE", "PATFNAME", "PATTRACENUMBER"},
+         {{"SUB1", "65", "", ""}, {"SUB1", "88", "", ""}, {"SUB1", "20", "KIM", "T3"}}},
+        // A subscriber and two dependents, each with their own benefits.
+        {kMap271,
+         "ST*271*1~BHT*0022*11~" + sources +
+             "HL*3*2*22*1~NM1*IL*1*DOE*JOHN****MI*SUB1~EB*1*IND*30~HL*4*3*23*0~NM1*03*1*DOE*ANN~"
+             "EB*1*IND*30~EB*6*IND*1~HL*5*3*23*0~NM1*03*1*DOE*BEN~EB*1*IND*88~",
+         {"SUBID", "DEPFNAME", "SERVICETYPE01", "SERVICETYPE02"},
+         {{"SUB1", "", "30", ""}, {"SUB1", "ANN", "30", "1"}, {"SUB1", "BEN", "88", ""}}},
+    };
+    for (const Case& c : cases) {
+        TempDir dir(true);
+        write_file(dir / "map.cfg",
+                   build_map_body(automatic_map_options(c.transaction, kVersion5010)));
+        write_file(dir / "in.x12", interchange(c.body, "005010X212", false));
+        EngineSettings settings;
+        settings.map_name = dir / "map.cfg";
+        settings.progress_mode = 1;
+        CTL48400A({"X12,CSV", dir / "in.x12", "", "HO", dir / "out.csv"}, settings);
+        EXPECT_EQ(csv_columns(read_file(dir / "out.csv"), c.columns), c.records) << c.transaction;
     }
 }
 
