@@ -40,15 +40,16 @@ struct KeyList {
 
 // A KEYLEVELFIELD= line. The levels 7 and up that it lists are loop levels:
 // their values are kept from record to record and cleared only when the key of
-// a line that lists their level matches (and at SE). When the key matches, the
-// open record is written first. A list that holds 0 also opens a new record at
-// that segment, for loops that are records of their own. Loops nest in number
-// order (7 encloses 8) and records nest inside every loop: a value lives no
-// longer than the innermost loop open when it was taken, so a loop-level value
-// taken after the claim key (KEYFIELD=) belongs to that claim and is cleared
-// with its record, and one taken in loop 8 is cleared when loop 8 ends. Other
-// numbers in the list are ignored; a map without such a line keeps every level
-// as it was.
+// a line that lists their level matches, when a header group begins
+// (KEYHEADERFIELD=) and at SE. When the key matches, the open record is
+// written first. A list that holds 0 also opens a new record at that segment,
+// for loops that are records of their own. Loops nest in number order (7
+// encloses 8) and records nest inside every loop: a value lives no longer than
+// the innermost loop open when it was taken, so a loop-level value taken after
+// the claim key (KEYFIELD=) belongs to that claim and is cleared with its
+// record, and one taken in loop 8 is cleared when loop 8 ends. Other numbers
+// in the list are ignored; a map without such a line keeps every level as it
+// was.
 struct LevelKey {
     std::vector<int> levels;  // the loop levels listed (7 and up), in the order written
     bool opens_record = false;
