@@ -235,14 +235,6 @@ TEST(EngineSources, CommaDelimitedAndUtf16SourcesGiveTheOrdinaryRecords) {
             if (c == from) c = to;
         return text;
     };
-    auto utf16 = [](std::string_view text, bool little) {
-        std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
-        for (char c : text) {
-            out += little ? c : '\0';
-            out += little ? '\0' : c;
-        }
-        return out;
-    };
     // "ML" expands the lines and writes one row per service line.
     const std::string expected =
         "ID,NAME,PROC1\r\nA,SMITH,99213\r\nA,SMITH,87070\r\nB,JONES,11111\r\n";
@@ -250,9 +242,9 @@ TEST(EngineSources, CommaDelimitedAndUtf16SourcesGiveTheOrdinaryRecords) {
         {"ordinary", ordinary},
         {"comma elements", replaced(ordinary, '*', ',')},
         {"comma components", replaced(ordinary, ':', ',')},
-        {"UTF-16 little-endian", utf16(ordinary, true)},
-        {"UTF-16 big-endian", utf16(ordinary, false)},
-        {"UTF-16 with comma elements", utf16(replaced(ordinary, '*', ','), true)},
+        {"UTF-16 little-endian", test::utf16(ordinary, true)},
+        {"UTF-16 big-endian", test::utf16(ordinary, false)},
+        {"UTF-16 with comma elements", test::utf16(replaced(ordinary, '*', ','), true)},
     };
     for (const auto& [what, x12] : sources) {
         TempDir dir(true);

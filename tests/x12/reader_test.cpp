@@ -17,6 +17,7 @@
 
 #include "common/files.h"
 #include "platform/ui.h"
+#include "support/test_support.h"
 
 namespace zk::x12 {
 namespace {
@@ -390,16 +391,6 @@ TEST(SegmentSplitter, CommasStayWhenACommaIsADelimiter) {
     }
 }
 
-// The interchange's text as UTF-16 with its byte-order mark.
-std::string utf16(std::string_view text, bool little) {
-    std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
-    for (char c : text) {
-        out += little ? c : '\0';
-        out += little ? '\0' : c;
-    }
-    return out;
-}
-
 // A comma-delimited or UTF-16 interchange reads as its ordinary form: the same
 // delimiters, probes and segments (the comma standing where "*" stood).
 TEST_F(ReaderFiles, CommaDelimitedAndUtf16InterchangesReadLikeTheirOrdinaryForm) {
@@ -415,9 +406,9 @@ TEST_F(ReaderFiles, CommaDelimitedAndUtf16InterchangesReadLikeTheirOrdinaryForm)
     const Case cases[] = {
         {"ordinary", ordinary, '*'},
         {"comma elements", commas, ','},
-        {"UTF-16 little-endian", utf16(ordinary, true), '*'},
-        {"UTF-16 big-endian", utf16(ordinary, false), '*'},
-        {"UTF-16 with comma elements", utf16(commas, true), ','},
+        {"UTF-16 little-endian", test::utf16(ordinary, true), '*'},
+        {"UTF-16 big-endian", test::utf16(ordinary, false), '*'},
+        {"UTF-16 with comma elements", test::utf16(commas, true), ','},
     };
     for (const Case& c : cases) {
         const std::string file = write("in.x12", c.bytes);
