@@ -802,11 +802,17 @@ void X12Parse::segment_loop() {
             if (now != percent) {
                 percent = now;
                 platform::ui().progress_set(percent);
+                if (platform::ui().progress_cancelled()) {
+                    // The records written so far stay; the claim in hand is dropped.
+                    outcome_.cancelled = true;
+                    problem(" - Parse Cancelled by User : " + request_.source);
+                    break;
+                }
             }
             next_progress = (static_cast<size_t>(percent) + 1) * total / 100;
         }
     }
-    if (set_open_ && record_has_value(map_)) write_record();
+    if (!outcome_.cancelled && set_open_ && record_has_value(map_)) write_record();
     if (progress) platform::ui().progress_close();
 }
 

@@ -313,6 +313,7 @@ FrontEndResult CTLD48503(const FrontEndCall& call) {
             run_engine(request, settings, log, result);
         } else if (kind == SourceKind::kFolder) {
             for (const std::string& name : CTLD48403A(request.source, call.separator)) {
+                if (platform::ui().progress_cancelled()) break;
                 ParseRequest one = request;
                 one.source = request.source + call.separator + name;
                 run_engine(one, settings, log, result);
@@ -442,6 +443,7 @@ FrontEndResult CTLD48403(const FrontEndCall& call) {
                     log.timed(" -  Erased : " + out);
             }
             for (const std::string& name : CTLD48403A(request.source, call.separator)) {
+                if (platform::ui().progress_cancelled()) break;
                 std::string source = request.source + call.separator + name;
                 if (!x12::CTL39400AK(source)) continue;
                 std::string output = output_name(source);
