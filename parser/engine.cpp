@@ -979,11 +979,15 @@ void generate_from_source(const ParseRequest& request, const EngineSettings& set
         } else {
             GenerationOptions options;
             options.xml_source = xml;
+            options.csv_heading = !xml && has_option(request.options, "HO");
             options.line_breaks = settings.segment_line_breaks;
             options.progress = settings.progress_mode == 0 && !settings.map_log;
             GenerationStats stats = generate_interchange(
-                map, bytes, envelope_values(bytes, xml, map_file), options,
-                [&file](std::string_view text) { return file.write(text); }, &trace);
+                map, bytes,
+                [&](const Map& first_record) {
+                    return envelope_values(bytes, xml, map_file, &first_record);
+                },
+                options, [&file](std::string_view text) { return file.write(text); }, &trace);
             outcome.records = stats.records;
             outcome.highest_line_count = stats.highest_line_count;
             if (stats.write_failed) {
