@@ -251,13 +251,17 @@ void CTLD48501(ParseRequest& request, std::string& schema_path, int mode) {
     if (mode != 0 && installed_dialogs().database_parser) {
         if (!installed_dialogs().database_parser(request, schema_path)) request.type.clear();
     } else {
-        request.type = "X12,ODBC";
-        std::string options = "SCHEMA=" + schema_path;
-        if (!trim(request.options).empty()) options += "," + request.options;
-        request.options = options;
+        begin_database_parse(request, schema_path);
     }
     if (trim(request.type).empty()) platform::ui().message("Parser Output Type Required.");
     if (trim(request.source).empty()) platform::ui().message("Source File or Folder Required.");
+}
+
+void begin_database_parse(ParseRequest& request, const std::string& schema_path) {
+    request.type = "X12,ODBC";
+    std::string options = "SCHEMA=" + schema_path;
+    if (!trim(request.options).empty()) options += "," + request.options;
+    request.options = options;
 }
 
 void CTLD48401(ParseRequest& request, int mode) {

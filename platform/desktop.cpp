@@ -75,9 +75,13 @@ std::vector<std::string> split_at_blanks(const std::string& command) {
 
 }  // namespace
 
-std::string open_url(const std::string& url) { return start_detached({"xdg-open", url}); }
+std::string open_url(const std::string& url) {
+    return start_detached({"xdg-open", url});
+}
 
-std::string open_document(const std::string& path) { return start_detached({"xdg-open", path}); }
+std::string open_document(const std::string& path) {
+    return start_detached({"xdg-open", path});
+}
 
 std::string open_in_editor(const std::string& path) {
     for (const char* variable : {"VISUAL", "EDITOR"}) {

@@ -15,11 +15,14 @@ namespace zk::platform {
 
 namespace {
 
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
+QString q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
 
 // A chooser filter for a pattern such as "*.*" or "*.dbs".
 QString filter_of(std::string_view pattern) {
-    if (pattern.empty() || pattern == "*.*" || pattern == "*") return QStringLiteral("All files (*)");
+    if (pattern.empty() || pattern == "*.*" || pattern == "*")
+        return QStringLiteral("All files (*)");
     return q(pattern) + QStringLiteral(";;All files (*)");
 }
 
@@ -56,16 +59,18 @@ QFont dialog_font(DialogFont size) {
 
 QtUi::QtUi(QWidget* owner) : owner_(owner) {}
 
-QtUi::~QtUi() { delete window_.data(); }
+QtUi::~QtUi() {
+    delete window_.data();
+}
 
 void QtUi::message(std::string_view text, std::string_view title) {
     QMessageBox::information(owner_, title.empty() ? QStringLiteral("Message") : q(title), q(text));
 }
 
 bool QtUi::ask_yes_no(std::string_view question, std::string_view title, bool default_yes) {
-    auto answer = QMessageBox::question(owner_, q(title), q(question),
-                                        QMessageBox::Yes | QMessageBox::No,
-                                        default_yes ? QMessageBox::Yes : QMessageBox::No);
+    auto answer =
+        QMessageBox::question(owner_, q(title), q(question), QMessageBox::Yes | QMessageBox::No,
+                              default_yes ? QMessageBox::Yes : QMessageBox::No);
     return answer == QMessageBox::Yes;
 }
 

@@ -18,7 +18,9 @@ constexpr int kFirstYear = 1996;
 
 }  // namespace
 
-std::string ZKTITLE(std::string_view /*product_id*/) { return std::string(kProductTitle); }
+std::string ZKTITLE(std::string_view /*product_id*/) {
+    return std::string(kProductTitle);
+}
 
 InformationText information_text(std::string_view product_id, std::string_view start_folder,
                                  std::string_view current_folder, std::string_view x12_folder) {

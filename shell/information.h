@@ -25,8 +25,8 @@ InformationText information_text(std::string_view product_id, std::string_view s
 
 // What the exit screen shows.
 struct ExitScreenText {
-    std::string caption;                    // "Model " + id[5..8] + " " + title
-    std::vector<std::string> model_lines;   // model and version
+    std::string caption;                   // "Model " + id[5..8] + " " + title
+    std::vector<std::string> model_lines;  // model and version
 };
 ExitScreenText exit_screen_text(std::string_view product_id);
 

@@ -36,6 +36,10 @@ constexpr MenuItem kFunctions[] = {
     {"X12 File Compare", "X12 File Compare", Command::X12FileCompare, "", ""},
     {"Database Parser Examples", "Database Parser Examples", Command::ParserExamples, "", ""},
     {"Database Parser Projects", "Database Parser Projects", Command::ParserProjects, "", ""},
+    // Until the examples and projects windows offer them, the conversions are
+    // reached from here.
+    {"X12 File Conversion", "Convert X12 to CSV or XML, or CSV or XML to X12",
+     Command::X12FileConversion, "", ""},
     {"Data Dictionary", "Data Dictionary", Command::DataDictionary, "", ""},
     {"View Parse Log", "View Parse Log", Command::ViewParseLog, "", ""},
     {"View Build Log", "View Build Log", Command::ViewBuildLog, "", ""},
@@ -54,8 +58,12 @@ constexpr Menu kMenus[] = {
 
 }  // namespace
 
-std::span<const ToolbarButton> toolbar_buttons() { return kToolbar; }
-std::span<const Menu> main_menus() { return kMenus; }
+std::span<const ToolbarButton> toolbar_buttons() {
+    return kToolbar;
+}
+std::span<const Menu> main_menus() {
+    return kMenus;
+}
 
 bool command_available(Command command) {
     switch (command) {
@@ -67,6 +75,9 @@ bool command_available(Command command) {
         case Command::ClearViewerFiles:
         case Command::ClearOdbcFiles:
         case Command::QuitApplication:
+        case Command::X12FileConversion:
+        case Command::ViewParseLog:
+        case Command::ViewBuildLog:
             return true;
         case Command::ViewX12File:
         case Command::OdbcViewer:
@@ -77,8 +88,6 @@ bool command_available(Command command) {
         case Command::ParserExamples:
         case Command::ParserProjects:
         case Command::DataDictionary:
-        case Command::ViewParseLog:
-        case Command::ViewBuildLog:
         case Command::Separator:
             return false;
     }

@@ -24,6 +24,7 @@ enum class Command {
     X12FileCompare,
     ParserExamples,
     ParserProjects,
+    X12FileConversion,
     DataDictionary,
     ViewParseLog,
     ViewBuildLog,
@@ -34,14 +35,14 @@ enum class Command {
 struct ToolbarButton {
     std::string_view caption;
     std::string_view tooltip;
-    std::string_view message;       // empty: the button shows no message
-    std::string_view icon;          // resource name of its image
+    std::string_view message;  // empty: the button shows no message
+    std::string_view icon;     // resource name of its image
     Command command;
     std::string_view recent_section;  // its drop-down's section; empty: none
 };
 
 struct MenuItem {
-    std::string_view caption;       // empty: a separator
+    std::string_view caption;  // empty: a separator
     std::string_view message;
     Command command;
     // The recent list inserted right after this item, with its message.
@@ -60,8 +61,5 @@ std::span<const Menu> main_menus();
 // Whether this build carries the function behind a command. Commands whose
 // window is not built yet stay in place, disabled.
 bool command_available(Command command);
-
-// The tooltip of an item whose function this build does not carry.
-inline constexpr std::string_view kNotAvailable = "Not available in this build";
 
 }  // namespace zk::shell

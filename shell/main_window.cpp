@@ -19,20 +19,25 @@
 #include <iostream>
 
 #include "common/product.h"
+#include "parser/database_parser_dialog.h"
 #include "platform/desktop.h"
 #include "platform/qt_ui.h"
 #include "shell/information.h"
 #include "shell/information_dialog.h"
-#include "shell/parse_dialog.h"
+#include "utilities/log_viewing.h"
 
 // The icons of the program's resources, linked from a static library.
-static void load_icons() { Q_INIT_RESOURCE(zkx12p08); }
+static void load_icons() {
+    Q_INIT_RESOURCE(zkx12p08);
+}
 
 namespace zk::shell {
 
 namespace {
 
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
+QString q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
 
 std::string current_folder() {
     char buffer[4096];
@@ -45,7 +50,9 @@ QString two_rows(std::string_view caption) {
     size_t best = std::string::npos;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] != ' ') continue;
-        auto distance = [&](size_t at) { return at > text.size() / 2 ? at - text.size() / 2 : text.size() / 2 - at; };
+        auto distance = [&](size_t at) {
+            return at > text.size() / 2 ? at - text.size() / 2 : text.size() / 2 - at;
+        };
         if (best == std::string::npos || distance(i) < distance(best)) best = i;
     }
     if (best != std::string::npos) text[best] = '\n';
@@ -108,7 +115,7 @@ void MainWindow::build_menus() {
             QAction* action = make_action(item.caption, item.message, item.command, menu);
             if (item.command == Command::DatabaseParser) {
                 connect(action, &QAction::triggered, this,
-                        [this] { database_parser_from_menu(start_.parameters[1]); });
+                        [this] { database_parser_with_parameters(start_.parameters[1]); });
             } else {
                 Command command = item.command;
                 connect(action, &QAction::triggered, this, [this, command] { run(command); });
@@ -212,7 +219,7 @@ QMenu* MainWindow::CTLD48500D(std::string_view section) {
 
 void MainWindow::CTLD48500G(std::string_view section, int key) {
     std::string value = CTLD48500I(kProductId, section, key);
-    if (section == kDatabaseFiles) database_parser_from_toolbar(value);
+    if (section == kDatabaseFiles) database_parser_dialog(value);
     // The viewer and the ODBC viewer open their entries once this build carries them.
 }
 
@@ -220,7 +227,16 @@ void MainWindow::run(Command command) {
     if (busy_ || !command_available(command)) return;
     switch (command) {
         case Command::DatabaseParser:
-            database_parser_from_toolbar(last_x12_file_);
+            database_parser_dialog(last_x12_file_);
+            break;
+        case Command::X12FileConversion:
+            run_front_end(CTLD48403, front_end_call(3));
+            break;
+        case Command::ViewParseLog:
+            view_log(kParseLogMode);
+            break;
+        case Command::ViewBuildLog:
+            view_log(kBuildLogMode);
             break;
         case Command::Documentation:
             open_documentation();
@@ -249,7 +265,7 @@ void MainWindow::run(Command command) {
 }
 
 void MainWindow::menu_list_chosen(std::string_view section, const std::string& value) {
-    if (section == kDatabaseFiles) database_parser_from_menu(value);
+    if (section == kDatabaseFiles) database_parser_with_parameters(value);
 }
 
 void MainWindow::clear_list(std::string_view section) {
@@ -259,34 +275,45 @@ void MainWindow::clear_list(std::string_view section) {
     show_menu_list(found->second);
 }
 
-void MainWindow::database_parser_from_toolbar(const std::string& preset_source) {
-    ParseForm preset;
-    preset.source = preset_source;
-    if (auto form = ask_parse_form(preset, {}, start_.program_location, std::string(kProductId), this))
-        run_parse(*form);
+FrontEndCall MainWindow::front_end_call(int mode) const {
+    FrontEndCall call;
+    call.product_id = std::string(kProductId);
+    call.program_location = start_.program_location;
+    call.current_folder = current_folder();
+    call.mode = mode;
+    return call;
 }
 
-void MainWindow::database_parser_from_menu(const std::string& source) {
+void MainWindow::database_parser_dialog(const std::string& source) {
+    FrontEndCall call = front_end_call(3);
+    call.source = source;
+    run_front_end(CTLD48503, call);
+}
+
+void MainWindow::database_parser_with_parameters(const std::string& source) {
     const auto& p = start_.parameters;
-    ParseForm form;
-    if (!p[0].empty()) form.type = p[0];
-    form.source = source;
-    form.destination = p[2];
-    form.options = p[3];
-    // Given a type and a source, the parse runs at once; otherwise the dialog opens.
-    if (p[0].empty() || source.empty() || !check_parse_form(form).empty()) {
-        auto chosen = ask_parse_form(form, {}, start_.program_location, std::string(kProductId), this);
-        if (!chosen) return;
-        form = *chosen;
-    }
-    run_parse(form);
+    FrontEndCall call = front_end_call(1);
+    call.type = p[0];
+    call.source = source;
+    call.destination = p[2];
+    call.options = p[3];
+    run_front_end(CTLD48503, call);
 }
 
-void MainWindow::run_parse(const ParseForm& form) {
+void MainWindow::run_front_end(FrontEndResult (*front_end)(const FrontEndCall&),
+                               const FrontEndCall& call) {
     set_busy(true);
-    FrontEndResult result = run_parse_form(form, start_.program_location, current_folder());
+    FrontEndResult result = front_end(call);
     set_busy(false);
+    // Leaving the dialog with "Exit" runs nothing and needs no word.
+    if (result.engine_runs == 0 && result.ok()) return;
     platform::ui().message(outcome_message(result), result.ok() ? "Parse" : "WARNING");
+}
+
+void MainWindow::view_log(int mode) {
+    std::string problem = CTLD33500(mode);
+    if (!problem.empty())
+        platform::ui().message("Could not start the text editor : " + problem, "WARNING");
 }
 
 void MainWindow::open_documentation() {
@@ -299,7 +326,8 @@ void MainWindow::open_documentation() {
         return;
     }
     std::string problem = platform::open_url(page);
-    if (!problem.empty()) platform::ui().message("Could not open " + page + " : " + problem, "Documentation");
+    if (!problem.empty())
+        platform::ui().message("Could not open " + page + " : " + problem, "Documentation");
 }
 
 void MainWindow::set_busy(bool busy) {
@@ -337,7 +365,7 @@ int run_window(const InteractiveStart& start) {
     platform::ScopedUi installed(ui);
     MainWindow window(start);
     ui.set_owner(&window);
-    install_parse_dialogs(start.program_location, std::string(kProductId), &window);
+    install_parser_dialogs(start.program_location, std::string(kProductId), &window);
     window.show();
     int status = QApplication::exec();
     set_front_end_dialogs({});

@@ -10,9 +10,9 @@
 
 #include <QMainWindow>
 
+#include "parser/front_ends.h"
 #include "shell/command_line.h"
 #include "shell/main_menu.h"
-#include "shell/parse_form.h"
 #include "shell/recent_files.h"
 
 class QAction;
@@ -58,9 +58,15 @@ class MainWindow : public QMainWindow {
     void show_menu_list(MenuListActions& actions);
     void menu_list_chosen(std::string_view section, const std::string& value);
     void clear_list(std::string_view section);
-    void database_parser_from_toolbar(const std::string& preset_source);
-    void database_parser_from_menu(const std::string& source);
-    void run_parse(const ParseForm& form);
+    // The database parser front-end in its dialog form, `source` preset.
+    void database_parser_dialog(const std::string& source);
+    // The database parser front-end with the command-line parameters and
+    // `source` in place of parameter 2; the dialog opens unless parameters 1
+    // and 2 are both given.
+    void database_parser_with_parameters(const std::string& source);
+    FrontEndCall front_end_call(int mode) const;
+    void run_front_end(FrontEndResult (*front_end)(const FrontEndCall&), const FrontEndCall& call);
+    void view_log(int mode);
     void open_documentation();
     void set_busy(bool busy);
 

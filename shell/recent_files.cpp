@@ -102,6 +102,8 @@ void MenuList::clear() {
     ini_delete_section(recent_list_path(product_id_), section_);
 }
 
-void CTLD48500B(MenuList& list, std::string_view path) { list.save(path); }
+void CTLD48500B(MenuList& list, std::string_view path) {
+    list.save(path);
+}
 
 }  // namespace zk::shell

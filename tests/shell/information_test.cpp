@@ -15,9 +15,9 @@ using test::write_file;
 TEST(Information, ScreensShowTheirLinesWithExactBlanks) {
     EXPECT_EQ(ZKTITLE("ZKX12P08"), "Quorvane");
     InformationText info = information_text("ZKX12P08", "/start", "/now", "");
-    EXPECT_EQ(info.model_lines, (std::vector<std::string>{"     Model: ZKX12P08",
-                                                          "   Version: 1.25C-31",
-                                                          "Subversion: 1.25C-31"}));
+    EXPECT_EQ(info.model_lines,
+              (std::vector<std::string>{"     Model: ZKX12P08", "   Version: 1.25C-31",
+                                        "Subversion: 1.25C-31"}));
     EXPECT_EQ(info.folder_lines,
               (std::vector<std::string>{"Base Directory : /start", "Data Directory : /now",
                                         " X12 Directory : "}));
@@ -32,8 +32,11 @@ TEST(Information, DocumentationPageComesFromTheEnvironmentThenZkIni) {
     TempDir dir;
     ::unsetenv("ZK_DOCUMENTATION_URL");
     EXPECT_EQ(documentation_page("ZKX12P08", dir.path()), "");
-    write_file(dir / "ZK.INI", "[SYSTEM]\nDATACOMMUNICATIONS=X\n[X12]\nDocumentationURL=https://docs.example/Manual\n");
-    EXPECT_EQ(documentation_page("ZKX12P08", dir.path()), "https://docs.example/Manual/zkx12p08.htm");
+    write_file(
+        dir / "ZK.INI",
+        "[SYSTEM]\nDATACOMMUNICATIONS=X\n[X12]\nDocumentationURL=https://docs.example/Manual\n");
+    EXPECT_EQ(documentation_page("ZKX12P08", dir.path()),
+              "https://docs.example/Manual/zkx12p08.htm");
     ::setenv("ZK_DOCUMENTATION_URL", "file:///usr/share/doc/zk/", 1);
     EXPECT_EQ(documentation_page("ZKX12P08", dir.path()), "file:///usr/share/doc/zk/zkx12p08.htm");
     ::unsetenv("ZK_DOCUMENTATION_URL");

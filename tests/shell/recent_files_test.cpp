@@ -32,14 +32,14 @@ TEST(RecentFiles, FreshStartHasEmptyListsAndNoFile) {
 TEST(RecentFiles, AddComparesWholeTrimmedValuesAndStopsAtTwentyOneKeys) {
     TempDir dir(true);
     CTLD48500E(kId, " /data/a.x12 ", kViewerFiles);
-    CTLD48500E(kId, "/data/a.x12", kViewerFiles);        // already listed
-    CTLD48500E(kId, "/data/a.x1", kViewerFiles);         // a prefix is another value
-    CTLD48500E(kId, "/data/a.x12.bak", kViewerFiles);    // so is a longer one
-    CTLD48500E(kId, "/DATA/A.X12", kViewerFiles);        // and another case
+    CTLD48500E(kId, "/data/a.x12", kViewerFiles);      // already listed
+    CTLD48500E(kId, "/data/a.x1", kViewerFiles);       // a prefix is another value
+    CTLD48500E(kId, "/data/a.x12.bak", kViewerFiles);  // so is a longer one
+    CTLD48500E(kId, "/DATA/A.X12", kViewerFiles);      // and another case
     CTLD48500E(kId, "", kViewerFiles);
-    EXPECT_EQ(CTLD48500H(kId, kViewerFiles),
-              (std::vector<std::string>{"/data/a.x12", "/data/a.x1", "/data/a.x12.bak",
-                                        "/DATA/A.X12"}));
+    EXPECT_EQ(
+        CTLD48500H(kId, kViewerFiles),
+        (std::vector<std::string>{"/data/a.x12", "/data/a.x1", "/data/a.x12.bak", "/DATA/A.X12"}));
     EXPECT_EQ(read_file("ZKX12P08.mru"),
               "[Viewer-Files]\r\n1=/data/a.x12\r\n2=/data/a.x1\r\n3=/data/a.x12.bak\r\n"
               "4=/DATA/A.X12\r\n");
@@ -56,8 +56,8 @@ TEST(RecentFiles, AddFillsTheFirstGapAndListsKeepTheirKeyNumbers) {
     TempDir dir(true);
     write_file("ZKX12P08.mru", "[Database-Files]\n1=a\n3=c\n21=u\n");
     EXPECT_EQ(CTLD48500H(kId, kDatabaseFiles),
-              (std::vector<std::string>{"a", "", "c", "", "", "", "", "", "", "", "", "", "", "",
-                                        "", "", "", "", "", "", "u"}));
+              (std::vector<std::string>{"a", "", "c", "", "", "", "", "", "", "", "",
+                                        "",  "", "",  "", "", "", "", "", "", "u"}));
     CTLD48500E(kId, "b", kDatabaseFiles);
     EXPECT_EQ(CTLD48500I(kId, kDatabaseFiles, 2), "b");
     EXPECT_EQ(CTLD48500I(kId, kDatabaseFiles, 21), "u");
@@ -106,7 +106,7 @@ TEST(RecentFiles, MenuListSaveKeepsTheMostRecentFirstAndAtMostTwentyFive) {
 TEST(RecentFiles, SaveRewritesOnlyItsOwnKeysAndOverwritesAToolbarEntry) {
     TempDir dir(true);
     write_file("ZKX12P08.mru", "[Viewer-Files]\n1=old\n");
-    MenuList list(std::string(kId), kViewerFiles);  // loaded at start: "old"
+    MenuList list(std::string(kId), kViewerFiles);          // loaded at start: "old"
     CTLD48500E(kId, "added by the toolbar", kViewerFiles);  // key 2, not in the menu
     write_file("ZKX12P08.mru", read_file("ZKX12P08.mru") + "9=nine\r\n");
     CTLD48500B(list, "new");
@@ -117,8 +117,9 @@ TEST(RecentFiles, SaveRewritesOnlyItsOwnKeysAndOverwritesAToolbarEntry) {
 
 TEST(RecentFiles, ClearDeletesOnlyItsSection) {
     TempDir dir(true);
-    write_file("ZKX12P08.mru",
-               "[Database-Files]\n1=d\n[Viewer-Files]\n1=v\n2=w\n[ODBC-Table]\n1=t\n[ODBC-DSN]\n1=s\n");
+    write_file(
+        "ZKX12P08.mru",
+        "[Database-Files]\n1=d\n[Viewer-Files]\n1=v\n2=w\n[ODBC-Table]\n1=t\n[ODBC-DSN]\n1=s\n");
     MenuList list(std::string(kId), kViewerFiles);
     list.clear();
     EXPECT_TRUE(list.values().empty());
