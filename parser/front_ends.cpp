@@ -4,7 +4,9 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "common/clock.h"
@@ -117,6 +119,13 @@ std::string in_folder(const FrontEndCall& call, const std::string& name) {
 
 std::string parse_log_path(const FrontEndCall& call, const FrontEndOptions& options) {
     return in_folder(call, options.parse_log.empty() ? "parse.log" : options.parse_log);
+}
+
+// Writes the parse log; a log that cannot be written fails the call.
+void write_parse_log(LogText& log, const std::string& path, FrontEndResult& result) {
+    if (!CSC_0001E(log.text(), path, kCreate))
+        result.problems.push_back(" - Parse Log could not be written : " + path + " : " +
+                                  std::strerror(errno));
 }
 
 enum class SourceKind { kNone = 0, kFile = 1, kFolder = 2 };
@@ -319,7 +328,7 @@ FrontEndResult CTLD48503(const FrontEndCall& call) {
             }
         }
     }
-    CSC_0001E(log.text(), parse_log_path(call, options), kCreate);
+    write_parse_log(log, parse_log_path(call, options), result);
     result.log = std::move(log.text());
     return result;
 }
@@ -463,7 +472,7 @@ FrontEndResult CTLD48403(const FrontEndCall& call) {
     log.line("");
     log.line("Parse Ended   " + date_mdy() + "  " + time_hms());
     if (file_exists(debug_log)) log.append(CTL48400X(debug_log));
-    CSC_0001E(log.text(), parse_log_path(call, options), kCreate);
+    write_parse_log(log, parse_log_path(call, options), result);
     result.log = std::move(log.text());
     return result;
 }
