@@ -107,6 +107,33 @@ std::vector<int> column_sources(const Map& map, const std::vector<std::string>& 
     return sources;
 }
 
+// A row the database refused (a constraint or a value it does not take),
+// as against a failure of the transaction or the connection, which undoes
+// the rows before it. The SQLite driver reports every error as HY000 with
+// SQLite's result code as the native error: CONSTRAINT, MISMATCH, RANGE and
+// TOOBIG refuse one row. Any other failure counts as one of the transaction.
+bool row_refused(const odbc::Status& status) {
+    if (status.sqlstate.starts_with("23") || status.sqlstate.starts_with("22")) return true;
+    if (status.message.find("[SQLite]") == std::string::npos) return false;
+    switch (status.native_error) {
+        case 18:  // SQLITE_TOOBIG
+        case 19:  // SQLITE_CONSTRAINT
+        case 20:  // SQLITE_MISMATCH
+        case 25:  // SQLITE_RANGE
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The driver's diagnostic records, one a line, joined into one log line.
+std::string single_line(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text;
+}
+
 std::string index_path_of(const std::string& dbf_path, dbf::IndexKind kind) {
     std::string stem = dbf_path.substr(0, dbf_path.size() - 4);
     return stem + (kind == dbf::IndexKind::Cdx ? ".cdx" : ".ntx");
@@ -149,6 +176,12 @@ class TableWriter::Impl {
         std::optional<std::unordered_set<std::string>> keys;  // INDEX1
         long long added = 0;
         std::map<int, std::vector<int>> sources;  // by service line
+        // Once the table's connection or transaction has failed, it takes no
+        // more rows of this file; the failure is reported once, at the end.
+        bool failed = false;
+        bool never_connected = false;  // later tables of each record are skipped too
+        std::string failure;           // "Rolled Back : why", "Unable connect to server : why"
+        long long not_written = 0;     // rows of this file that did not land
     };
 
     const std::vector<int>& sources(State& s, const Map& map, const TableDef& t, int line) {
@@ -171,7 +204,7 @@ class TableWriter::Impl {
     // Returns false when the connection failed (the record's later tables are skipped).
     bool write_sql(size_t n, Map& map, int line, const std::string& key, std::string& log,
                    std::vector<std::string>& problems);
-    bool connect(size_t n, std::string& log, std::vector<std::string>& problems);
+    bool connect(size_t n, std::string& log);
     // "- Database Parser : date time" with CR LF, made again when the second changes.
     const std::string& stamp();
 
@@ -274,14 +307,16 @@ void TableWriter::Impl::write_dbf(size_t n, Map& map, int line, const std::strin
         once(s, log, problems, label + " " + set.message());
 }
 
-bool TableWriter::Impl::connect(size_t n, std::string& log, std::vector<std::string>& problems) {
+bool TableWriter::Impl::connect(size_t n, std::string& log) {
     const TableDef& t = tables_[n];
     State& s = states_[n];
     auto fail = [&](const std::string& why) {
         log += "Connection :" + right_aligned(0, 10) + "\r\n";
         log += "Unable connect to server \r\n";
-        problems.push_back("Unable connect to server : Table " + std::to_string(n + 1) + " - " +
-                           t.name + (why.empty() ? "" : " : " + why));
+        s.failed = true;
+        s.never_connected = true;
+        s.failure = "Unable connect to server" + (why.empty() ? "" : " : " + why);
+        s.not_written = 1;
         return false;
     };
     if (!t.password_error.empty()) return fail(t.password_error);
@@ -302,6 +337,10 @@ bool TableWriter::Impl::write_sql(size_t n, Map& map, int line, const std::strin
     const TableDef& t = tables_[n];
     State& s = states_[n];
     const TableOptions& o = options_[n];
+    if (s.failed) {
+        ++s.not_written;
+        return !s.never_connected;
+    }
     log += "Table " + std::to_string(n + 1) + " - " + t.name + "\r\n";
     if (o.ntx || o.cdx) {
         once(s, log, problems,
@@ -330,7 +369,7 @@ bool TableWriter::Impl::write_sql(size_t n, Map& map, int line, const std::strin
         }
     }
 
-    if (!s.connected && !connect(n, log, problems)) return false;
+    if (!s.connected && !connect(n, log)) return false;
     log +=
         "Connection :" + right_aligned(static_cast<long long>(s.connection.handle()), 10) + "\r\n";
 
@@ -374,10 +413,18 @@ bool TableWriter::Impl::write_sql(size_t n, Map& map, int line, const std::strin
         ++s.added;
         if (s.keys) s.keys->insert(std::string(trim_right_blanks(key)));
         log += "Added Record Key=" + key + " Record Number " + std::to_string(s.added) + "\r\n";
-    } else {
+    } else if (row_refused(inserted)) {
         log += "Error Unable to Add Record Key=" + key + "\r\n";
         problems.push_back("Error Unable to Add Record Key=" + key + " : Table " +
                            std::to_string(n + 1) + " - " + t.name + " : " + inserted.message);
+    } else {
+        // The transaction itself failed (a full disk, a lost connection): what
+        // it held is undone, and the table takes no more rows of this file.
+        log += "Error Unable to Add Record Key=" + key + "\r\n";
+        s.connection.rollback();
+        s.failed = true;
+        s.failure = "Rolled Back : " + inserted.message;
+        s.not_written = s.added + 1;
     }
     return true;
 }
@@ -395,16 +442,24 @@ std::string TableWriter::Impl::finish(std::vector<std::string>& problems) {
             }
             s.table.reset();
         }
-        if (s.connected) {
+        if (s.connected && !s.failed) {
             odbc::Status committed = s.connection.commit();
             if (!committed.ok) {
                 s.connection.rollback();
-                std::string text = label + " Rolled Back : " + committed.message;
-                log += text + "\r\n";
-                problems.push_back(text);
+                s.failed = true;
+                s.failure = "Rolled Back : " + committed.message;
+                s.not_written = s.added;
             }
+        }
+        if (s.connected) {
             s.connection.close();
             s.connected = false;
+        }
+        if (s.failed) {
+            std::string text = label + " " + single_line(s.failure) + " : " +
+                               std::to_string(s.not_written) + " records not written";
+            log += text + "\r\n";
+            problems.push_back(text);
         }
     }
     return log;

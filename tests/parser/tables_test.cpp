@@ -164,7 +164,8 @@ TEST_P(TablesTest, RecordsLandInTheTableWithTheirKeys) {
     EXPECT_TRUE(outcome.all_written()) << (outcome.problems.empty() ? "" : outcome.problems[0]);
     EXPECT_EQ(rows_of(b, dir_.path(), t),
               (std::vector<std::vector<std::string>>{{"A1", "O'NE;IL", "10"}, {"B2", "LEE", ""}}));
-    EXPECT_NE(outcome.log.text().find("Added Record Key=B2 Record Number 2\r\n"), std::string::npos);
+    EXPECT_NE(outcome.log.text().find("Added Record Key=B2 Record Number 2\r\n"),
+              std::string::npos);
 }
 
 TEST_P(TablesTest, LookupSkipsKeysAlreadyPresent) {
@@ -178,9 +179,9 @@ TEST_P(TablesTest, LookupSkipsKeysAlreadyPresent) {
         ParseOutcome second = parse();
         EXPECT_EQ(rows_of(b, dir_.path(), t).size(), 3u) << index;
         if (!b.dbf) {
-            EXPECT_NE(
-                second.log.text().find(std::string("xindex(") + index[5] + ") Select Field=ID  Data=C3"),
-                std::string::npos);
+            EXPECT_NE(second.log.text().find(std::string("xindex(") + index[5] +
+                                             ") Select Field=ID  Data=C3"),
+                      std::string::npos);
         }
     }
 }
@@ -267,7 +268,7 @@ TEST(TableWriter, SqlValuesLongerThanTheirFieldAreCutWithAnAlert) {
     settings.progress_mode = 1;
     ParseOutcome outcome = CTL48400A({"X12,ODBC", dir / "in.x12", "", "", ""}, settings);
     EXPECT_NE(outcome.log.text().find("** ALERT:(Truncated Data)- Field NAME\r\n"
-                               "** Field Width=8 Data Width=11\r\n"),
+                                      "** Field Width=8 Data Width=11\r\n"),
               std::string::npos);
     EXPECT_EQ(rows_of(sqlite, dir.path(), "CUT"),
               (std::vector<std::vector<std::string>>{{"A1", "BARTHOLO"}}));
@@ -293,7 +294,10 @@ TEST(TableWriter, RefusedConnectionsAndMissingTablesAreReported) {
         return n;
     };
     EXPECT_EQ(count("Table 1 - GONE Table File Not Found : " + (dir / "GONE.dbf")), 1u);
-    EXPECT_EQ(count("Unable connect to server \r\n"), 2u);
+    // Tried once for the file; the records it did not take are counted.
+    EXPECT_EQ(count("Unable connect to server \r\n"), 1u);
+    EXPECT_EQ(count("Table 2 - REMOTE Unable connect to server : "), 1u);
+    EXPECT_EQ(count(" : 2 records not written\r\n"), 1u);
     EXPECT_EQ(log.find("secret"), std::string::npos);
 }
 

@@ -3,7 +3,11 @@
 // nothing under a final name is cut, and what landed is said.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "common/text.h"
 #include "parser/engine.h"
@@ -24,13 +28,15 @@ using test::write_file;
 
 const std::string kMap = "KEYFIELD=CLM\r\nFIELD=ID,12,CLM,,,1\r\nFIELD=NAME,20,NM1,IL,2,3\r\n";
 
-// `claims` claims with keys K00001, K00002 ... and a name each.
-std::string many_claims(int claims) {
+// `claims` claims with keys K00001, K00002 ... and a name each, padded with
+// `padding` more characters.
+std::string many_claims(int claims, size_t padding = 0) {
     std::string body;
+    const std::string pad(padding, 'P');
     for (int i = 1; i <= claims; ++i) {
         char key[16];
         std::snprintf(key, sizeof key, "K%05d", i);
-        body += std::string("CLM*") + key + "~NM1*IL*1*PATIENT NAME " + key + "~";
+        body += std::string("CLM*") + key + "~NM1*IL*1*PATIENT NAME " + key + pad + "~";
     }
     return interchange(body);
 }
@@ -146,6 +152,126 @@ TEST(FullDisk, AParseLogThatCannotBeWrittenFailsTheCall) {
     ASSERT_FALSE(result.problems.empty());
     EXPECT_EQ(result.problems.back(), " - Parse Log could not be written : " +
                                           (disk / "parse.log") + " : No space left on device");
+}
+
+// The schema of one table CLAIMS (ID, NAME) keyed on ID, with `lines` after TABLE=.
+std::string claims_schema(const std::string& map, const std::string& lines) {
+    return "837P=" + map +
+           "\r\n[database]\r\nTABLE=CLAIMS\r\nTRANSACTIONTYPE=837P\r\n"
+           "KEYFIELD=ID\r\n" +
+           lines + "\r\nFIELD=ID\r\nFIELD=NAME\r\n";
+}
+
+ParseOutcome load(const TempDir& dir, const std::string& schema) {
+    EngineSettings settings;
+    settings.map_name = dir / "m.cfg";
+    settings.schema_path = schema;
+    settings.progress_mode = 1;
+    return CTL48400A({"X12,ODBC", dir / "in.x12", "", "", ""}, settings);
+}
+
+TEST(FullDisk, AnSqliteTableWhoseTransactionFailedTakesNoMoreRows) {
+    TempDir dir(true);
+    SmallDisk disk(256);
+    SKIP_WITHOUT(disk);
+    write_file(dir / "m.cfg",
+               "KEYFIELD=CLM\r\nFIELD=ID,12,CLM,,,1\r\nFIELD=NAME,250,NM1,IL,2,3\r\n");
+    write_file(dir / "s.dbs",
+               claims_schema(dir / "m", "DRIVER=SQLite3\r\nDSN=" + (disk / "db.sqlite")));
+    CTL48501(dir / "s.dbs", "/", dir.path());
+    // More rows than the driver's page cache holds, so the database file
+    // grows (and fails) in the middle of the load.
+    const int claims = 20000;
+    write_file(dir / "in.x12", many_claims(claims, 220));
+    ParseOutcome outcome = load(dir, dir / "s.dbs");
+    ASSERT_EQ(outcome.problems.size(), 1u) << outcome.log.text().substr(0, 2000);
+    EXPECT_TRUE(outcome.problems[0].starts_with("Table 1 - CLAIMS Rolled Back : "));
+    EXPECT_TRUE(
+        outcome.problems[0].ends_with(" : " + std::to_string(claims) + " records not written"))
+        << outcome.problems[0];
+    EXPECT_EQ(count_of(outcome.log.text(), "Rolled Back"), 1u);
+    // It failed in the middle: one refused row, and nothing tried after it.
+    EXPECT_EQ(count_of(outcome.log.text(), "Error Unable to Add Record"), 1u);
+    EXPECT_LT(count_of(outcome.log.text(), "Added Record"), static_cast<size_t>(claims) - 1);
+    odbc::Environment env;
+    auto db = env.connect("Driver={SQLite3};Database=" + (disk / "db.sqlite") + ";");
+    ASSERT_TRUE(db.ok());
+    auto rows = db->query("SELECT COUNT(*) FROM CLAIMS");
+    ASSERT_TRUE(rows.ok()) << rows.status().message;
+    EXPECT_EQ(rows->rows[0][0], "0");
+}
+
+std::string env_text(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+// PostgreSQL: a connection lost in the middle of a load (its server process
+// ended, as a server stop ends it) and a server that is down from the start.
+// The load runs under a role of its own, so the test ends only its connection.
+TEST(LostConnection, APostgresqlTableIsRolledBackAndReportedOnce) {
+    const std::string admin = env_text("ZK_PG_CONNECTION");
+    if (admin.empty()) GTEST_SKIP() << "ZK_PG_CONNECTION is not set";
+    TempDir dir(true);
+    odbc::Environment env;
+    auto c = env.connect(admin);
+    ASSERT_TRUE(c.ok()) << c.status().message;
+    c->execute("DROP TABLE IF EXISTS \"LOST\"");
+    c->execute("DROP ROLE IF EXISTS zk_lost");
+    ASSERT_TRUE(c->execute("CREATE ROLE zk_lost LOGIN PASSWORD 'lost-pw'").ok());
+    ASSERT_TRUE(c->execute("CREATE TABLE \"LOST\" (\"ID\" char(12), \"NAME\" char(40))").ok());
+    ASSERT_TRUE(c->execute("GRANT ALL ON \"LOST\" TO zk_lost").ok());
+    // Membership lets this connection see the load's activity and end it.
+    ASSERT_TRUE(c->execute("GRANT zk_lost TO CURRENT_USER").ok());
+
+    const std::string server = env_text("ZK_PG_SERVER") + ":" + env_text("ZK_PG_PORT");
+    auto schema = [&](const std::string& at) {
+        return "TABLE=LOST\r\nDRIVER=PostgreSQL Unicode\r\nSERVER=" + at +
+               "\r\nDSN=" + env_text("ZK_PG_DATABASE") +
+               "\r\nUSER=zk_lost\r\nPASSWORD=lost-pw\r\nKEYFIELD=ID\r\nFIELD=ID\r\nFIELD=NAME\r\n";
+    };
+    write_file(dir / "m.cfg", kMap);
+    const int claims = 30000;
+    write_file(dir / "in.x12", many_claims(claims));
+
+    // Mid-load: once the load's transaction has run a moment, its server
+    // process is ended.
+    write_file(dir / "s.dbs", schema(server));
+    std::atomic<bool> loaded = false;
+    bool ended = false;
+    std::thread killer([&] {
+        while (!ended && !loaded) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            auto r = c->query(
+                "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = "
+                "'zk_lost' AND xact_start < now() - interval '300 milliseconds'");
+            ended = r.ok() && !r->rows.empty();
+        }
+    });
+    ParseOutcome outcome = load(dir, dir / "s.dbs");
+    loaded = true;
+    killer.join();
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(outcome.problems.size(), 1u) << outcome.log.text().substr(0, 3000);
+    EXPECT_TRUE(outcome.problems[0].starts_with("Table 1 - LOST Rolled Back : "))
+        << outcome.problems[0];
+    EXPECT_TRUE(
+        outcome.problems[0].ends_with(" : " + std::to_string(claims) + " records not written"))
+        << outcome.problems[0];
+    EXPECT_EQ(count_of(outcome.log.text(), "Error Unable to Add Record"), 1u);
+    EXPECT_EQ(c->query("SELECT COUNT(*) FROM \"LOST\"")->rows[0][0], "0");
+
+    // Down from the start: one attempt, one line.
+    write_file(dir / "s.dbs", schema("127.0.0.1:1"));
+    ParseOutcome down = load(dir, dir / "s.dbs");
+    ASSERT_EQ(down.problems.size(), 1u);
+    EXPECT_TRUE(down.problems[0].starts_with("Table 1 - LOST Unable connect to server : "));
+    EXPECT_TRUE(
+        down.problems[0].ends_with(" : " + std::to_string(claims) + " records not written"));
+    EXPECT_EQ(count_of(down.log.text(), "Unable connect to server \r\n"), 1u);
+
+    c->execute("DROP TABLE \"LOST\"");
+    c->execute("DROP ROLE zk_lost");
 }
 
 }  // namespace
