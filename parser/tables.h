@@ -70,8 +70,11 @@ int CTL48501D(const std::string& column, const std::string& transaction_types,
               const std::vector<std::pair<std::string, std::string>>& maps);
 
 // Builds every table of the schema and writes "build.log" into
-// `log_folder`; returns the summary text.
+// `log_folder`; returns the summary text. Every table that could not be
+// made, and a log that could not be written, adds a line with its reason to
+// `problems` when given.
 std::string CTL48501(const std::string& schema_path, const std::string& separator,
-                     const std::string& log_folder = ".");
+                     const std::string& log_folder = ".",
+                     std::vector<std::string>* problems = nullptr);
 
 }  // namespace zk

@@ -148,9 +148,12 @@ int run_command_line(int argc, char** argv) {
                 std::cerr << "zkx12p08: no such schema file: " << args[1] << '\n';
                 return 1;
             }
-            std::string summary = CTL48501(args[1], "/", here);
+            std::vector<std::string> problems;
+            std::string summary = CTL48501(args[1], "/", here, &problems);
             std::cout << summary << '\n';
-            return summary.starts_with("Build Tables Complete.") ? 0 : 1;
+            for (const std::string& problem : problems)
+                std::cerr << "zkx12p08: " << problem << '\n';
+            return problems.empty() && summary.starts_with("Build Tables Complete.") ? 0 : 1;
         }
         if (flag == "--parse" && (args.size() == 3 || args.size() == 4)) {
             read_start_up_options();
