@@ -134,6 +134,22 @@ std::string single_line(std::string text) {
     return text;
 }
 
+// The two alert lines of a value cut to its column's width.
+void log_truncation(std::string& log, const std::string& field, int width, size_t data_width) {
+    log += "** ALERT:(Truncated Data)- Field " + field + "\r\n";
+    log += "** Field Width=" + std::to_string(width) + " Data Width=" + std::to_string(data_width) +
+           "\r\n";
+}
+
+// The record key as an SQL table stores it: cut to the width of the first
+// field, whose value it is.
+std::string stored_key(const Map& map, const std::string& key) {
+    const int width = map.fields.empty() ? 0 : map.fields.front().width_n;
+    return width > 0 && key.size() > static_cast<size_t>(width)
+               ? key.substr(0, static_cast<size_t>(width))
+               : key;
+}
+
 std::string index_path_of(const std::string& dbf_path, dbf::IndexKind kind) {
     std::string stem = dbf_path.substr(0, dbf_path.size() - 4);
     return stem + (kind == dbf::IndexKind::Cdx ? ".cdx" : ".ntx");
@@ -280,8 +296,12 @@ void TableWriter::Impl::write_dbf(size_t n, Map& map, int line, const std::strin
     }
     dbf::Table& table = *s.table;
     if (options_[n].lookup && s.has_index) {
+        // The index holds keys cut to its key length; seek() cuts the key alike.
         auto found = table.seek(key);
-        if (found.ok() && *found) return;
+        if (found.ok() && *found) {
+            log += label + " Record Key=" + key + " Present, Not Added\r\n";
+            return;
+        }
     }
     if (dbf::Status added = table.append_blank(); !added.ok()) {
         std::string text = label + " Unable to Add Record Key=" + key + " : " + added.message();
@@ -296,12 +316,17 @@ void TableWriter::Impl::write_dbf(size_t n, Map& map, int line, const std::strin
     log += std::to_string(table.record_number());
     log += "\r\n";
     const std::vector<int>& from = sources(s, map, t, line);
+    const std::vector<dbf::Field>& columns = table.fields();
     s.row.resize(from.size());
     for (size_t c = 0; c < from.size(); ++c) {
-        if (from[c] < 0)
+        if (from[c] < 0) {
             s.row[c].reset();
-        else
-            s.row[c] = map.fields[static_cast<size_t>(from[c])].value;
+            continue;
+        }
+        const MapField& f = map.fields[static_cast<size_t>(from[c])];
+        s.row[c] = f.value;
+        if (columns[c].type == 'C' && f.value.size() > static_cast<size_t>(columns[c].length))
+            log_truncation(log, f.name, columns[c].length, f.value.size());
     }
     if (dbf::Status set = table.set_record(s.row); !set.ok())
         once(s, log, problems, label + " " + set.message());
@@ -362,9 +387,7 @@ bool TableWriter::Impl::write_sql(size_t n, Map& map, int line, const std::strin
         std::string& value = values[c] ? *values[c] : values[c].emplace();
         value = f.value;
         if (f.width_n > 0 && value.size() > static_cast<size_t>(f.width_n)) {
-            log += "** ALERT:(Truncated Data)- Field " + f.name + "\r\n";
-            log += "** Field Width=" + std::to_string(f.width_n) +
-                   " Data Width=" + std::to_string(value.size()) + "\r\n";
+            log_truncation(log, f.name, f.width_n, value.size());
             value.resize(static_cast<size_t>(f.width_n));
         }
     }
@@ -374,9 +397,11 @@ bool TableWriter::Impl::write_sql(size_t n, Map& map, int line, const std::strin
         "Connection :" + right_aligned(static_cast<long long>(s.connection.handle()), 10) + "\r\n";
 
     if (o.lookup && !t.key_column.empty()) {
+        // Looked up as it is stored: cut to the key field's width.
+        const std::string key_stored = stored_key(map, key);
         const std::string column = s.connection.quote(t.key_column);
         if (o.index == 1) {
-            log += "xindex(1) Select Field=" + t.key_column + "  Data=" + key + "\r\n";
+            log += "xindex(1) Select Field=" + t.key_column + "  Data=" + key_stored + "\r\n";
             if (!s.keys) {
                 // The table read once and kept as an index of its keys.
                 auto rows =
@@ -390,9 +415,12 @@ bool TableWriter::Impl::write_sql(size_t n, Map& map, int line, const std::strin
                             s.keys->insert(std::string(trim_right_blanks(*row[0])));
                 }
             }
-            if (s.keys->count(std::string(trim_right_blanks(key)))) return true;
+            if (s.keys->count(std::string(trim_right_blanks(key_stored)))) {
+                log += "Record Key=" + key_stored + " Present, Not Added\r\n";
+                return true;
+            }
         } else {
-            log += "xindex(0) Select Field=" + t.key_column + "  Data=" + key + "\r\n";
+            log += "xindex(0) Select Field=" + t.key_column + "  Data=" + key_stored + "\r\n";
             if (!s.select) {
                 auto select = s.connection.prepare("SELECT 1 FROM " + s.connection.quote(t.name) +
                                                    " WHERE " + column + " = ?");
@@ -401,9 +429,12 @@ bool TableWriter::Impl::write_sql(size_t n, Map& map, int line, const std::strin
                 else
                     once(s, log, problems, "xindex(0) Select Error : " + select.status().message);
             }
-            if (s.select && s.select->execute({key}).ok) {
+            if (s.select && s.select->execute({key_stored}).ok) {
                 auto row = s.select->fetch();
-                if (row.ok() && row->has_value()) return true;
+                if (row.ok() && row->has_value()) {
+                    log += "Record Key=" + key_stored + " Present, Not Added\r\n";
+                    return true;
+                }
             }
         }
     }
@@ -411,7 +442,7 @@ bool TableWriter::Impl::write_sql(size_t n, Map& map, int line, const std::strin
     odbc::Status inserted = s.insert.execute(values);
     if (inserted.ok) {
         ++s.added;
-        if (s.keys) s.keys->insert(std::string(trim_right_blanks(key)));
+        if (s.keys) s.keys->insert(std::string(trim_right_blanks(stored_key(map, key))));
         log += "Added Record Key=" + key + " Record Number " + std::to_string(s.added) + "\r\n";
     } else if (row_refused(inserted)) {
         log += "Error Unable to Add Record Key=" + key + "\r\n";

@@ -186,6 +186,31 @@ TEST_P(TablesTest, LookupSkipsKeysAlreadyPresent) {
     }
 }
 
+TEST_P(TablesTest, LookupUsesTheKeyAsItIsStored) {
+    // Keys longer than their column of 4: both are stored as ABCD.
+    const Backend& b = GetParam();
+    for (const char* index : {"INDEX0", "INDEX1"}) {
+        SCOPED_TRACE(index);
+        std::string t = table() + (index[5] == '0' ? "0" : "1");
+        write_file(dir_ / "s.dbs",
+                   schema_text(b, dir_.path(), t, {"ID"}, std::string("LOOKUP,") + index));
+        write_file(dir_ / "claims.cfg", "KEYFIELD=CLM\r\nFIELD=ID,4,CLM,,,1\r\n");
+        CTL48501(dir_ / "s.dbs", "/", dir_.path());
+        write_file(dir_ / "in.x12", interchange("CLM*ABCDE1~CLM*ABCDE2~"));
+        ParseOutcome first = parse();
+        ParseOutcome second = parse();
+        EXPECT_EQ(rows_of(b, dir_.path(), t), (std::vector<std::vector<std::string>>{{"ABCD"}}));
+        const std::string alert =
+            "** ALERT:(Truncated Data)- Field ID\r\n** Field Width=4 Data Width=6\r\n";
+        EXPECT_NE(first.log.text().find(alert), std::string::npos) << first.log.text();
+        const std::string skipped = b.dbf
+                                        ? "Table 1 - " + t + " Record Key=ABCDE2 Present, Not Added"
+                                        : "Record Key=ABCD Present, Not Added";
+        EXPECT_NE(first.log.text().find(skipped + "\r\n"), std::string::npos) << first.log.text();
+        EXPECT_EQ(second.log.text().find("Added Record"), std::string::npos);
+    }
+}
+
 TEST_P(TablesTest, ARefusedRowLosesNoOtherRow) {
     const Backend& b = GetParam();
     if (b.dbf) GTEST_SKIP() << "DBF tables refuse no row";
