@@ -1,6 +1,7 @@
 // The table writer: records into DBF tables and SQL tables through ODBC.
 #include <cstdio>
 #include <ctime>
+#include <deque>
 #include <map>
 #include <optional>
 #include <unordered_set>
@@ -182,7 +183,10 @@ class TableWriter::Impl {
         std::string label;                                 // "Table n - NAME"
         std::vector<std::optional<std::string_view>> row;  // column values of the record
         bool has_index = false;
-        bool reported = false;  // the once-per-run line of this table was written
+        bool reported = false;          // the once-per-run line of this table was written
+        std::uint32_t opened_with = 0;  // records the table held when opened
+        long long appended = 0;         // records this file appended
+        std::uint32_t saved = 0;        // after a failed save: the records the table keeps
         // SQL
         odbc::Connection connection;
         bool connected = false;
@@ -192,13 +196,26 @@ class TableWriter::Impl {
         std::optional<std::unordered_set<std::string>> keys;  // INDEX1
         long long added = 0;
         std::map<int, std::vector<int>> sources;  // by service line
-        // Once the table's connection or transaction has failed, it takes no
-        // more rows of this file; the failure is reported once, at the end.
+        // Once the table's save, connection or transaction has failed, it takes
+        // no more rows of this file; the failure is reported once, at the end.
         bool failed = false;
         bool never_connected = false;  // later tables of each record are skipped too
         std::string failure;           // "Rolled Back : why", "Unable connect to server : why"
-        long long not_written = 0;     // rows of this file that did not land
+        long long not_written = 0;  // rows of this file that did not land (DBF: after the failure)
     };
+
+    // Log text held back until the DBF records it names are on disk: an
+    // "Added Record" line (table >= 0) waits for its record's save.
+    struct Held {
+        std::string text;
+        int table = -1;
+        std::uint32_t record = 0;
+    };
+    // The held text whose records are saved, in order; the lines of records a
+    // failed save lost are dropped.
+    std::string release();
+    // A DBF table whose save failed: it keeps what its header counts.
+    void dbf_failed(State& s, const dbf::Status& why);
 
     const std::vector<int>& sources(State& s, const Map& map, const TableDef& t, int line) {
         auto it = s.sources.find(line);
@@ -231,7 +248,37 @@ class TableWriter::Impl {
     odbc::Environment environment_;
     std::time_t stamp_second_ = -1;
     std::string stamp_;
+    std::deque<Held> held_;
 };
+
+std::string TableWriter::Impl::release() {
+    std::string out;
+    while (!held_.empty()) {
+        Held& h = held_.front();
+        if (h.table >= 0) {
+            const State& s = states_[static_cast<size_t>(h.table)];
+            const std::uint32_t saved = s.failed  ? s.saved
+                                        : s.table ? s.table->saved_record_count()
+                                                  : UINT32_MAX;
+            if (h.record > saved && !s.failed) break;
+            if (h.record > saved) {
+                held_.pop_front();
+                continue;
+            }
+        }
+        out += h.text;
+        held_.pop_front();
+    }
+    return out;
+}
+
+void TableWriter::Impl::dbf_failed(State& s, const dbf::Status& why) {
+    s.failed = true;
+    s.failure = "Write Error : " + why.message();
+    s.saved = s.table->saved_record_count();
+    (void)s.table->close();
+    s.table.reset();
+}
 
 const std::string& TableWriter::Impl::stamp() {
     const std::time_t now = std::time(nullptr);
@@ -257,7 +304,9 @@ std::string TableWriter::Impl::write(Map& map, int line, int lines,
         clear_level(map, 0);
         map.reset_occurrence_counters();
     }
-    return log;
+    if (held_.empty()) return log;
+    held_.push_back({std::move(log), -1, 0});
+    return release();
 }
 
 void TableWriter::Impl::write_dbf(size_t n, Map& map, int line, const std::string& key,
@@ -265,6 +314,10 @@ void TableWriter::Impl::write_dbf(size_t n, Map& map, int line, const std::strin
     const TableDef& t = tables_[n];
     State& s = states_[n];
     const std::string& label = s.label;
+    if (s.failed) {
+        ++s.not_written;
+        return;
+    }
     if (!s.table) {
         const std::string path = dbf_table_path(t, separator_);
         if (!file_exists(path)) {
@@ -291,30 +344,44 @@ void TableWriter::Impl::write_dbf(size_t n, Map& map, int line, const std::strin
             once(s, log, problems, label + " Columns do not match the schema : " + path);
             return;
         }
+        if (!opened->repair_note().empty())
+            log += label + " Repaired : " + opened->repair_note() + "\r\n";
         s.has_index = open.index != dbf::IndexKind::None;
+        s.opened_with = opened->record_count();
         s.table = std::move(*opened);
     }
     dbf::Table& table = *s.table;
     if (options_[n].lookup && s.has_index) {
         // The index holds keys cut to its key length; seek() cuts the key alike.
         auto found = table.seek(key);
+        if (!found.ok() && found.status().kind() == dbf::StatusKind::IoError) {
+            dbf_failed(s, found.status());
+            ++s.not_written;
+            return;
+        }
         if (found.ok() && *found) {
             log += label + " Record Key=" + key + " Present, Not Added\r\n";
             return;
         }
     }
     if (dbf::Status added = table.append_blank(); !added.ok()) {
+        if (added.kind() == dbf::StatusKind::IoError) {
+            dbf_failed(s, added);
+            ++s.not_written;
+            return;
+        }
         std::string text = label + " Unable to Add Record Key=" + key + " : " + added.message();
         log += text + "\r\n";
         problems.push_back(text);
         return;
     }
-    log += label;
-    log += " Added Record Key=";
-    log += key;
-    log += " Record Number ";
-    log += std::to_string(table.record_number());
-    log += "\r\n";
+    ++s.appended;
+    // Logged as added once the record is saved.
+    held_.push_back({std::move(log), -1, 0});
+    log.clear();
+    held_.push_back({label + " Added Record Key=" + key + " Record Number " +
+                         std::to_string(table.record_number()) + "\r\n",
+                     static_cast<int>(n), table.record_number()});
     const std::vector<int>& from = sources(s, map, t, line);
     const std::vector<dbf::Field>& columns = table.fields();
     s.row.resize(from.size());
@@ -462,16 +529,23 @@ bool TableWriter::Impl::write_sql(size_t n, Map& map, int line, const std::strin
 
 std::string TableWriter::Impl::finish(std::vector<std::string>& problems) {
     std::string log;
+    std::vector<std::string> failed;
     for (size_t n = 0; n < states_.size(); ++n) {
         State& s = states_[n];
-        const std::string label = "Table " + std::to_string(n + 1) + " - " + tables_[n].name;
+        const std::string& label = s.label;
         if (s.table) {
-            dbf::Status closed = s.table->close();
-            if (!closed.ok()) {
-                log += label + " Unable to Close Table : " + closed.message() + "\r\n";
-                problems.push_back(label + " Unable to Close Table : " + closed.message());
+            dbf::Status saved = s.table->flush();
+            if (saved.kind() == dbf::StatusKind::IoError) {
+                dbf_failed(s, saved);
+            } else {
+                dbf::Status closed = s.table->close();
+                if (saved.ok()) saved = closed;
+                if (!saved.ok()) {
+                    log += label + " Unable to Close Table : " + saved.message() + "\r\n";
+                    problems.push_back(label + " Unable to Close Table : " + saved.message());
+                }
+                s.table.reset();
             }
-            s.table.reset();
         }
         if (s.connected && !s.failed) {
             odbc::Status committed = s.connection.commit();
@@ -486,12 +560,20 @@ std::string TableWriter::Impl::finish(std::vector<std::string>& problems) {
             s.connection.close();
             s.connected = false;
         }
-        if (s.failed) {
-            std::string text = label + " " + single_line(s.failure) + " : " +
-                               std::to_string(s.not_written) + " records not written";
-            log += text + "\r\n";
-            problems.push_back(text);
+        if (!s.failed) continue;
+        std::string text = label + " " + single_line(s.failure) + " : ";
+        if (is_dbf(tables_[n])) {
+            const long long landed = static_cast<long long>(s.saved) - s.opened_with;
+            s.not_written += s.appended - landed;
+            text += std::to_string(landed) + " records written, ";
         }
+        failed.push_back(text + std::to_string(s.not_written) + " records not written");
+    }
+    // What the saves let through comes first, then the failures.
+    log = release() + log;
+    for (const std::string& text : failed) {
+        log += text + "\r\n";
+        problems.push_back(text);
     }
     return log;
 }

@@ -201,6 +201,72 @@ TEST(FullDisk, AnSqliteTableWhoseTransactionFailedTakesNoMoreRows) {
     EXPECT_EQ(rows->rows[0][0], "0");
 }
 
+// The record count a DBF header gives (bytes 4 to 7), read without the engine,
+// with the header and record lengths (bytes 8 to 11).
+struct DbfHeader {
+    std::uint32_t records = 0;
+    std::uint32_t header_length = 0;
+    std::uint32_t record_length = 0;
+};
+DbfHeader read_dbf_header(const std::string& path) {
+    const std::string bytes = read_file(path).substr(0, 12);
+    auto u = [&](size_t at) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at]));
+    };
+    return {u(4) | u(5) << 8 | u(6) << 16 | u(7) << 24, u(8) | u(9) << 8, u(10) | u(11) << 8};
+}
+
+// Every key K00001 .. K<records> is found through the index, the index walk
+// gives exactly the table's records, and the header agrees with the file.
+void expect_consistent_table(const std::string& path, dbf::IndexKind kind, std::uint32_t records) {
+    const DbfHeader h = read_dbf_header(path);
+    EXPECT_EQ(h.records, records);
+    EXPECT_EQ(std::filesystem::file_size(path),
+              h.header_length + static_cast<std::uintmax_t>(records) * h.record_length + 1);
+    auto t = dbf::Table::open(path, {.access = dbf::Access::ReadOnly, .index = kind});
+    ASSERT_TRUE(t.ok()) << t.status().message();
+    EXPECT_EQ(t->record_count(), records);
+    std::uint32_t walked = 0;
+    for (t->go_top(); !t->eof(); t->skip()) ++walked;
+    EXPECT_EQ(walked, records);
+    char key[16];
+    std::snprintf(key, sizeof key, "K%05u", records);
+    EXPECT_TRUE(records == 0 || *t->seek(key));
+    std::snprintf(key, sizeof key, "K%05u", records + 1);
+    EXPECT_FALSE(*t->seek(key));
+}
+
+TEST(FullDisk, ADbfTableKeepsWhatLandedWholeAndSaysHowMany) {
+    for (const char* index : {"INDEXNTX", "INDEXCDX"}) {
+        SCOPED_TRACE(index);
+        const dbf::IndexKind kind = index[5] == 'N' ? dbf::IndexKind::Ntx : dbf::IndexKind::Cdx;
+        TempDir dir(true);
+        SmallDisk disk(5632);  // one save of about 4 MB of records fits, two do not
+        SKIP_WITHOUT(disk);
+        write_file(dir / "m.cfg",
+                   "KEYFIELD=CLM\r\nFIELD=ID,12,CLM,,,1\r\nFIELD=NAME,250,NM1,IL,2,3\r\n");
+        write_file(dir / "s.dbs",
+                   claims_schema(dir / "m", "DRIVER=DBF\r\nDIRECTORY=" + disk.path() +
+                                                "\r\nOPTIONS=" + index));
+        CTL48501(dir / "s.dbs", "/", dir.path());
+        const int claims = 22000;
+        write_file(dir / "in.x12", many_claims(claims, 220));
+        ParseOutcome outcome = load(dir, dir / "s.dbs");
+        ASSERT_EQ(outcome.problems.size(), 1u) << outcome.log.text().substr(0, 2000);
+        const std::string& line = outcome.problems[0];
+        EXPECT_TRUE(line.starts_with("Table 1 - CLAIMS Write Error : ")) << line;
+        EXPECT_NE(line.find("No space left on device"), std::string::npos) << line;
+        // The records that landed are those logged as added, and the table holds them whole.
+        const size_t added = count_of(outcome.log.text(), " Added Record Key=");
+        EXPECT_GT(added, 0u);
+        EXPECT_LT(added, static_cast<size_t>(claims));
+        EXPECT_TRUE(line.ends_with(" : " + std::to_string(added) + " records written, " +
+                                   std::to_string(claims - added) + " records not written"))
+            << line;
+        expect_consistent_table(disk / "CLAIMS.dbf", kind, static_cast<std::uint32_t>(added));
+    }
+}
+
 std::string env_text(const char* name) {
     const char* v = std::getenv(name);
     return v ? v : "";
