@@ -1,12 +1,17 @@
 // Outputs that cannot be written: a full disk (a small tmpfs) under CSV, XML
-// and X12 files, DBF tables and SQLite databases. A failure is reported,
-// nothing under a final name is cut, and what landed is said.
+// and X12 files, DBF tables and SQLite databases, a lost PostgreSQL
+// connection, a load that is killed. A failure is reported, nothing under a
+// final name is cut, and what landed is said.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "common/text.h"
@@ -209,7 +214,8 @@ struct DbfHeader {
     std::uint32_t record_length = 0;
 };
 DbfHeader read_dbf_header(const std::string& path) {
-    const std::string bytes = read_file(path).substr(0, 12);
+    std::string bytes(12, '\0');
+    std::ifstream(path, std::ios::binary).read(bytes.data(), 12);
     auto u = [&](size_t at) {
         return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at]));
     };
@@ -265,6 +271,41 @@ TEST(FullDisk, ADbfTableKeepsWhatLandedWholeAndSaysHowMany) {
             << line;
         expect_consistent_table(disk / "CLAIMS.dbf", kind, static_cast<std::uint32_t>(added));
     }
+}
+
+// A load killed in the middle (a forked child, killed right after its table's
+// first save) leaves a table whose header, records and index agree.
+TEST(KilledLoad, TheTableHoldsWhatItsHeaderCountsAndTheIndexAgrees) {
+    TempDir dir(true);
+    write_file(dir / "m.cfg",
+               "KEYFIELD=CLM\r\nFIELD=ID,12,CLM,,,1\r\nFIELD=NAME,250,NM1,IL,2,3\r\n");
+    write_file(dir / "s.dbs", claims_schema(dir / "m", "DRIVER=DBF\r\nDIRECTORY=" + dir.path()));
+    CTL48501(dir / "s.dbs", "/", dir.path());
+    const int claims = 40000;
+    write_file(dir / "in.x12", many_claims(claims, 220));
+    const std::string table = dir / "CLAIMS.dbf";
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        load(dir, dir / "s.dbs");
+        _exit(0);
+    }
+    std::uint32_t saved = 0;
+    for (int tries = 0; tries < 60000 && saved == 0; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        saved = read_dbf_header(table).records;
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the load ended before it was killed";
+    ASSERT_GT(saved, 0u);
+    EXPECT_LT(saved, static_cast<std::uint32_t>(claims));
+    expect_consistent_table(table, dbf::IndexKind::Ntx, saved);
+    auto reopened = dbf::Table::open(table, {.index = dbf::IndexKind::Ntx});
+    ASSERT_TRUE(reopened.ok()) << reopened.status().message();
+    EXPECT_EQ(reopened->repair_note(), "");
+    EXPECT_EQ(reopened->record_count(), saved);
 }
 
 std::string env_text(const char* name) {
