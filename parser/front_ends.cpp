@@ -158,6 +158,7 @@ EngineSettings engine_settings(const FrontEndOptions& o, const FrontEndCall& cal
     s.segment_line_breaks = o.line_breaks;
     s.merge = o.merge;
     s.rename_with_map_prefix = o.rename_with_map;
+    s.table_wait_seconds = call.table_wait_seconds;
     return s;
 }
 

@@ -1,9 +1,12 @@
 // The table writer: records into DBF tables and SQL tables through ODBC.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <deque>
 #include <map>
 #include <optional>
+#include <thread>
 #include <unordered_set>
 
 #include "common/clock.h"
@@ -151,6 +154,17 @@ std::string stored_key(const Map& map, const std::string& key) {
                : key;
 }
 
+// The pause between two tries at a table another load holds.
+constexpr std::chrono::milliseconds kWaitStep(100);
+
+// SQLite databases take one writer at a time: a load takes the write lock at
+// the start of its transaction (and waits for it), so that two loads never
+// meet half-way and one of them fail.
+bool is_sqlite(const TableDef& table) {
+    return table.driver.find("SQLite") != std::string::npos ||
+           table.driver.find("sqlite") != std::string::npos;
+}
+
 std::string index_path_of(const std::string& dbf_path, dbf::IndexKind kind) {
     std::string stem = dbf_path.substr(0, dbf_path.size() - 4);
     return stem + (kind == dbf::IndexKind::Cdx ? ".cdx" : ".ntx");
@@ -160,8 +174,11 @@ std::string index_path_of(const std::string& dbf_path, dbf::IndexKind kind) {
 
 class TableWriter::Impl {
   public:
-    Impl(std::vector<TableDef> tables, std::string separator)
-        : tables_(std::move(tables)), separator_(std::move(separator)), states_(tables_.size()) {
+    Impl(std::vector<TableDef> tables, std::string separator, int wait_seconds)
+        : tables_(std::move(tables)),
+          separator_(std::move(separator)),
+          wait_seconds_(std::max(0, wait_seconds)),
+          states_(tables_.size()) {
         for (const TableDef& t : tables_) options_.push_back(TableOptions::read(t.options));
         for (size_t n = 0; n < tables_.size(); ++n)
             states_[n].label = "Table " + std::to_string(n + 1) + " - " + tables_[n].name;
@@ -170,7 +187,7 @@ class TableWriter::Impl {
     ~Impl() {
         // A writer left without finish(): nothing half-loaded stays behind.
         for (State& s : states_)
-            if (s.connected) s.connection.rollback();
+            if (s.connected) end_transaction(s, false);
     }
 
     std::string write(Map& map, int line, int lines, std::vector<std::string>& problems);
@@ -190,6 +207,7 @@ class TableWriter::Impl {
         // SQL
         odbc::Connection connection;
         bool connected = false;
+        bool explicit_transaction = false;  // begun and ended by statements (SQLite)
         odbc::Statement insert;
         odbc::Params values;  // of the row being added, kept to reuse their buffers
         std::optional<odbc::Statement> select;
@@ -238,11 +256,14 @@ class TableWriter::Impl {
     bool write_sql(size_t n, Map& map, int line, const std::string& key, std::string& log,
                    std::vector<std::string>& problems);
     bool connect(size_t n, std::string& log);
+    // Commits (`keep`) or rolls back the file's transaction of an SQL table.
+    odbc::Status end_transaction(State& s, bool keep);
     // "- Database Parser : date time" with CR LF, made again when the second changes.
     const std::string& stamp();
 
     std::vector<TableDef> tables_;
     std::string separator_;
+    int wait_seconds_;
     std::vector<TableOptions> options_;
     std::vector<State> states_;
     odbc::Environment environment_;
@@ -328,11 +349,20 @@ void TableWriter::Impl::write_dbf(size_t n, Map& map, int line, const std::strin
         open.index = options_[n].cdx ? dbf::IndexKind::Cdx : dbf::IndexKind::Ntx;
         open.index_path = index_path_of(path, open.index);
         if (!file_exists(open.index_path)) open.index = dbf::IndexKind::None;
+        // A table another load holds is waited for, then fails for this file.
         auto opened = dbf::Table::open(path, open);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(wait_seconds_);
+        while (!opened.ok() && opened.status().kind() == dbf::StatusKind::Locked &&
+               std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(kWaitStep);
+            opened = dbf::Table::open(path, open);
+        }
         if (!opened.ok()) {
-            std::string text = label + " Unable to Open Table : " + opened.status().message();
-            log += text + "\r\n";
-            problems.push_back(text);
+            s.failed = true;
+            s.failure = "Unable to Open Table : " + opened.status().message();
+            if (opened.status().kind() == dbf::StatusKind::Locked)
+                s.failure += " (waited " + std::to_string(wait_seconds_) + " seconds)";
+            s.not_written = 1;
             return;
         }
         // The columns are written by position: they must be the schema's.
@@ -417,11 +447,33 @@ bool TableWriter::Impl::connect(size_t n, std::string& log) {
     if (!connection.ok()) return fail(connection.status().message);
     s.connection = std::move(*connection);
     s.connected = true;
-    s.connection.set_autocommit(false);
+    if (is_sqlite(t)) {
+        // The write lock is taken now, waiting while another load holds it.
+        s.explicit_transaction = true;
+        s.connection.execute("PRAGMA busy_timeout = " + std::to_string(wait_seconds_ * 1000));
+        auto begun = s.connection.execute("BEGIN IMMEDIATE");
+        if (!begun.ok()) {
+            s.explicit_transaction = false;
+            s.failed = true;
+            s.failure = "Unable to Open Table : " + begun.status().message + " (waited " +
+                        std::to_string(wait_seconds_) + " seconds)";
+            s.not_written = 1;
+            return true;
+        }
+    } else {
+        s.connection.set_autocommit(false);
+    }
 
     auto insert = s.connection.prepare_insert(t.name, t.columns);
     if (insert.ok()) s.insert = std::move(*insert);
     return true;
+}
+
+odbc::Status TableWriter::Impl::end_transaction(State& s, bool keep) {
+    if (!s.explicit_transaction) return keep ? s.connection.commit() : s.connection.rollback();
+    odbc::Status done = s.connection.execute(keep ? "COMMIT" : "ROLLBACK").status();
+    if (done.ok || !keep) s.explicit_transaction = false;
+    return done;
 }
 
 bool TableWriter::Impl::write_sql(size_t n, Map& map, int line, const std::string& key,
@@ -460,6 +512,7 @@ bool TableWriter::Impl::write_sql(size_t n, Map& map, int line, const std::strin
     }
 
     if (!s.connected && !connect(n, log)) return false;
+    if (s.failed) return true;
     log +=
         "Connection :" + right_aligned(static_cast<long long>(s.connection.handle()), 10) + "\r\n";
 
@@ -519,7 +572,7 @@ bool TableWriter::Impl::write_sql(size_t n, Map& map, int line, const std::strin
         // The transaction itself failed (a full disk, a lost connection): what
         // it held is undone, and the table takes no more rows of this file.
         log += "Error Unable to Add Record Key=" + key + "\r\n";
-        s.connection.rollback();
+        end_transaction(s, false);
         s.failed = true;
         s.failure = "Rolled Back : " + inserted.message;
         s.not_written = s.added + 1;
@@ -548,9 +601,9 @@ std::string TableWriter::Impl::finish(std::vector<std::string>& problems) {
             }
         }
         if (s.connected && !s.failed) {
-            odbc::Status committed = s.connection.commit();
+            odbc::Status committed = end_transaction(s, true);
             if (!committed.ok) {
-                s.connection.rollback();
+                end_transaction(s, false);
                 s.failed = true;
                 s.failure = "Rolled Back : " + committed.message;
                 s.not_written = s.added;
@@ -578,8 +631,8 @@ std::string TableWriter::Impl::finish(std::vector<std::string>& problems) {
     return log;
 }
 
-TableWriter::TableWriter(std::vector<TableDef> tables, std::string separator)
-    : impl_(std::make_unique<Impl>(std::move(tables), std::move(separator))) {}
+TableWriter::TableWriter(std::vector<TableDef> tables, std::string separator, int wait_seconds)
+    : impl_(std::make_unique<Impl>(std::move(tables), std::move(separator), wait_seconds)) {}
 
 TableWriter::~TableWriter() = default;
 
@@ -599,7 +652,8 @@ class TableOutput : public RecordOutput {
     TableOutput(const ParseRequest& request, const EngineSettings& settings,
                 const std::vector<TableDef>& tables)
         : by_line_(has_option(request.options, "SL") || has_option(request.options, "ML")),
-          writer_(tables.empty() ? std::vector<TableDef>(1) : tables, settings.separator) {}
+          writer_(tables.empty() ? std::vector<TableDef>(1) : tables, settings.separator,
+                  settings.table_wait_seconds) {}
 
     void write_record(Map& map, TextSpool& log) override {
         size_t before = problems_.size();

@@ -36,9 +36,12 @@ std::string table_connection_string(const TableDef& table, int form, const std::
 // The table writer, kept for one parse of one source: each table's DBF file
 // or SQL connection is opened once and kept; SQL rows of the source go in
 // through one prepared statement inside one transaction, committed by finish().
+// A table that another load is writing (a DBF file it holds, an SQLite
+// database it is writing) is waited for up to `wait_seconds`; after that the
+// table takes none of the file's rows.
 class TableWriter {
   public:
-    TableWriter(std::vector<TableDef> tables, std::string separator);
+    TableWriter(std::vector<TableDef> tables, std::string separator, int wait_seconds = 300);
     ~TableWriter();
     TableWriter(const TableWriter&) = delete;
     TableWriter& operator=(const TableWriter&) = delete;

@@ -9,6 +9,7 @@
 
 #include "common/files.h"
 #include "common/product.h"
+#include "common/text.h"
 #include "mapgen/mapgen.h"
 #include "parser/front_ends.h"
 #include "parser/tables.h"
@@ -102,6 +103,8 @@ int finish(const FrontEndResult& result) {
 
 FrontEndCall base_call(const std::string& location) {
     FrontEndCall call;
+    const std::string wait = ZKINI(IniFolder{}, 22, kStartupProductCode);
+    if (!wait.empty()) call.table_wait_seconds = static_cast<int>(to_number(wait));
     call.product_id = std::string(kProductId);
     call.program_location = location;
     call.current_folder = current_folder();

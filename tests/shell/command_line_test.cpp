@@ -73,8 +73,8 @@ TEST(CommandLine, UnattendedParseFillsTheSampleTablesAndWritesTheLog) {
     EXPECT_EQ(*rows->rows[0][0], "LPT-23-0101");
 
     // LOOKUP: a second run of the same file adds nothing to either table.
+    table->close();  // a load waits for a table another program holds
     run("claims837p.x12 sample.dbs");
-    table->close();
     auto again = dbf::Table::open(dir / "CLAIMS.dbf", {.access = dbf::Access::ReadOnly});
     EXPECT_EQ(again->record_count(), 5u);
     EXPECT_EQ(db->query("SELECT COUNT(*) FROM CLAIMS")->rows[0][0], "5");
