@@ -1,5 +1,8 @@
 #include "common/text.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include <cctype>
 
 namespace zk {
@@ -126,25 +129,77 @@ std::string right_aligned(std::string_view s, int width) {
 
 namespace zk {
 
-void append_xml_escaped(std::string& out, std::string_view value) {
+std::size_t utf8_char_length(std::string_view s) {
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    unsigned char lead = byte(0);
+    std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || lead > 0xF4 || lead == 0xC0 || lead == 0xC1 || s.size() < length) return 0;
+    for (std::size_t i = 1; i < length; ++i)
+        if ((byte(i) & 0xC0) != 0x80) return 0;
+    // Overlong three- and four-byte forms, surrogates, and points beyond U+10FFFF.
+    if ((lead == 0xE0 && byte(1) < 0xA0) || (lead == 0xED && byte(1) >= 0xA0) ||
+        (lead == 0xF0 && byte(1) < 0x90) || (lead == 0xF4 && byte(1) >= 0x90))
+        return 0;
+    return length;
+}
+
+bool is_utf8_beyond_ascii(std::string_view bytes) {
+    bool beyond = false;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        // Eight ASCII bytes at a time.
+        if (i + 8 <= bytes.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes.data() + i, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = utf8_char_length(bytes.substr(i));
+        if (length == 0) return false;
+        beyond = true;
+        i += length;
+    }
+    return beyond;
+}
+
+void append_xml_escaped(std::string& out, std::string_view value, bool utf8) {
     size_t start = 0;
     for (size_t i = 0; i < value.size(); ++i) {
         const char* entity = nullptr;
-        switch (value[i]) {
-            case '&':
-                entity = "&amp;";
-                break;
-            case '<':
-                entity = "&lt;";
-                break;
-            case '>':
-                entity = "&gt;";
-                break;
-            default:
+        size_t skipped = 1;
+        auto c = static_cast<unsigned char>(value[i]);
+        if (c == '&') {
+            entity = "&amp;";
+        } else if (c == '<') {
+            entity = "&lt;";
+        } else if (c == '>') {
+            entity = "&gt;";
+        } else if (c < 0x20) {
+            if (c == '\t' || c == '\n' || c == '\r') continue;
+            entity = " ";
+        } else if (c >= 0x80 && utf8) {
+            size_t length = utf8_char_length(value.substr(i));
+            // U+FFFE and U+FFFF are not characters of XML.
+            bool forbidden = length == 3 && c == 0xEF && value[i + 1] == '\xBF' &&
+                             (value[i + 2] == '\xBE' || value[i + 2] == '\xBF');
+            if (length > 0 && !forbidden) {
+                i += length - 1;
                 continue;
+            }
+            entity = " ";
+            skipped = std::max<size_t>(length, 1);
+        } else {
+            continue;
         }
         out.append(value.substr(start, i - start));
         out.append(entity);
+        i += skipped - 1;
         start = i + 1;
     }
     out.append(value.substr(start));

@@ -80,8 +80,17 @@ inline constexpr std::string_view kCrLf = "\r\n";
 
 namespace zk {
 
-// "&", "<" and ">" as "&amp;", "&lt;" and "&gt;", appended to `out`.
-void append_xml_escaped(std::string& out, std::string_view value);
+// "&", "<" and ">" as "&amp;", "&lt;" and "&gt;", appended to `out`; every
+// character that XML 1.0 forbids becomes a blank: control characters other
+// than tab, line feed and carriage return, and in a UTF-8 document (`utf8`)
+// also U+FFFE, U+FFFF and each byte that starts no valid UTF-8 character.
+void append_xml_escaped(std::string& out, std::string_view value, bool utf8 = false);
+// The length of the valid UTF-8 character (2 to 4 bytes, no overlong form, no
+// surrogate) at the start of `s`, whose first byte is above 127; 0 when none.
+std::size_t utf8_char_length(std::string_view s);
+// True when `bytes` hold a byte above 127 and every such byte belongs to a
+// valid UTF-8 character.
+bool is_utf8_beyond_ascii(std::string_view bytes);
 // Decodes "&amp;", "&lt;", "&gt;", "&quot;" and "&apos;"; anything else stays.
 std::string xml_unescape(std::string_view value);
 

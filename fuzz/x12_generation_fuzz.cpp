@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.xml_source = xml;
     options.line_breaks = (data[0] & 2) != 0;
     zk::generate_interchange(
-        map, input, envelope, options,
+        map, input, [&envelope](const zk::Map&) { return envelope; }, options,
         [&out](std::string_view text) {
             out += text;
             return true;

@@ -153,7 +153,84 @@ void write_group_entity(MapWriter& out, std::string_view prefix, std::string_vie
     e.qualifier = qualifier;
     e.members = members;
     e.level = 2;
+    // The address is the one right after the entity's own name.
+    e.previous_segment = "NM1";
+    e.previous_qualifier = qualifier;
+    e.previous_position = 2;
     out.entity(e);
+}
+
+// What X12 generation needs besides the claim: the envelope, the submitter's
+// contact and (with a billing provider) its tax identifier, both required.
+void write_interchange_fields(MapWriter& out, bool billing_provider) {
+    constexpr FieldRow kContact[] = {
+        {"SUBMITTERCONTACT", 32, "PER", "IC", 2, 2, 0, "SUBMITTERID", 0, 1},
+        {"SUBMITTERCONTACTQUAL", 2, "PER", "IC", 2, 3, 0, "SUBMITTERID", 0, 1},
+        {"SUBMITTERCONTACTNUMBER", 16, "PER", "IC", 2, 4, 0, "SUBMITTERID", 0, 1},
+    };
+    out.rows(kContact);
+    if (billing_provider)
+        out.line("FIELD=BILLINGPROVIDERTAXID,16,REF,EI,2,2,,BILLINGPROVIDERID,,2");
+    out.envelope_fields();
+}
+
+// The header of a claim interchange: BHT, REF 87 (version 4010 only, with the
+// guide's code), submitter with contact, receiver, the billing provider's HL
+// and the billing and pay-to providers.
+void write_claim_out_header(MapWriter& out, const MapOptions& o, std::string_view guide_4010) {
+    out.line(
+        "SEGMENT=1,BHT,0019,$TRANSACTIONSETCODE,$TRANSACTIONID,$TRANSACTIONDATE,"
+        "$TRANSACTIONTIME,$TRANSACTIONTYPE");
+    if (is_4010(o)) out.line("SEGMENT=1,REF,87," + std::string(guide_4010));
+    for (const auto& [prefix, code] : {std::pair{"SUBMITTER", "41"}, {"RECEIVER", "40"}}) {
+        const std::string p = prefix;
+        out.line("SEGMENT=1,NM1," + std::string(code) + ",2,$" + p + "NAME,,,,,46,$" + p + "ID");
+        out.line("SEGMENT=1,N3:$" + p + "ADDR1,$" + p + "ADDR1,$" + p + "ADDR2");
+        out.line("SEGMENT=1,N4:$" + p + "CITY,$" + p + "CITY,$" + p + "ST,$" + p + "ZIP");
+        if (p == "SUBMITTER")
+            out.line(
+                "SEGMENT=1,PER:$SUBMITTERCONTACTNUMBER,IC,$SUBMITTERCONTACT,"
+                "$SUBMITTERCONTACTQUAL,$SUBMITTERCONTACTNUMBER");
+    }
+    out.line("SEGMENT=1,HL,&HL,,20,1");
+    for (const auto& [prefix, code] :
+         {std::pair{"BILLINGPROVIDER", "85"}, {"PAYTOPROVIDER", "87"}}) {
+        const std::string p = prefix;
+        out.line("SEGMENT=1,NM1:$" + p + "NAME," + code + ",2,$" + p + "NAME,,,,,XX,$" + p + "ID");
+        out.line("SEGMENT=1,N3:$" + p + "ADDR1,$" + p + "ADDR1,$" + p + "ADDR2");
+        out.line("SEGMENT=1,N4:$" + p + "CITY,$" + p + "CITY,$" + p + "ST,$" + p + "ZIP");
+        if (p == "BILLINGPROVIDER")
+            out.line("SEGMENT=1,REF:$BILLINGPROVIDERTAXID,EI,$BILLINGPROVIDERTAXID");
+    }
+}
+
+// The subscriber's HL, SBR, name and payer of a claim.
+void write_claim_out_subscriber(MapWriter& out) {
+    out.line("SEGMENT=2,HL,&HL,1,22,0");
+    out.line(
+        "SEGMENT=2,SBR,$SUBORDER,$SUBREL,$PRIMARYGRPPOLNUM,$PRIMARYGRPNAME,$PRIMARYINSTYPE,,,,"
+        "$PRIMARYCFI");
+    out.line("SEGMENT=2,NM1,IL,1,$SUBLNAME,$SUBFNAME,$SUBMI,,,MI,$SUBID");
+    out.line("SEGMENT=2,N3:$SUBADDR1,$SUBADDR1,$SUBADDR2");
+    out.line("SEGMENT=2,N4:$SUBCITY,$SUBCITY,$SUBST,$SUBZIP");
+    out.line("SEGMENT=2,DMG:$SUBDOB,D8,$SUBDOB,$SUBSEX");
+    out.line("SEGMENT=2,NM1,PR,2,$PAYERNAME,,,,,PI,$PAYERID");
+    out.line("SEGMENT=2,N3:$PAYERADDR1,$PAYERADDR1,$PAYERADDR2");
+    out.line("SEGMENT=2,N4:$PAYERCITY,$PAYERCITY,$PAYERST,$PAYERZIP");
+}
+
+// A provider of the claim (person, NM102 1), with its taxonomy when mapped.
+void write_claim_out_provider(MapWriter& out, std::string_view prefix, std::string_view code,
+                              std::string_view taxonomy_code = {}, std::string_view id_name = {},
+                              std::string_view last_name = {}) {
+    const std::string p(prefix);
+    const std::string id = id_name.empty() ? p + "ID" : std::string(id_name);
+    const std::string lname = last_name.empty() ? p + "LNAME" : std::string(last_name);
+    out.line("SEGMENT=2,NM1:$" + id + "," + std::string(code) + ",1,$" + lname + ",$" + p +
+             "FNAME,$" + p + "MNAME,$" + p + "PREFIX,$" + p + "SUFFIX,$" + p + "IDCODE,$" + id);
+    if (!taxonomy_code.empty())
+        out.line("SEGMENT=2,PRV:$" + p + "TAXONOMY," + std::string(taxonomy_code) + ",PXC,$" + p +
+                 "TAXONOMY");
 }
 
 // A provider of the claim: the identifier anchored on the claim's subscriber,
@@ -196,6 +273,9 @@ constexpr FieldRow k837IClaimHead[] = {
     {"REPORTTRANCODE", 2, "PWK", "", 0, 2, 0, "SUBID"},
     {"REPORTDESC", 30, "PWK", "", 0, 6, 0, "SUBID"},
     {"CLAIMNUMBER", 20, "REF", "D9", 2, 2, 0, "SUBID"},
+    {"PROVACCEPTASSIGNMENTCODE", 1, "CLM", "", 0, 7, 0, "SUBID"},
+    {"BENEFITINDICATOR", 1, "CLM", "", 0, 8, 0, "SUBID"},
+    {"RELEASEOFINFORMATION", 1, "CLM", "", 0, 9, 0, "SUBID"},
 };
 
 constexpr FieldRow k837IClaimMiddle[] = {
@@ -274,7 +354,7 @@ struct HiGroup {
 
 const std::vector<HiGroup>& hi_groups() {
     static const std::vector<HiGroup> groups = {
-        {{{"OTHERDX", 2, 7, false, 2}, {"OPOAIND", 9, 1, true, 8}},
+        {{{"OTHERDX", 2, 7, false, 2}, {"OPOAIND", 9, 1, true, 9}},
          12,
          "BF",
          "ABF:BF",
@@ -449,13 +529,15 @@ void write_hi_out_lines(MapWriter& out, const MapOptions& o) {
     }
 }
 
+// The first HI of a claim holds the principal diagnosis. It is taken
+// unqualified: HI elements are composites, which a qualifier (compared with
+// the whole element) never matches.
 void write_principal_diagnosis(MapWriter& out, const MapOptions& o) {
+    out.line("FIELD=PRINCIPALDX,7,HI,,,1,2,SUBID");
     if (is_4010(o)) {
-        out.line("FIELD=PRINCIPALDX,7,HI,BK,2,1,2,SUBID");
         out.line("FIELD=ADMITDX,7,HI,BJ,2,2,2,SUBID");
     } else {
-        out.line("FIELD=PRINCIPALDX,7,HI,ABK:BK,2,1,2,SUBID");
-        out.line("FIELD=PPOAIND,1,HI,ABK:BK,2,1,9,SUBID");
+        out.line("FIELD=PPOAIND,1,HI,,,1,9,SUBID");
         out.line("FIELD=ADMITDX,7,HI,ABJ:BJ,2,1,2,SUBID");
     }
 }
@@ -502,52 +584,38 @@ void write_837i_fields(MapWriter& out, const MapOptions& o) {
     write_header_entity(out, "RECEIVER", "40");
     write_header_entity(out, "SUBMITTER", "41");
     out.rows(kBhtFields);
+    write_interchange_fields(out, o.billing_provider);
     out.file_fields();
 }
 
 void write_837i_out_mapping(MapWriter& out, const MapOptions& o) {
     out.blank(2);
     out.line("************************************* X12 Out Mapping");
-    out.line("SEGMENT=1,BHT,0019,$TRANSACTIONSETCODE,$TRANSACTIONID,$TRANSACTIONDATE");
-    out.line("SEGMENT=1,REF,87,005010X223A1");
-    out.line("SEGMENT=1,NM1,41,2,$SUBMITTERNAME,,,,,46,$SUBMITTERID");
-    out.line("SEGMENT=1,N3:$SUBMITTERADDRESS1,$SUBMITTERADDR1,$SUBMITTERADDR2");
-    out.line("SEGMENT=1,N4:$SUBMITTERCITY,$SUBMITTERCITY,$SUBMITTERST,$SUBMITTERZIP");
-    out.line("SEGMENT=1,NM1,40,2,$RECEIVERNAME,,,,,46,$RECEIVERID");
-    out.line("SEGMENT=1,N3:$RECEIVERADDR1,$RECEIVERADDR1,$RECEIVERADDR2");
-    out.line("SEGMENT=1,N4:$RECEIVERCITY,$RECEIVERCITY,$RECEIVERST,$RECEIVERZIP");
-    out.line("SEGMENT=1,HL,&HL,,20,0");
-    out.line("SEGMENT=1,PRV,BI,ZZ,0000000");
-    out.line("SEGMENT=1,NM1,85,2,$BILLINGPROVIDERNAME,,,,,XX,$BILLINGPROVIDERID");
-    out.line("SEGMENT=1,N3:$BILLINGPROVIDERADDR1,$BILLINGPROVIDERADDR1,$BILLINGPROVIDERADDR2");
-    out.line(
-        "SEGMENT=1,N4:$BILLINGPROVIDERCITY,$BILLINGPROVIDERCITY,$BILLINGPROVIDERST,"
-        "$BILLINGPROVIDERZIP");
-    out.line("SEGMENT=1,NM1:$PAYTOPROVIDERNAME,87,2,$PAYTOPROVIDERNAME,,,,,XX,$PAYTOPROVIDERID");
-    out.line("SEGMENT=1,N3:$PAYTOPROVIDERADDR1,$PAYTOPROVIDERADDR1,$PAYTOPROVIDERADDR2");
-    out.line(
-        "SEGMENT=1,N4:$PAYTOPROVIDERCITY,$PAYTOPROVIDERCITY,$PAYTOPROVIDERST,$PAYTOPROVIDERZIP");
-    out.line("SEGMENT=2,HL,&HL,1,22,0");
-    out.line("SEGMENT=2,SBR,P,18,,,,,,,,MB");
-    out.line("SEGMENT=2,NM1,IL,1,$SUBLNAME,$SUBFNAME,$SUBMI,,,MI,$SUBID");
-    out.line("SEGMENT=2,N3:$SUBADDR1,$SUBADDR1,$SUBADDR2");
-    out.line("SEGMENT=2,N4:$SUBCITY,$SUBCITY,$SUBST,$SUBZIP");
-    out.line("SEGMENT=2,DMG:$SUBDOB,D8,$SUBDOB,$SUBSEX");
-    out.line("SEGMENT=2,NM1,PR,2,$PAYERNAME,,,,,PI,$PAYERID");
+    write_claim_out_header(out, o, "004010X096A1");
+    write_claim_out_subscriber(out);
     out.line("SEGMENT=2,NM1:$PATLNAME,QC,1,$PATLNAME,$PATFNAME,$PATMI");
     out.line("SEGMENT=2,N3:$PATADDR1SUBADDR1,$PATADDR1SUBADDR1,$PATADDR2SUBADDR2");
     out.line("SEGMENT=2,N4:$PATCITY,$PATCITY,$PATST,$PATZIP");
     out.line("SEGMENT=2,DMG:$PATDOB,D8,$PATDOB,$PATSEX");
-    out.line("SEGMENT=2,CLM,$CLAIMID,$CLAIMAMT,,,Y,A,Y,Y,C");
+    out.line(
+        "SEGMENT=2,CLM,$CLAIMID,$CLAIMAMT,,,%$FACILITYCODEVALUE;$FACILITYCODEQUALIFIER;"
+        "$FREQUENCYTYPECODE,,$PROVACCEPTASSIGNMENTCODE,$BENEFITINDICATOR,$RELEASEOFINFORMATION");
+    out.line("SEGMENT=2,DTP:$DISCHARGEHOUR,096,TM,$DISCHARGEHOUR");
     out.line("SEGMENT=2,DTP:$STATEMENTDATE,434,RD8,$STATEMENTDATE");
-    out.line("SEGMENT=2,CL1:$ADMISSIONTYPE,$ADMISSIONTYPE,$ADMISSIONSOURCE,$PATIENTSTATUS");
+    out.line("SEGMENT=2,DTP:$ADMISSIONDATETIME,435,D8,$ADMISSIONDATETIME");
+    out.line(
+        "SEGMENT=2,CL1:$ADMISSIONTYPE,$ADMISSIONTYPE,$ADMISSIONSOURCE,$PATIENTSTATUS,"
+        "$NURSINGHOMECODE");
     out.line("SEGMENT=2,REF:$PRIORAUTH,G1,$PRIORAUTH");
+    out.line("SEGMENT=2,REF:$CLAIMNUMBER,D9,$CLAIMNUMBER");
     out.line("SEGMENT=2,REF:$MEDICALRECORDNUMBER,EA,$MEDICALRECORDNUMBER");
+    out.line("SEGMENT=2,K3:$K3DATA,$K3DATA");
+    out.line("SEGMENT=2,NTE:$NOTEDESC,$NOTECODE,$NOTEDESC");
     if (is_4010(o)) {
         out.line("SEGMENT=2,HI:$PRINCIPALDX,%BK;$PRINCIPALDX");
         out.line("SEGMENT=2,HI:$ADMITDX,%BJ;$ADMITDX");
     } else {
-        out.line("SEGMENT=2,HI:$PRINCIPALDX,%ABK;$PRINCIPALDX;;;;;;$PPOAIND");
+        out.line("SEGMENT=2,HI:$PRINCIPALDX,%ABK;$PRINCIPALDX;;;;;;;$PPOAIND");
         out.line("SEGMENT=2,HI:$ADMITDX,%ABJ;$ADMITDX");
     }
     out.line("SEGMENT=2,HI:$PRINCIPLEPROCICD9,%" +
@@ -556,8 +624,19 @@ void write_837i_out_mapping(MapWriter& out, const MapOptions& o) {
     write_hi_out_lines(out, o);
     out.line("SEGMENT=2,HI:$DRG,%DR;$DRG");
     out.line("SEGMENT=2,AMT:$DRGAMT,ZZ,$DRGAMT");
-    out.line("SEGMENT=3,SV2,$IREVCODE,%HC;$IPROC,$IUNITS,UN,$IQTY");
-    out.line("SEGMENT=3,DTM,472,D8,$IDOS");
+    write_claim_out_provider(out, "ATTENDING", "71", "AT");
+    write_claim_out_provider(out, "OPERATING", "72", "OP", "OPERATEINGID", "OPERATEINGLNAME");
+    if (!is_4010(o)) {
+        write_claim_out_provider(out, "REFERRING", "DN", "RF");
+        write_claim_out_provider(out, "RENDERING", "82", "PE");
+    }
+    out.line("SEGMENT=2,NM1:$SERVICEFACILITYNAME," + std::string(is_4010(o) ? "FA" : "77") +
+             ",2,$SERVICEFACILITYNAME,,,,,XX,$SERVICEFACILIYID");
+    out.line("SEGMENT=3,LX,&LX");
+    out.line(
+        "SEGMENT=3,SV2,$IREVCODE,%$IPROCQUAL;$IPROC;$IMODA;$IMODB;$IMODC;$IMODD,$IAMT,$IUNITS,"
+        "$IQTY,$IRATE,$IAMTNCC");
+    out.line("SEGMENT=3,DTP:$IDOS,472,D8,$IDOS");
 }
 
 // ---- 837P and 837D ------------------------------------------------------------
@@ -646,36 +725,46 @@ void write_ambulance(MapWriter& out, std::string_view prefix, std::string_view q
 }
 
 // Out-mapping of the professional and dental claims; `line_segment` is the
-// service line template.
-void write_small_out_mapping(MapWriter& out, std::string_view line_segment) {
+// service line template, `service_date` the field of the service date.
+void write_small_out_mapping(MapWriter& out, const MapOptions& o, bool dental,
+                             std::string_view line_segment) {
     out.blank();
-    out.line(
-        "SEGMENT=1,BHT,0019,$TRANSACTIONSETCODE,$TRANSACTIONID,$TRANSACTIONDATE,"
-        "$TRANSACTIONTIME,$TRANSACTIONTYPE");
-    out.line("SEGMENT=1,REF,87,004010X98");
-    out.line("SEGMENT=1,NM1,41,2,$SUBMITTERNAME,,,,,46,$SUBMITTERID");
-    out.line("SEGMENT=1,N3:$SUBMITTERADDR1,$SUBMITTERADDR1,$SUBMITTERADDR2");
-    out.line("SEGMENT=1,N4:$SUBMITTERCITY,$SUBMITTERCITY,$SUBMITTERST,$SUBMITTERZIP");
-    out.line("SEGMENT=1,NM1,85,2,$BILLINGPROVIDERNAME,,,,,XX,$BILLINGPROVIDERID");
-    out.line("SEGMENT=1,N3:$BILLINGPROVIDERADDR1,$BILLINGPROVIDERADDR1,$BILLINGPROVIDERADDR2");
-    out.line(
-        "SEGMENT=1,N4:$BILLINGPROVIDERCITY,$BILLINGPROVIDERCITY,$BILLINGPROVIDERST,"
-        "$BILLINGPROVIDERZIP");
-    out.line("SEGMENT=1,NM1:$PAYTOPROVIDERNAME,87,2,$PAYTOPROVIDERNAME,,,,,XX,$PAYTOPROVIDERID");
-    out.line("SEGMENT=1,N3:$PAYTOPROVIDERADDR1,$PAYTOPROVIDERADDR1,$PAYTOPROVIDERADDR2");
-    out.line(
-        "SEGMENT=1,N4:$PAYTOPROVIDERCITY,$PAYTOPROVIDERCITY,$PAYTOPROVIDERST,$PAYTOPROVIDERZIP");
-    out.line("SEGMENT=2,SBR,P,18");
-    out.line("SEGMENT=2,NM1,IL,1,$SUBLNAME,$SUBFNAME,$SUBMI,,,MI,$SUBID");
-    out.line("SEGMENT=2,N3:$SUBADDR1,$SUBADDR1,$SUBADDR2");
-    out.line("SEGMENT=2,N4:$SUBCITY,$SUBCITY,$SUBST,$SUBZIP");
+    write_claim_out_header(out, o, dental ? "004010X097A1" : "004010X098A1");
+    write_claim_out_subscriber(out);
     out.line(
         "SEGMENT=2,CLM,$CLAIMID,$CLAIMAMT,,,%$FACILITYCODEVALUE;$FACILITYCODEQUALIFIER;"
         "$FREQUENCYTYPECODE,$PROVSIGNATUREONFILE,$PROVACCEPTASSIGNMENTCODE,$BENEFITINDICATOR,"
-        "$RELEASEOFINFORMATION");
-    out.line("SEGMENT=2,HI:$DX1,%BK;$DX1,%BF;$DX2:$DX2,%BF;$DX3:$DX3,%BF;$DX4:$DX4,%BF;$DX5:$DX5");
+        "$RELEASEOFINFORMATION,,%$RELATEDCAUSE");
+    if (!dental)
+        for (const FieldRow& date : kProfessionalDates)
+            out.line("SEGMENT=2,DTP:$" + std::string(date.name) + "," +
+                     std::string(date.qualifier) + ",D8,$" + std::string(date.name));
+    out.line(
+        "SEGMENT=2,PWK:$SUPPLEMENTALINFOTYPE,$SUPPLEMENTALINFOTYPE,$SUPPLEMENTALINFOTRANS,,,,"
+        "$SUPPLEMENTALINFODESC");
+    for (const FieldRow& ref : {kClaimNotes[0], kClaimReferences[1], kClaimReferences[0]})
+        out.line("SEGMENT=2,REF:$" + std::string(ref.name) + "," + std::string(ref.qualifier) +
+                 ",$" + std::string(ref.name));
+    out.line("SEGMENT=2,K3:$K3DATA,$K3DATA");
+    out.line("SEGMENT=2,NTE:$NOTEDESC,$NOTECODE,$NOTEDESC");
+    if (!dental) {
+        const bool v4010 = is_4010(o);
+        std::string hi = std::string("SEGMENT=2,HI:$DX1,%") + (v4010 ? "BK" : "ABK") + ";$DX1";
+        for (int n = 2; n <= 5; ++n) {
+            const std::string dx = "$DX" + std::to_string(n);
+            hi += std::string(",%") + (v4010 ? "BF" : "ABF") + ";" + dx + ":" + dx;
+        }
+        out.line(hi);
+        write_claim_out_provider(out, "REFERRING", "DN");
+        write_claim_out_provider(out, "RENDERING", "82");
+        out.line("SEGMENT=2,NM1:$SERVICEFACILITYNAME," + std::string(v4010 ? "FA" : "77") +
+                 ",2,$SERVICEFACILITYNAME,,,,,XX,$SERVICEFACILIYID");
+        write_claim_out_provider(out, "SUPERVISING", "DQ");
+    }
+    out.line("SEGMENT=3,LX,&LX");
     out.line(line_segment);
-    out.line("SEGMENT=3,DTM,472,D8,$DOS");
+    out.line(std::string("SEGMENT=3,DTP:$") + (dental ? "DDOS" : "DOS") + ",472,D8,$" +
+             (dental ? "DDOS" : "DOS"));
 }
 
 }  // namespace
@@ -706,11 +795,13 @@ void write_837p(MapWriter& out, const MapOptions& o) {
     write_group_entity(out, "PAYTOPROVIDER", "87");
     if (!v4010) write_group_entity(out, "PAYTOPLA", "PE");
     write_header_entity(out, "SUBMITTER", "41");
+    write_header_entity(out, "RECEIVER", "40");
     out.rows(kBhtFields);
+    write_interchange_fields(out, true);
     out.file_fields();
     write_small_out_mapping(
-        out,
-        "SEGMENT=3,SV1,%HC;$PROC;$MODA;$MODB;$MODC;$MODD,$AMT,UN,$QTY,$FACILITYCODE,,"
+        out, o, false,
+        "SEGMENT=3,SV1,%HC;$PROC;$MODA;$MODB;$MODC;$MODD,$AMT,$UNITS,$QTY,$FACILITYCODE,,"
         "%$DCPA;$DCPB;$DCPC;$DCPD");
 }
 
@@ -724,9 +815,12 @@ void write_837d(MapWriter& out, const MapOptions& o) {
     write_group_entity(out, "PAYTOPROVIDER", "87");
     if (o.version == kVersion5010) write_group_entity(out, "PAYTOPLA", "PE");
     write_header_entity(out, "SUBMITTER", "41");
+    write_header_entity(out, "RECEIVER", "40");
+    out.rows(kBhtFields);
+    write_interchange_fields(out, true);
     out.file_fields();
     write_small_out_mapping(
-        out, "SEGMENT=3,SV3,%AD;$DPROC;$DMODA;$DMODB;$DMODC;$DMODD,$DAMT,,,,$DUNITS");
+        out, o, true, "SEGMENT=3,SV3,%AD;$DPROC;$DMODA;$DMODB;$DMODC;$DMODD,$DAMT,,,,$DUNITS");
 }
 
 void write_820(MapWriter& out, const MapOptions& options) {

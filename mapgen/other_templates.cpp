@@ -132,6 +132,9 @@ constexpr FieldRow k835Header[] = {
     {"TRACEOCID", 16, "TRN", "", 0, 3, 0, "", 0, 1},
     {"TRACESUPOCID", 16, "TRN", "", 0, 4, 0, "", 0, 1},
     {"PRODDATE", 16, "DTM", "405", 2, 2, 0, "", 0, 1},
+    {"PAYERTECHCONTACT", 32, "PER", "BL", 2, 2, 0, "", 0, 1},
+    {"PAYERTECHCONTACTQUAL", 2, "PER", "BL", 2, 3, 0, "", 0, 1},
+    {"PAYERTECHCONTACTNUMBER", 32, "PER", "BL", 2, 4, 0, "", 0, 1},
     {"RECEIVERID", 16, "REF", "EV", 2, 2, 0, "", 0, 1},
 };
 
@@ -163,6 +166,8 @@ void write_adjustments(MapWriter& out, std::string_view group, const std::string
             f.element = 2 + 3 * (k - 1) + part;
             f.condition = "CLAIMID";
             f.service_line = service_line;
+            // Claim adjustments come before the first service line.
+            if (service_line == 0) f.toggle_off = "PROCEDURE01";
             out.field(f);
         }
     }
@@ -719,12 +724,32 @@ void write_835(MapWriter& out, const MapOptions& o) {
     }
     if (o.provider_adjustments) write_provider_adjustments(out, o.provider_adjustment_count);
     out.rows(k835Header);
+    out.envelope_fields();
     out.file_fields();
     out.blank();
     write_835_out_mapping(out);
 }
 
 void write_835_out_mapping(MapWriter& out) {
+    auto reference_lines = [&out](int level, std::span<const FieldRow> rows,
+                                  std::string_view segment) {
+        for (const FieldRow& row : rows) {
+            if (row.segment != segment) continue;
+            const std::string name(row.name);
+            out.line("SEGMENT=" + std::to_string(level) + "," + std::string(segment) + ":$" + name +
+                     "," + std::string(row.qualifier) + ",$" + name);
+        }
+    };
+    // A CAS of one group: its six adjustments, named as the field lines name them.
+    auto adjustments = [&out](int level, std::string_view prefix, std::string_view group) {
+        const std::string g(group);
+        const std::string first = "$" + std::string(prefix) + "CODE1" + g;
+        std::string line = "SEGMENT=" + std::to_string(level) + ",CAS:" + first + "," + g;
+        for (int k = 1; k <= 6; ++k)
+            for (std::string_view part : {"CODE", "AMT", "QTY"})
+                line += ",$" + std::string(prefix) + std::string(part) + std::to_string(k) + g;
+        out.line(line);
+    };
     out.line(
         "SEGMENT=1,BPR,$TRANSACTIONHANDLINGCODE,$TRANSACTIONAMOUNT,$TRANSACTIONDC,"
         "$TRANSACTIONPAYMENTMETHOD,$TRANSACTIONPAYMENTFORMAT,$TRANSACTIONIDNQ,$TRANSACTIONIDN,"
@@ -732,30 +757,48 @@ void write_835_out_mapping(MapWriter& out) {
         "$TRANSACTIONORIGINATINGSCID,$TRANSACTIONDFIQ,$TRANSACTIONDFINUM,"
         "$TRANSACTIONDEPOSITACCOUNTQ,$TRANSACTIONDEPOSITACCOUNTNUM,$TRANSACTIONDATE");
     out.line("SEGMENT=1,TRN,$TRACETYPE,$TRACEREFID,$TRACEOCID,$TRACESUPOCID");
-    out.line("SEGMENT=1,DTM,405,$PRODDATE");
+    out.line("SEGMENT=1,REF:$RECEIVERID,EV,$RECEIVERID");
+    out.line("SEGMENT=1,DTM:$PRODDATE,405,$PRODDATE");
     out.line("SEGMENT=1,N1,PR,$PAYERNAME");
-    out.line("SEGMENT=1,N3,$PAYERADDRESS1,$PAYERADDRESS2:$PAYERADDRESS2");
-    out.line("SEGMENT=1,N4,$PAYERCITY,$PAYERSTATE,$PAYERZIP");
-    out.line("SEGMENT=1,REF,2U,999");
+    out.line("SEGMENT=1,N3:$PAYERADDRESS1,$PAYERADDRESS1,$PAYERADDRESS2");
+    out.line("SEGMENT=1,N4:$PAYERCITY,$PAYERCITY,$PAYERSTATE,$PAYERZIP");
+    out.line(
+        "SEGMENT=1,PER:$PAYERTECHCONTACTNUMBER,BL,$PAYERTECHCONTACT,$PAYERTECHCONTACTQUAL,"
+        "$PAYERTECHCONTACTNUMBER");
     out.line("SEGMENT=1,N1,PE,$PAYEENAME,$PAYEEADIDQUAL,$PAYEEID");
     out.line(
         "SEGMENT=2,CLP,$CLAIMID,$PATORDER,$CLAIMTOTALCHARGE,$CLAIMTOTALPAID,"
         "$PATIENTRESPONSIBILITY,$FILINGINDICATO,$PAYERCLAIMCODE,$CLAIMFREQ");
-    out.line("SEGMENT=2,CAS:$CLMADJCODE1CO,CO,$CLMADJCODE1CO,$CLMADJAMT1CO,$CLMADJQTY1CO");
-    out.line("SEGMENT=2,NM1,QC,1,$PATLNAME,$PATFNAME,$PATMI,,,MI,$PATID");
+    adjustments(2, "CLMADJ", "CO");
+    adjustments(2, "CLMADJ", "PR");
+    out.line("SEGMENT=2,NM1:$PATLNAME,QC,1,$PATLNAME,$PATFNAME,$PATMI,,,MI,$PATID");
+    out.line("SEGMENT=2,NM1:$SUBLNAME,IL,1,$SUBLNAME,$SUBFNAME,$SUBMI,,,MI,$SUBID");
     out.line("SEGMENT=2,NM1:$SPROVID,82,1,$SPROVLNAME,$SPROVFNAME,$SPROVMI,,,XX,$SPROVID");
-    out.line("SEGMENT=2,DTM:$CLMSTATESTART,232,$CLMSTATESTART");
-    out.line("SEGMENT=2,DTM:$CLMSTATEEND,233,$CLMSTATEEND");
-    out.line("SEGMENT=2,DTM:$CLMDATEREC,050,$CLMDATEREC");
-    std::string mia = "SEGMENT=2,MIA:$MIACOVDVC";
+    out.line("SEGMENT=2,NM1:$XOVERCARRIER,TT,2,$XOVERCARRIER");
+    std::string mia = "SEGMENT=2,MIA";
     for (std::string_view name : kMiaNames) mia += ",$" + std::string(name);
     out.line(mia);
+    std::string moa = "SEGMENT=2,MOA";
+    for (std::string_view name : kMoaNames) moa += ",$" + std::string(name);
+    out.line(moa);
+    reference_lines(2, k835ClaimMiddle, "REF");
+    reference_lines(2, k835RenderingIds, "REF");
+    for (const auto& [name, code] : {std::pair{"CLMSTATESTART", "232"},
+                                     {"CLMSTATEEND", "233"},
+                                     {"CLMEXPDATE", "036"},
+                                     {"CLMDATEREC", "050"}})
+        out.line("SEGMENT=2,DTM:$" + std::string(name) + "," + code + ",$" + name);
+    reference_lines(2, k835ClaimMiddle, "AMT");
     out.line(
         "SEGMENT=3,SVC,%HC;$PROCEDURE;$PROCEDUREMODA;$PROCEDUREMODB;$PROCEDUREMODC,"
-        "$PROCBILLEDAMT,$PROCPAYAMT,$PROCREVENUECODE,$PROCUNITSPAID");
-    out.line("SEGMENT=3,CAS,PR,$PROCADJCODE1PR,$PROCADJAMT1PR,$PROCADJQTY1PR");
-    out.line("SEGMENT=3,CAS,CO,$PROCADJCODE1CO,$PROCADJAMT1CO,$PROCADJQTY1CO");
-    out.line("SEGMENT=3,DTM,472,$DATEOFSERVICE");
+        "$PROCBILLEDAMT,$PROCPAYAMT,$PROCREVENUECODE,$PROCUNITSPAID,,$PROCUNITS");
+    for (const auto& [name, code] :
+         {std::pair{"DATEOFSERVICE", "472"}, {"SERVICEDATEFROM", "150"}, {"SERVICEDATETO", "151"}})
+        out.line("SEGMENT=3,DTM:$" + std::string(name) + "," + code + ",$" + name);
+    for (std::string_view group : {"PR", "CO", "OA"}) adjustments(3, "PROCADJ", group);
+    reference_lines(3, k835Line, "REF");
+    reference_lines(3, k835Line, "AMT");
+    out.line("SEGMENT=3,LQ:$PROCREMARK,$PROCREMARKCODE,$PROCREMARK");
     std::string plb = "SEGMENT=4,PLB:$PROVADJREFID1,$PROVADJREFID1,$PROVADJPERIOD1";
     for (char letter = 'A'; letter <= 'F'; ++letter) {
         const std::string l(1, letter);

@@ -204,6 +204,19 @@ void MapWriter::file_fields() {
     line("FIELD=DESTINATIONFILE,64,,,,,,,,6");
 }
 
+void MapWriter::envelope_fields() {
+    constexpr FieldRow kEnvelope[] = {
+        {"ISA05", 2, "ISA", "", 0, 5, 0, "", 0, 1},  {"ISA06", 15, "ISA", "", 0, 6, 0, "", 0, 1},
+        {"ISA07", 2, "ISA", "", 0, 7, 0, "", 0, 1},  {"ISA08", 15, "ISA", "", 0, 8, 0, "", 0, 1},
+        {"ISA11", 1, "ISA", "", 0, 11, 0, "", 0, 1}, {"ISA13", 9, "ISA", "", 0, 13, 0, "", 0, 1},
+        {"ISA15", 1, "ISA", "", 0, 15, 0, "", 0, 1}, {"GS01", 2, "GS", "", 0, 1, 0, "", 0, 1},
+        {"GS02", 15, "GS", "", 0, 2, 0, "", 0, 1},   {"GS03", 15, "GS", "", 0, 3, 0, "", 0, 1},
+        {"GS06", 9, "GS", "", 0, 6, 0, "", 0, 1},    {"GS08", 12, "GS", "", 0, 8, 0, "", 0, 1},
+        {"ST02", 9, "ST", "", 0, 2, 0, "", 0, 1},    {"ST03", 35, "ST", "", 0, 3, 0, "", 0, 1},
+    };
+    rows(kEnvelope);
+}
+
 // The subscriber of the eligibility, claim status and review templates.
 void write_plain_subscriber(MapWriter& out, bool relation) {
     Entity sub;
@@ -224,6 +237,10 @@ void write_header_entity(MapWriter& out, std::string_view prefix, std::string_vi
     e.qualifier = qualifier;
     e.members = "ID NAME ADDR1 ADDR2 CITY ST ZIP";
     e.level = 1;
+    // The address is the one right after the entity's own name.
+    e.previous_segment = "NM1";
+    e.previous_qualifier = qualifier;
+    e.previous_position = 2;
     out.entity(e);
 }
 

@@ -112,6 +112,9 @@ class MapWriter {
     void entity(const Entity& entity);
     // SOURCEFILE and DESTINATIONFILE.
     void file_fields();
+    // The envelope values that X12 generation takes back from a record: ISA05
+    // .. ISA15, GS01 .. GS08, ST02 and ST03, named by their elements (level 1).
+    void envelope_fields();
 
     const std::string& text() const { return text_; }
     std::string take() { return std::move(text_); }

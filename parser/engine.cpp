@@ -729,11 +729,17 @@ void X12Parse::segment_loop() {
             if (now != percent) {
                 percent = now;
                 platform::ui().progress_set(percent);
+                if (platform::ui().progress_cancelled()) {
+                    // The records written so far stay; the claim in hand is dropped.
+                    outcome_.cancelled = true;
+                    problem(" - Parse Cancelled by User : " + request_.source);
+                    break;
+                }
             }
             next_progress = (static_cast<size_t>(percent) + 1) * total / 100;
         }
     }
-    if (set_open_ && record_has_value(map_)) write_record();
+    if (!outcome_.cancelled && set_open_ && record_has_value(map_)) write_record();
     if (progress) platform::ui().progress_close();
 }
 
@@ -889,11 +895,15 @@ void generate_from_source(const ParseRequest& request, const EngineSettings& set
         } else {
             GenerationOptions options;
             options.xml_source = xml;
+            options.csv_heading = !xml && has_option(request.options, "HO");
             options.line_breaks = settings.segment_line_breaks;
             options.progress = settings.progress_mode == 0 && !settings.map_log;
             GenerationStats stats = generate_interchange(
-                map, bytes, envelope_values(bytes, xml, map_file), options,
-                [&file](std::string_view text) { return file.write(text); }, &trace);
+                map, bytes,
+                [&](const Map& first_record) {
+                    return envelope_values(bytes, xml, map_file, &first_record);
+                },
+                options, [&file](std::string_view text) { return file.write(text); }, &trace);
             outcome.records = stats.records;
             outcome.highest_line_count = stats.highest_line_count;
             if (!file.commit()) {

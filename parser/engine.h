@@ -47,12 +47,15 @@ struct ParseOutcome {
     long long records = 0;          // records handed to the outputs
     long long output_failures = 0;  // records or outputs that could not be written
     int highest_line_count = 0;
+    bool cancelled = false;  // the user stopped the parse from the progress window
     // The log lines that report a failure (missing source or map, refused
     // connection or insert, an output that could not be written), for callers
     // that show them elsewhere too.
     std::vector<std::string> problems;
 
-    bool all_written() const { return !source_missing && !map_missing && output_failures == 0; }
+    bool all_written() const {
+        return !source_missing && !map_missing && !cancelled && output_failures == 0;
+    }
 };
 
 // Runs one parse.

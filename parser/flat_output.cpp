@@ -1,5 +1,8 @@
 // CSV and XML outputs: one line or one <CLAIM> block per record (or per
 // service line with "SL"/"ML"), columns and tags in field-table order.
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
 
 #include "common/clock.h"
@@ -12,6 +15,45 @@ namespace zk {
 namespace {
 
 constexpr std::string_view kXmlProlog = "<?xml version=\"1.0\"  encoding=\"ISO-8859-1\"?>";
+constexpr std::string_view kXmlPrologUtf8 = "<?xml version=\"1.0\"  encoding=\"UTF-8\"?>";
+
+// True when the source's bytes above 127 form valid UTF-8: the XML output
+// then declares UTF-8, otherwise ISO-8859-1.
+bool utf8_source(const std::string& path) {
+    // A source the engine could not read has had its file error message.
+    if (::access(path.c_str(), R_OK) != 0) return false;
+    MappedFile source;
+    if (!source.open(path)) return false;
+    return is_utf8_beyond_ascii(source.bytes());
+}
+
+// The bytes a CSV value takes: a value that holds a double quote is written
+// quoted, its quotes doubled; any other value as it stands.
+size_t csv_size(std::string_view value) {
+    if (value.find('"') == std::string_view::npos) return value.size();
+    return value.size() + 2 + static_cast<size_t>(std::count(value.begin(), value.end(), '"'));
+}
+
+// Writes `value` as csv_size() counts it at `out`; returns the end.
+char* put_csv_value(char* out, std::string_view value) {
+    if (value.find('"') == std::string_view::npos) {
+        if (!value.empty()) std::memcpy(out, value.data(), value.size());
+        return out + value.size();
+    }
+    *out++ = '"';
+    for (char c : value) {
+        if (c == '"') *out++ = '"';
+        *out++ = c;
+    }
+    *out++ = '"';
+    return out;
+}
+
+void append_csv_value(std::string& out, std::string_view value) {
+    size_t at = out.size();
+    out.resize(at + csv_size(value));
+    put_csv_value(out.data() + at, value);
+}
 
 bool split_into_lines(const std::string& options) {
     return has_option(options, "SL") || has_option(options, "ML");
@@ -115,7 +157,7 @@ class CsvOutput : public FlatOutput {
                 if (!first) heading += ',';
                 first = false;
                 std::string_view text = trim(f.description);
-                heading += text.empty() ? trim(f.name) : text;
+                append_csv_value(heading, text.empty() ? trim(f.name) : text);
             }
             heading += kCrLf;
         }
@@ -129,7 +171,7 @@ class CsvOutput : public FlatOutput {
         if (!by_line_) {
             // Sized first, then copied, the level-0 values cleared on the way.
             size_t size = record.size() + map.fields.size() + kCrLf.size();
-            for (const MapField& f : map.fields) size += f.value.size();
+            for (const MapField& f : map.fields) size += csv_size(f.value);
             size_t at = record.size();
             record.resize(size);
             char* out = record.data() + at;
@@ -138,8 +180,7 @@ class CsvOutput : public FlatOutput {
                 if (!first) *out++ = ',';
                 first = false;
                 if (f.value.empty()) continue;
-                std::memcpy(out, f.value.data(), f.value.size());
-                out += f.value.size();
+                out = put_csv_value(out, f.value);
                 if (f.level_n == 0) f.value.clear();
             }
             std::memcpy(out, kCrLf.data(), kCrLf.size());
@@ -152,7 +193,7 @@ class CsvOutput : public FlatOutput {
                     if (f.service_line_n != 0 && f.service_line_n != n) continue;
                     if (!first) record += ',';
                     first = false;
-                    record += f.value;
+                    append_csv_value(record, f.value);
                     if (f.level_n == 4) f.value.clear();
                 }
                 record += kCrLf;
@@ -172,12 +213,12 @@ class XmlOutput : public FlatOutput {
   public:
     XmlOutput(const ParseRequest& request, const EngineSettings& settings, const Map& map,
               TextSpool& log)
-        : by_line_(split_into_lines(request.options)) {
+        : by_line_(split_into_lines(request.options)), utf8_(utf8_source(request.source)) {
         for (const MapField& f : map.fields) {
             opening_tags_.push_back("<" + f.name + ">");
             closing_tags_.push_back("</" + f.name + ">" + std::string(kCrLf));
         }
-        std::string prolog(kXmlProlog);
+        std::string prolog(utf8_ ? kXmlPrologUtf8 : kXmlProlog);
         prolog += kCrLf;
         prolog += "<EXPORTDATA>";
         prolog += kCrLf;
@@ -194,7 +235,7 @@ class XmlOutput : public FlatOutput {
                 MapField& f = map.fields[i];
                 bool shown = !by_line_ || f.service_line_n == 0 || f.service_line_n == n;
                 record += opening_tags_[i];
-                if (shown) append_xml_escaped(record, f.value);
+                if (shown) append_xml_escaped(record, f.value, utf8_);
                 record += closing_tags_[i];
                 if (by_line_ && shown) {
                     bool own_line = f.service_line_n == n;
@@ -218,6 +259,7 @@ class XmlOutput : public FlatOutput {
 
   private:
     bool by_line_;
+    bool utf8_;
     // "<NAME>" and "</NAME>" + CR LF of each field, made once.
     std::vector<std::string> opening_tags_;
     std::vector<std::string> closing_tags_;

@@ -261,13 +261,17 @@ void CTLD48501(ParseRequest& request, std::string& schema_path, int mode) {
     if (mode != 0 && installed_dialogs().database_parser) {
         if (!installed_dialogs().database_parser(request, schema_path)) request.type.clear();
     } else {
-        request.type = "X12,ODBC";
-        std::string options = "SCHEMA=" + schema_path;
-        if (!trim(request.options).empty()) options += "," + request.options;
-        request.options = options;
+        begin_database_parse(request, schema_path);
     }
     if (trim(request.type).empty()) platform::ui().message("Parser Output Type Required.");
     if (trim(request.source).empty()) platform::ui().message("Source File or Folder Required.");
+}
+
+void begin_database_parse(ParseRequest& request, const std::string& schema_path) {
+    request.type = "X12,ODBC";
+    std::string options = "SCHEMA=" + schema_path;
+    if (!trim(request.options).empty()) options += "," + request.options;
+    request.options = options;
 }
 
 void CTLD48401(ParseRequest& request, int mode) {
@@ -323,6 +327,7 @@ FrontEndResult CTLD48503(const FrontEndCall& call) {
             run_engine(request, settings, log, result);
         } else if (kind == SourceKind::kFolder) {
             for (const std::string& name : CTLD48403A(request.source, call.separator)) {
+                if (platform::ui().progress_cancelled()) break;
                 ParseRequest one = request;
                 one.source = request.source + call.separator + name;
                 run_engine(one, settings, log, result);
@@ -452,6 +457,7 @@ FrontEndResult CTLD48403(const FrontEndCall& call) {
                     log.timed(" -  Erased : " + out);
             }
             for (const std::string& name : CTLD48403A(request.source, call.separator)) {
+                if (platform::ui().progress_cancelled()) break;
                 std::string source = request.source + call.separator + name;
                 if (!x12::CTL39400AK(source)) continue;
                 std::string output = output_name(source);

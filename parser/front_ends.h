@@ -42,8 +42,9 @@ struct FrontEndResult {
 // The dialogs a GUI installs. Without them (no display) a dialog step behaves
 // as in mode 0: nothing is shown.
 struct FrontEndDialogs {
-    // "X12 Tessaline Database Parser": may change type, source and options and
-    // the schema path; returns false when the user left with "Exit".
+    // "X12 Tessaline Database Parser": may change source and options and the
+    // schema path, and completes the request with begin_database_parse();
+    // returns false when the user left with "Exit".
     std::function<bool(ParseRequest& request, std::string& schema_path)> database_parser;
     // "X12 Tessaline Parser": may change type, source, destination and options.
     std::function<bool(ParseRequest& request)> conversion_parser;
@@ -59,6 +60,10 @@ FrontEndResult CTLD48403(const FrontEndCall& call);
 // nothing: the type becomes "X12,ODBC" and the options "SCHEMA=" + schema
 // (followed by "," and the options when they are not blank).
 void CTLD48501(ParseRequest& request, std::string& schema_path, int mode);
+// What mode 0 and the dialog's "Begin" do to the request: the type becomes
+// "X12,ODBC" and the options "SCHEMA=" + schema path, followed by "," and the
+// options when these are not blank.
+void begin_database_parse(ParseRequest& request, const std::string& schema_path);
 // The "X12 Tessaline Parser" dialog routine; in mode 0 it changes nothing.
 void CTLD48401(ParseRequest& request, int mode);
 // "Source Format": the type becomes "X12", "CSV" or "XML" (as chosen).

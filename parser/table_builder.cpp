@@ -41,6 +41,27 @@ std::string map_file_name(const std::string& name) {
                : name + ".cfg";
 }
 
+// An index on the key column of a new SQL table, so that look-ups before an
+// insert need no scan of the table; returns the log line.
+std::string create_key_index(odbc::Connection& connection, const TableDef& t) {
+    // The column as the table was created with it (quoted names keep their case).
+    std::string column;
+    for (const std::string& c : t.columns)
+        if (iequals(c, t.key_column)) {
+            column = c;
+            break;
+        }
+    const std::string index = t.name + "_" + t.key_column;
+    if (column.empty())
+        return "Unable to Create Index : " + index + " : " + t.key_column +
+               " is no column of the table";
+    auto made =
+        connection.execute("CREATE INDEX " + connection.quote(index) + " ON " +
+                           connection.quote(t.name) + " (" + connection.quote(column) + ")");
+    if (made.ok()) return "Create Index : " + index;
+    return "Unable to Create Index : " + index + " : " + std::string(trim(made.status().message));
+}
+
 }  // namespace
 
 int CTL48501D(const std::string& column, const std::string& transaction_types,
@@ -125,9 +146,21 @@ std::string CTL48501(const std::string& schema_path, const std::string& separato
         if (istarts_with(t.driver, "DBF")) {
             const std::string path = dbf_table_path(t, separator);
             std::remove(path.c_str());
+            const std::vector<std::string> names = dbf_column_names(t.columns);
             std::vector<dbf::Field> fields;
-            for (size_t c = 0; c < t.columns.size(); ++c)
-                fields.push_back({t.columns[c].substr(0, 10), 'C', widths[c], 0});
+            std::string key_name = t.key_column.substr(0, 10);
+            bool key_found = false;
+            for (size_t c = 0; c < t.columns.size(); ++c) {
+                fields.push_back({names[c], 'C', widths[c], 0});
+                if (!iequals(names[c], t.columns[c].substr(0, 10)))
+                    line("Field " + std::to_string(c + 1) + " : " + t.columns[c] + " Renamed To " +
+                         names[c]);
+                // The key column's field, by its schema name.
+                if (!key_found && iequals(t.columns[c], t.key_column)) {
+                    key_name = names[c];
+                    key_found = true;
+                }
+            }
             auto table = dbf::Table::create(path, fields);
             if (!table.ok()) {
                 line("Unable to Create Table : " + path + " : " + table.status().message());
@@ -137,8 +170,7 @@ std::string CTL48501(const std::string& schema_path, const std::string& separato
             if (!t.key_column.empty()) {
                 dbf::IndexKind kind = options.cdx ? dbf::IndexKind::Cdx : dbf::IndexKind::Ntx;
                 std::string index_path = path.substr(0, path.size() - 4);
-                dbf::Status indexed =
-                    table->create_index(t.key_column.substr(0, 10), kind, index_path);
+                dbf::Status indexed = table->create_index(key_name, kind, index_path);
                 if (!indexed.ok()) {
                     line("Unable to Create Index : " + indexed.message());
                     problem("Unable to Create Index : " + indexed.message());
@@ -179,6 +211,7 @@ std::string CTL48501(const std::string& schema_path, const std::string& separato
         if (made.ok()) {
             line("Create Table : " + t.name);
             ++created;
+            if (!t.key_column.empty()) line(create_key_index(*connection, t));
         } else {
             line("Unable to Create Table : " + t.name);
             problem("Unable to Create Table : " + t.name + " : " + made.status().message);

@@ -60,6 +60,22 @@ std::string dbf_table_path(const TableDef& table, const std::string& separator,
     return location + table.name + extension;
 }
 
+std::vector<std::string> dbf_column_names(const std::vector<std::string>& columns) {
+    constexpr size_t kWidth = 10;
+    std::vector<std::string> names;
+    std::unordered_set<std::string> taken;  // upper case
+    for (const std::string& column : columns) {
+        std::string name = column.substr(0, kWidth);
+        for (int n = 1; !name.empty() && taken.count(to_upper(name)); ++n) {
+            std::string number = std::to_string(n);
+            name = column.substr(0, kWidth - number.size()) + number;
+        }
+        taken.insert(to_upper(name));
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
 std::string table_connection_string(const TableDef& table, int form, const std::string& separator) {
     switch (form) {
         case 1:
@@ -367,9 +383,9 @@ void TableWriter::Impl::write_dbf(size_t n, Map& map, int line, const std::strin
         }
         // The columns are written by position: they must be the schema's.
         const auto& fields = opened->fields();
-        bool same = fields.size() == t.columns.size();
-        for (size_t i = 0; same && i < fields.size(); ++i)
-            same = iequals(fields[i].name, t.columns[i].substr(0, 10));
+        const std::vector<std::string> names = dbf_column_names(t.columns);
+        bool same = fields.size() == names.size();
+        for (size_t i = 0; same && i < fields.size(); ++i) same = iequals(fields[i].name, names[i]);
         if (!same) {
             once(s, log, problems, label + " Columns do not match the schema : " + path);
             return;

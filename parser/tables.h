@@ -30,6 +30,12 @@ struct TableOptions {
 std::string dbf_table_path(const TableDef& table, const std::string& separator,
                            const std::string& extension = ".dbf");
 
+// The DBF field names of a table's columns, in column order: each name cut to
+// the ten characters a DBF field name holds; a name that, letter case
+// ignored, another column took already gets a number in place of its last
+// characters (BILLINGPRO, then BILLINGPR1, BILLINGPR2 ...). Empty names stay.
+std::vector<std::string> dbf_column_names(const std::vector<std::string>& columns);
+
 // The ODBC connection string of a table in its connection form.
 std::string table_connection_string(const TableDef& table, int form, const std::string& separator);
 

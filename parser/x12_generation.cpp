@@ -3,7 +3,9 @@
 #include "parser/x12_generation.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "common/clock.h"
 #include "common/files.h"
@@ -169,33 +171,70 @@ XmlHeader read_xml_header(std::string_view xml) {
 }
 
 // ---------------------------------------------------------------------------
-// CSV: lines end at a carriage return, or at a line feed that does not follow
-// one (files with line feeds only); the line feed of a CR LF pair belongs to
-// no line. A last line without a line end is not handed out.
+// CSV: records end at a carriage return, or at a line feed that does not
+// follow one (files with line feeds only); the line feed of a CR LF pair
+// belongs to no record. A value that begins with a double quote is read the
+// RFC 4180 way: up to its closing quote, "" standing for one quote, commas and
+// line breaks kept; text after the closing quote up to the next comma is kept
+// as it stands. Any other value is taken as it stands, quotes and all. A last
+// record without a line end is not handed out.
 
-class CsvLines {
+class CsvRecords {
   public:
-    explicit CsvLines(std::string_view bytes) : bytes_(bytes) {}
+    explicit CsvRecords(std::string_view bytes) : bytes_(bytes) {}
 
-    bool next(std::string_view& line) {
+    // The next record's values into `values[0 .. count)`; the vector only
+    // grows, so its strings are reused from record to record.
+    bool next(std::vector<std::string>& values, std::size_t& count) {
         if (pos_ < bytes_.size() && pos_ > 0 && bytes_[pos_] == '\n' && bytes_[pos_ - 1] == '\r')
             ++pos_;
-        std::size_t end = bytes_.find_first_of("\r\n", pos_);
-        if (end == std::string_view::npos) {
-            pos_ = bytes_.size();
-            return false;
+        count = 0;
+        std::size_t i = pos_;
+        for (;;) {
+            if (count == values.size()) values.emplace_back();
+            std::string& value = values[count++];
+            value.clear();
+            if (i < bytes_.size() && bytes_[i] == '"') {
+                ++i;
+                for (;;) {
+                    std::size_t quote = bytes_.find('"', i);
+                    if (quote == std::string_view::npos) return at_end();
+                    value.append(bytes_.substr(i, quote - i));
+                    i = quote + 1;
+                    if (i >= bytes_.size() || bytes_[i] != '"') break;
+                    value += '"';
+                    ++i;
+                }
+            }
+            std::size_t end = bytes_.find_first_of(",\r\n", i);
+            if (end == std::string_view::npos) return at_end();
+            value.append(bytes_.substr(i, end - i));
+            i = end + 1;
+            if (bytes_[end] != ',') break;
         }
-        line = bytes_.substr(pos_, end - pos_);
-        pos_ = end + 1;
+        pos_ = i;
         return true;
     }
 
     std::size_t position() const { return pos_; }
 
   private:
+    bool at_end() {
+        pos_ = bytes_.size();
+        return false;
+    }
+
     std::string_view bytes_;
     std::size_t pos_ = 0;
 };
+
+// A record that generates nothing: every value empty or blanks only (an empty
+// line, or one of blanks and commas).
+bool blank_record(const std::vector<std::string>& values, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        if (!is_blank(values[i])) return false;
+    return true;
+}
 
 // ---------------------------------------------------------------------------
 // Segment templates, compiled once per run (and per service line for level 3)
@@ -227,13 +266,20 @@ int template_level(const TemplateRow& row) {
     return static_cast<int>(to_number(row[0]));
 }
 
-// A field reference: its name with the service-line suffix.
+// A field reference: its name with the service-line suffix. Line fields named
+// with two-digit line numbers (PROC01, PROCADJAMT1PR01) answer the references
+// of lines 1 to 9 when no field carries the plain number (PROC1).
 int find_reference(const Map& map, std::string_view name, const std::string& suffix) {
     if (name.empty()) return -1;
     if (suffix.empty()) return map.find_field(name);
     std::string full(name);
     full += suffix;
-    return map.find_field(full);
+    int field = map.find_field(full);
+    if (field < 0 && suffix.size() == 1) {
+        full.insert(name.size(), 1, '0');
+        field = map.find_field(full);
+    }
+    return field;
 }
 
 ElementPlan compile_element(std::string_view text, const Map& map, const std::string& suffix) {
@@ -532,7 +578,7 @@ std::string CTL48400AK(const std::string& xml_path, int selector) {
 }
 
 EnvelopeValues envelope_values(std::string_view source, bool xml_source,
-                               const std::string& map_path) {
+                               const std::string& map_path, const Map* record) {
     EnvelopeValues values;
     if (xml_source) {
         XmlHeader header = read_xml_header(source);
@@ -541,6 +587,15 @@ EnvelopeValues envelope_values(std::string_view source, bool xml_source,
     for (int s = 1; s <= kEnvelopeItemCount; ++s) {
         const EnvelopeItem& item = envelope_item(s);
         std::string& value = values[static_cast<std::size_t>(s - 1)];
+        if (record && is_blank(value)) {
+            // A field named by the element ("ISA06", "GS02") carries the value
+            // of the interchange the record came from.
+            for (const MapField& f : record->fields)
+                if (iequals(f.name, item.xml_alias) && !is_blank(f.value)) {
+                    value = std::string(trim_blanks(f.value));
+                    break;
+                }
+        }
         if (item.width > 0 && !value.empty())
             value = fit_width(std::move(value), static_cast<std::size_t>(item.width));
         if (is_blank(value)) value = CTLD48400AH(map_path, s);
@@ -648,11 +703,11 @@ int xml_line_level_count(std::string_view xml) {
     return largest;
 }
 
-GenerationStats generate_interchange(Map& map, std::string_view source,
-                                     const EnvelopeValues& envelope,
-                                     const GenerationOptions& options,
-                                     const std::function<bool(std::string_view)>& write,
-                                     DebugTrace* trace) {
+GenerationStats generate_interchange(
+    Map& map, std::string_view source,
+    const std::function<EnvelopeValues(const Map& first_record)>& envelope_of,
+    const GenerationOptions& options, const std::function<bool(std::string_view)>& write,
+    DebugTrace* trace) {
     GenerationStats stats;
     const x12::Delimiters d;
     std::string buffer;
@@ -661,7 +716,14 @@ GenerationStats generate_interchange(Map& map, std::string_view source,
         if (!buffer.empty() && !write(buffer)) stats.write_failed = true;
         buffer.clear();
     };
-    buffer = CTL48400E(map.transaction_type, map.version, options.line_breaks, d, envelope);
+    // The header is made once the first record's values are in the fields,
+    // which may carry envelope values.
+    std::optional<EnvelopeValues> envelope;
+    auto start_interchange = [&] {
+        if (envelope) return;
+        envelope = envelope_of(map);
+        buffer = CTL48400E(map.transaction_type, map.version, options.line_breaks, d, *envelope);
+    };
 
     Progress progress(options.progress, source.size());
     GenerationCounters counters;
@@ -678,17 +740,22 @@ GenerationStats generate_interchange(Map& map, std::string_view source,
         }
         progress.at(1, source.size());
     } else {
-        CsvLines lines(source);
-        std::string_view line;
-        while (lines.next(line)) {
-            if (line.find(',') != std::string_view::npos) ++counters.record_count;
-            progress.at(1, lines.position());
+        CsvRecords records(source);
+        std::vector<std::string> values;
+        std::size_t count = 0;
+        bool heading = options.csv_heading;
+        while (records.next(values, count)) {
+            // A record of one value had no comma between values.
+            if (!std::exchange(heading, false) && count > 1 && !blank_record(values, count))
+                ++counters.record_count;
+            progress.at(1, records.position());
         }
         progress.at(1, source.size());
     }
     if (trace) trace->line("- Records = " + std::to_string(counters.record_count));
 
     auto generate_record = [&] {
+        start_interchange();
         ++counters.record_number;
         int lines = generator.generate(counters, buffer, trace);
         ++stats.records;
@@ -724,27 +791,25 @@ GenerationStats generate_interchange(Map& map, std::string_view source,
         // A file that ends right after "</CLAIM>" still gives its last record.
         if (claim_closed && !stats.write_failed) generate_record();
     } else {
-        CsvLines lines(source);
-        std::string_view line;
+        CsvRecords records(source);
+        std::vector<std::string> values;
+        std::size_t count = 0;
+        bool heading = options.csv_heading;
         const std::size_t field_count = map.fields.size();
-        while (!stats.write_failed && lines.next(line)) {
-            std::size_t column = 0;
-            std::size_t start = 0;
-            for (;;) {
-                std::size_t comma = line.find(',', start);
-                if (column < field_count)
-                    map.fields[column].value.assign(line.substr(start, comma - start));
-                ++column;
-                if (comma == std::string_view::npos) break;
-                start = comma + 1;
+        while (!stats.write_failed && records.next(values, count)) {
+            if (!std::exchange(heading, false) && !blank_record(values, count)) {
+                // Columns beyond the last field are ignored.
+                for (std::size_t column = 0; column < count && column < field_count; ++column)
+                    map.fields[column].value.swap(values[column]);
+                generate_record();
             }
-            generate_record();
-            progress.at(2, lines.position());
+            progress.at(2, records.position());
         }
     }
 
     progress.at(2, source.size());
-    buffer += CTL48400F(options.line_breaks, d, counters.body_segments, envelope);
+    start_interchange();
+    buffer += CTL48400F(options.line_breaks, d, counters.body_segments, *envelope);
     hand_on(true);
     return stats;
 }

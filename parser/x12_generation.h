@@ -39,10 +39,12 @@ using EnvelopeValues = std::array<std::string, kEnvelopeItemCount>;
 std::string CTL48400AK(const std::string& xml_path, int selector);
 
 // The envelope of a run: from the XML header tags when `xml_source` holds a
-// "BATCH" tag, then the map's envelope keys (`map_path`), then the defaults;
-// every value with a width is cut or padded with blanks to it.
+// "BATCH" tag, then the fields of the first `record` named by the element
+// ("ISA06", "GS02", "ST02" ..., letter case ignored), then the map's envelope
+// keys (`map_path`), then the defaults; every value with a width is cut or
+// padded with blanks to it.
 EnvelopeValues envelope_values(std::string_view source, bool xml_source,
-                               const std::string& map_path);
+                               const std::string& map_path, const Map* record = nullptr);
 
 // The counters of one run.
 struct GenerationCounters {
@@ -96,17 +98,20 @@ struct GenerationStats {
 // Inputs of one generation besides the map and the source.
 struct GenerationOptions {
     bool xml_source = false;
+    bool csv_heading = false;  // "HO": the first CSV record is the heading
     bool line_breaks = false;  // "CR"
     bool progress = false;     // show the "Please Stand By.." meter
 };
 
 // Generates one interchange from `source` (CSV or XML bytes) with the map's
-// segment templates. The text goes to `write` in large pieces; after a failed
-// write nothing more is written. `trace` may be null.
-GenerationStats generate_interchange(Map& map, std::string_view source,
-                                     const EnvelopeValues& envelope,
-                                     const GenerationOptions& options,
-                                     const std::function<bool(std::string_view)>& write,
-                                     DebugTrace* trace);
+// segment templates. `envelope_of` gives the envelope once the first record's
+// values are in the map's fields (or, without records, at the end). The text
+// goes to `write` in large pieces; after a failed write nothing more is
+// written. `trace` may be null.
+GenerationStats generate_interchange(
+    Map& map, std::string_view source,
+    const std::function<EnvelopeValues(const Map& first_record)>& envelope_of,
+    const GenerationOptions& options, const std::function<bool(std::string_view)>& write,
+    DebugTrace* trace);
 
 }  // namespace zk

@@ -108,6 +108,11 @@ void ScriptedUi::progress_set(int percent) {
     progress_values.push_back(percent);
 }
 
+bool ScriptedUi::progress_cancelled() const {
+    return cancel_at_percent >= 0 && !progress_values.empty() &&
+           progress_values.back() >= cancel_at_percent;
+}
+
 void ScriptedUi::progress_close() {
     progress_open_now = false;
 }

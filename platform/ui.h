@@ -30,6 +30,9 @@ class Ui {
     virtual void progress_open(std::string_view title, std::string_view text) = 0;
     virtual void progress_set(int percent) = 0;
     virtual void progress_close() = 0;
+    // Whether the user asked to stop the work the progress window shows.
+    // Long work asks at each step of the meter and stops cleanly.
+    virtual bool progress_cancelled() const { return false; }
 };
 
 // The implementation in use. Defaults to a HeadlessUi writing to stderr.
@@ -71,6 +74,8 @@ class ScriptedUi : public Ui {
     std::vector<Shown> shown;
     std::vector<int> progress_values;
     bool progress_open_now = false;
+    // Answers "cancelled" once the meter has reached this percentage.
+    int cancel_at_percent = -1;
 
     void message(std::string_view text, std::string_view title = {}) override;
     bool ask_yes_no(std::string_view question, std::string_view title, bool default_yes) override;
@@ -80,6 +85,7 @@ class ScriptedUi : public Ui {
     void progress_open(std::string_view title, std::string_view text) override;
     void progress_set(int percent) override;
     void progress_close() override;
+    bool progress_cancelled() const override;
 
     // The texts of all messages shown, in order.
     std::vector<std::string> messages() const;

@@ -8,7 +8,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 bash scripts/setup.sh
-bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release -DZK_TESTS=OFF -DZK_WERROR=OFF
+bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release -DZK_TESTS=OFF
 
 program=$root/build/release/zkx12p08
 work=$root/build/sample-run

@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 bash scripts/setup.sh
-bash scripts/build.sh build/test -DCMAKE_BUILD_TYPE=Debug -DZK_SANITIZE=ON
+bash scripts/build.sh build/test -DCMAKE_BUILD_TYPE=Debug -DZK_SANITIZE=ON -DZK_WERROR=ON
 
 # shellcheck source=scripts/pg_cluster.sh
 source scripts/pg_cluster.sh

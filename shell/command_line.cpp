@@ -113,15 +113,9 @@ FrontEndCall base_call(const std::string& location) {
     return call;
 }
 
-int no_window() {
-    std::cerr << "zkx12p08: this build has no window; it runs unattended parses and\n"
-                 "conversions from the command line (see zkx12p08 --help).\n";
-    return 2;
-}
-
 }  // namespace
 
-int run_command_line(int argc, char** argv) {
+int run_command_line(int argc, char** argv, const WindowStarter& start_window) {
     std::vector<std::string> args(argv + 1, argv + argc);
     const std::string here = current_folder();
 
@@ -189,7 +183,12 @@ int run_command_line(int argc, char** argv) {
         call.schema_path = args[1];
         return finish(CTLD48503(call));
     }
-    return no_window();
+    InteractiveStart start;
+    start.start_folder = here;
+    start.program_location = args.size() == 1 && folder_exists(args[0]) ? args[0] : here;
+    for (size_t i = 0; i < start.parameters.size() && i < args.size(); ++i)
+        start.parameters[i] = args[i];
+    return start_window(start);
 }
 
 }  // namespace zk::shell

@@ -146,8 +146,8 @@ TEST(MapFieldLines, ExactTextOfTellingRows) {
         {kMap837I, kVersion5010, "FIELD=BILLINGPROVIDERNAME,32,NM1,85,2,3,,,,2"},
         {kMap837I, kVersion5010, "FIELD=FACILITYCODEQUALIFIER,3,CLM,,,5,2,SUBID"},
         {kMap837I, kVersion5010, "FIELD=IREVCODE01,10,SV2,,,1,,SUBID,,,1"},
-        {kMap837I, kVersion5010, "FIELD=PRINCIPALDX,7,HI,ABK:BK,2,1,2,SUBID"},
-        {kMap837I, kVersion5010, "FIELD=PPOAIND,1,HI,ABK:BK,2,1,9,SUBID"},
+        {kMap837I, kVersion5010, "FIELD=PRINCIPALDX,7,HI,,,1,2,SUBID"},
+        {kMap837I, kVersion5010, "FIELD=PPOAIND,1,HI,,,1,9,SUBID"},
         {kMap837I, kVersion5010, "FIELD=ADMITDX,7,HI,ABJ:BJ,2,1,2,SUBID"},
         {kMap837I, kVersion5010, "FIELD=PRINCIPLEPROCICD9,7,HI,BBR:BR,2,1,2,SUBID"},
         {kMap837I, kVersion5010, "FIELD=PRINCIPLEPROCDATE,7,HI,BP,2,1,4,SUBID"},
@@ -161,7 +161,7 @@ TEST(MapFieldLines, ExactTextOfTellingRows) {
         {kMap837I, kVersion5010, "FIELD=TRANSACTIONID,30,BHT,,,3,,,,1"},
         {kMap837I, kVersion5010, "FIELD=SOURCEFILE,64,,,,,,,,5"},
         {kMap837I, kVersion4010, "FIELD=DISCHARGEDATE,10,CR6,,,5,,SUBID"},
-        {kMap837I, kVersion4010, "FIELD=PRINCIPALDX,7,HI,BK,2,1,2,SUBID"},
+        {kMap837I, kVersion4010, "FIELD=PRINCIPALDX,7,HI,,,1,2,SUBID"},
         {kMap837I, kVersion4010, "FIELD=ADMITDX,7,HI,BJ,2,2,2,SUBID"},
         {kMap837I, kVersion4010, "FIELD=OTHERDX01,7,HI,BF,2,1,2,SUBID"},
         {kMap837I, kVersion4010, "FIELD=SERVICEFACILITYNAME,32,NM1,FA,2,3,,SUBID"},
@@ -174,8 +174,8 @@ TEST(MapFieldLines, ExactTextOfTellingRows) {
         {kMap837D, kVersion5010, "FIELD=DPROC01,10,SV3,,,1,2,SUBID,,,1"},
         {kMap837D, kVersion5010, "FIELD=PAYTOPLAID,16,NM1,PE,2,9,,,,2"},
         {kMap835, kVersion5010, "FIELD=CLAIMID,16,CLP,,,1"},
-        {kMap835, kVersion5010, "FIELD=CLMADJAMT1CO,16,CAS,CO,2,3,,CLAIMID"},
-        {kMap835, kVersion5010, "FIELD=CLMADJQTY6PR,16,CAS,PR,2,19,,CLAIMID"},
+        {kMap835, kVersion5010, "FIELD=CLMADJAMT1CO,16,CAS,CO,2,3,,CLAIMID,,,,,,,,,,,PROCEDURE01"},
+        {kMap835, kVersion5010, "FIELD=CLMADJQTY6PR,16,CAS,PR,2,19,,CLAIMID,,,,,,,,,,,PROCEDURE01"},
         {kMap835, kVersion5010, "FIELD=PROCADJAMT2CO07,16,CAS,CO,2,6,,CLAIMID,,,7"},
         {kMap835, kVersion5010, "FIELD=PROCEDUREMODC01,16,SVC,,,1,5,CLAIMID,,,1"},
         {kMap835, kVersion5010, "FIELD=DATEOFSERVICE01,16,DTM,472,2,2,,CLAIMID,,,1"},
@@ -239,12 +239,12 @@ TEST(MapBlocks, LineCountsPerBlock) {
         int count;
     };
     const Case cases[] = {
-        {kMap837I, "I", 1, 17},   // one institutional service line
-        {kMap837I, "", -2, 170},  // all service line fields
-        {kMap837I, "BILLINGPROVIDER", 0, 7},
+        {kMap837I, "I", 1, 17},                   // one institutional service line
+        {kMap837I, "", -2, 170},                  // all service line fields
+        {kMap837I, "BILLINGPROVIDER", 0, 7 + 1},  // with the tax identifier
         {kMap837I, "PRIMARY", 0, 25},
         {kMap837I, "SECONDARY", 0, 25},
-        {kMap837I, "SUB", 0, 14 + 7},  // with the submitter,
+        {kMap837I, "SUB", 0, 14 + 7 + 3},  // with the submitter and its contact,
         {kMap837I, "OTHERDX", 0, 12},
         {kMap837I, "OPOAIND", 0, 12},
         {kMap837I, "VALUE", 0, 30},
@@ -336,8 +336,8 @@ TEST(MapVariants, InstitutionalLinesByVersion) {
     };
     const Case cases[] = {
         {"FIELD=DISCHARGEDATE,10,CR6,,,5,,SUBID", true, false, true},
-        {"FIELD=PRINCIPALDX,7,HI,BK,2,1,2,SUBID", true, false, false},
-        {"FIELD=PRINCIPALDX,7,HI,ABK:BK,2,1,2,SUBID", false, true, true},
+        {"FIELD=PRINCIPALDX,7,HI,,,1,2,SUBID", true, true, true},
+        {"FIELD=PPOAIND,1,HI,,,1,9,SUBID", false, true, true},
         {"FIELD=REFERRINGID,16,NM1,DN,2,9,,SUBID", false, true, true},
         {"FIELD=RENDERINGID,16,NM1,82,2,9,,SUBID", false, true, true},
         {"FIELD=SERVICEFACILIYID,16,NM1,FA,2,9,,SUBID", true, false, false},
@@ -370,7 +370,7 @@ TEST(MapVariants, InstitutionalLinesByVersion) {
     EXPECT_TRUE(fields_named(v4010, "VISITREASONDX").empty());
     EXPECT_TRUE(fields_named(v4010, "REFERRING").empty());
     EXPECT_TRUE(has_line(v4010, "SEGMENT=2,HI:$PRINCIPALDX,%BK;$PRINCIPALDX"));
-    EXPECT_TRUE(has_line(v5010, "SEGMENT=2,HI:$OTHERDX02,%ABF;$OTHERDX02;;;;;;$OPOAIND2"));
+    EXPECT_TRUE(has_line(v5010, "SEGMENT=2,HI:$OTHERDX02,%ABF;$OTHERDX02;;;;;;;$OPOAIND2"));
 }
 
 TEST(MapVariants, ProfessionalAndDentalByVersion) {
@@ -467,8 +467,10 @@ TEST(MapOptionsEffect, IncludeAnswers) {
     MapOptions o = options_for(kMap837I, kVersion5010);
     o.billing_provider_batch = false;
     std::vector<std::string> billing = fields_named(body_lines(o), "BILLINGPROVIDER");
-    EXPECT_EQ(billing, (std::vector<std::string>{"FIELD=BILLINGPROVIDERID,16,NM1,85,2,9,,,,2",
-                                                 "FIELD=BILLINGPROVIDERNAME,32,NM1,85,2,3,,,,2"}));
+    EXPECT_EQ(billing, (std::vector<std::string>{
+                           "FIELD=BILLINGPROVIDERID,16,NM1,85,2,9,,,,2",
+                           "FIELD=BILLINGPROVIDERNAME,32,NM1,85,2,3,,,,2",
+                           "FIELD=BILLINGPROVIDERTAXID,16,REF,EI,2,2,,BILLINGPROVIDERID,,2"}));
     o.billing_provider = false;
     o.subscriber = false;
     o.patient = false;
@@ -530,21 +532,43 @@ TEST(MapSections, OutMappingAndScreenLines) {
     };
     const Case cases[] = {
         {kMap837I,
-         {"SEGMENT=1,BHT,0019,$TRANSACTIONSETCODE,$TRANSACTIONID,$TRANSACTIONDATE",
-          "SEGMENT=1,REF,87,005010X223A1", "SEGMENT=1,HL,&HL,,20,0", "SEGMENT=1,PRV,BI,ZZ,0000000",
-          "SEGMENT=2,HL,&HL,1,22,0", "SEGMENT=2,SBR,P,18,,,,,,,,MB",
-          "SEGMENT=2,CLM,$CLAIMID,$CLAIMAMT,,,Y,A,Y,Y,C", "SEGMENT=2,REF:$PRIORAUTH,G1,$PRIORAUTH",
-          "SEGMENT=2,AMT:$DRGAMT,ZZ,$DRGAMT", "SEGMENT=3,SV2,$IREVCODE,%HC;$IPROC,$IUNITS,UN,$IQTY",
-          "SEGMENT=3,DTM,472,D8,$IDOS"}},
-        {kMap837P, {"SEGMENT=1,REF,87,004010X98", "SEGMENT=3,DTM,472,D8,$DOS"}},
-        {kMap837D, {"SEGMENT=1,REF,87,004010X98", "SEGMENT=3,DTM,472,D8,$DOS"}},
-        {kMap835, {"SEGMENT=1,REF,2U,999", "SEGMENT=3,DTM,472,$DATEOFSERVICE"}},
+         {"SEGMENT=1,BHT,0019,$TRANSACTIONSETCODE,$TRANSACTIONID,$TRANSACTIONDATE,"
+          "$TRANSACTIONTIME,$TRANSACTIONTYPE",
+          "SEGMENT=1,PER:$SUBMITTERCONTACTNUMBER,IC,$SUBMITTERCONTACT,$SUBMITTERCONTACTQUAL,"
+          "$SUBMITTERCONTACTNUMBER",
+          "SEGMENT=1,HL,&HL,,20,1", "SEGMENT=1,REF:$BILLINGPROVIDERTAXID,EI,$BILLINGPROVIDERTAXID",
+          "SEGMENT=2,HL,&HL,1,22,0",
+          "SEGMENT=2,SBR,$SUBORDER,$SUBREL,$PRIMARYGRPPOLNUM,$PRIMARYGRPNAME,$PRIMARYINSTYPE,,,,"
+          "$PRIMARYCFI",
+          "SEGMENT=2,CLM,$CLAIMID,$CLAIMAMT,,,%$FACILITYCODEVALUE;$FACILITYCODEQUALIFIER;"
+          "$FREQUENCYTYPECODE,,$PROVACCEPTASSIGNMENTCODE,$BENEFITINDICATOR,$RELEASEOFINFORMATION",
+          "SEGMENT=2,REF:$PRIORAUTH,G1,$PRIORAUTH", "SEGMENT=2,AMT:$DRGAMT,ZZ,$DRGAMT",
+          "SEGMENT=3,LX,&LX",
+          "SEGMENT=3,SV2,$IREVCODE,%$IPROCQUAL;$IPROC;$IMODA;$IMODB;$IMODC;$IMODD,$IAMT,$IUNITS,"
+          "$IQTY,$IRATE,$IAMTNCC",
+          "SEGMENT=3,DTP:$IDOS,472,D8,$IDOS"}},
+        {kMap837P,
+         {"SEGMENT=1,NM1,40,2,$RECEIVERNAME,,,,,46,$RECEIVERID", "SEGMENT=3,LX,&LX",
+          "SEGMENT=3,SV1,%HC;$PROC;$MODA;$MODB;$MODC;$MODD,$AMT,$UNITS,$QTY,$FACILITYCODE,,"
+          "%$DCPA;$DCPB;$DCPC;$DCPD",
+          "SEGMENT=3,DTP:$DOS,472,D8,$DOS"}},
+        {kMap837D,
+         {"SEGMENT=1,NM1,40,2,$RECEIVERNAME,,,,,46,$RECEIVERID", "SEGMENT=3,LX,&LX",
+          "SEGMENT=3,SV3,%AD;$DPROC;$DMODA;$DMODB;$DMODC;$DMODD,$DAMT,,,,$DUNITS",
+          "SEGMENT=3,DTP:$DDOS,472,D8,$DDOS"}},
+        {kMap835,
+         {"SEGMENT=1,REF:$RECEIVERID,EV,$RECEIVERID",
+          "SEGMENT=3,DTM:$DATEOFSERVICE,472,$DATEOFSERVICE",
+          "SEGMENT=3,CAS:$PROCADJCODE1PR,PR,$PROCADJCODE1PR,$PROCADJAMT1PR,$PROCADJQTY1PR,"
+          "$PROCADJCODE2PR,$PROCADJAMT2PR,$PROCADJQTY2PR,$PROCADJCODE3PR,$PROCADJAMT3PR,"
+          "$PROCADJQTY3PR,$PROCADJCODE4PR,$PROCADJAMT4PR,$PROCADJQTY4PR,$PROCADJCODE5PR,"
+          "$PROCADJAMT5PR,$PROCADJQTY5PR,$PROCADJCODE6PR,$PROCADJAMT6PR,$PROCADJQTY6PR"}},
         {kMap834,
          {"************************************* X12 Out Mapping",
           "SEGMENT=1,REF:$MASTERPOLICYNUMBER,38,$MASTERPOLICYNUMBER",
           "SEGMENT=3,NM1:$PCPLNAME,P3,1,$PCPLNAME,$PCPFNAME,$PCPMI,,,XX,$PCPID"}},
         {kMap820,
-         {"SEGMENT=1,REF,2U,999", "SCREEN=0,BUTTON1,View Claims,1",
+         {"SEGMENT=1,N1,PR,$PAYERNAME", "SCREEN=0,BUTTON1,View Claims,1",
           "SCREEN=1,TITLE,Claim Selection Screen,1", "SCREEN=1,BUTTON1,Select Claim,2",
           "SCREEN=2,TITLE,Claim Detail Screen,2", "SCREEN=3,TITLE,Revenue Codes,3,IREVCODE",
           "SCREEN=4,TITLE,Revenue Code Detail,4"}},
@@ -552,6 +576,16 @@ TEST(MapSections, OutMappingAndScreenLines) {
     for (const Case& c : cases) {
         std::vector<std::string> lines = body_lines(options_for(c.transaction, kVersion5010));
         for (const std::string& l : c.lines) EXPECT_TRUE(has_line(lines, l)) << c.transaction << l;
+    }
+    // REF 87 names the guide of a version 4010 claim only.
+    for (auto [t, guide] : {std::pair{kMap837I, "004010X096A1"},
+                            {kMap837P, "004010X098A1"},
+                            {kMap837D, "004010X097A1"}}) {
+        EXPECT_TRUE(has_line(body_lines(options_for(t, kVersion4010)),
+                             std::string("SEGMENT=1,REF,87,") + guide))
+            << t;
+        for (const std::string& l : body_lines(options_for(t, kVersion5010)))
+            EXPECT_NE(l.rfind("SEGMENT=1,REF,87", 0), 0u) << t;
     }
     for (int t : {kMap276, kMap277, kMap270, kMap271, kMap278Request, kMap278Response}) {
         for (const std::string& l : body_lines(options_for(t, kVersion5010))) {

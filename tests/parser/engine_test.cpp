@@ -353,5 +353,25 @@ TEST(EngineProgress, MeterRunsFromLoadToCloseUnlessTheMapLogIsOn) {
     }
 }
 
+TEST(EngineProgress, CancelFromTheProgressWindowStopsTheParseAsAFailure) {
+    TempDir dir(true);
+    platform::ScriptedUi ui;
+    ui.cancel_at_percent = 50;
+    platform::ScopedUi installed(ui);
+    ParseRequest request{"X12,CSV", data_path("parser/claims837p.x12"), "", "", dir / "out.txt"};
+    EngineSettings settings;
+    settings.map_name = data_path("parser/claims837p.cfg");
+    settings.progress_mode = 0;
+    ParseOutcome outcome = CTL48400A(request, settings);
+
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_FALSE(outcome.all_written());
+    EXPECT_LT(outcome.records, 3);
+    ASSERT_FALSE(outcome.problems.empty());
+    EXPECT_EQ(outcome.problems.back(), " - Parse Cancelled by User : " + request.source);
+    EXPECT_FALSE(ui.progress_open_now);
+    EXPECT_LT(ui.progress_values.back(), 100);
+}
+
 }  // namespace
 }  // namespace zk

@@ -278,6 +278,101 @@ TEST_P(TablesTest, BuilderTakesWidthsFromTheMapsAndReportsDuplicates) {
     }
 }
 
+// Column names that agree in their first ten characters: the DBF table gets
+// unique field names, build.log names each renamed column, and every column
+// is filled from its own schema field.
+TEST_P(TablesTest, CollidingColumnNamesStaySeparateInDbfTables) {
+    const Backend& b = GetParam();
+    if (!b.dbf) GTEST_SKIP() << "SQL columns keep their whole names";
+    std::string t = table();
+    std::string schema =
+        schema_text(b, dir_.path(), t,
+                    {"ID", "BILLINGPROVIDERID", "BILLINGPROVIDERNAME", "BILLINGPROVIDERZIP"}, "");
+    // The key column is a renamed one.
+    schema.replace(schema.find("KEYFIELD=ID"), 11, "KEYFIELD=BILLINGPROVIDERNAME");
+    write_file(dir_ / "s.dbs", schema);
+    write_file(dir_ / "claims.cfg",
+               "KEYFIELD=CLM\r\nFIELD=ID,5,CLM,,,1\r\nFIELD=BILLINGPROVIDERID,12,NM1,85,2,9\r\n"
+               "FIELD=BILLINGPROVIDERNAME,12,NM1,85,2,3\r\nFIELD=BILLINGPROVIDERZIP,9,N4,,,3\r\n");
+    CTL48501(dir_ / "s.dbs", "/", dir_.path());
+    std::string log = read_file(dir_ / "build.log");
+    EXPECT_NE(log.find("Field 3 : BILLINGPROVIDERNAME Renamed To BILLINGPR1\r\n"
+                       "Field 4 : BILLINGPROVIDERZIP Renamed To BILLINGPR2\r\n"),
+              std::string::npos)
+        << log;
+    write_file(dir_ / "in.x12", interchange("CLM*A1~NM1*85*2*CLINIC*****XX*1234567893~N4*X*Y*62701~"
+                                            "CLM*B2~NM1*85*2*CLINIC~CLM*C3~NM1*85*2*OTHER~"));
+    ParseOutcome outcome = parse();
+    EXPECT_TRUE(outcome.all_written()) << (outcome.problems.empty() ? "" : outcome.problems[0]);
+
+    dbf::IndexKind kind = b.name == "DbfCdx" ? dbf::IndexKind::Cdx : dbf::IndexKind::Ntx;
+    auto dbf =
+        dbf::Table::open(dir_ / (t + ".dbf"), {.access = dbf::Access::ReadOnly, .index = kind});
+    ASSERT_TRUE(dbf.ok()) << dbf.status().message();
+    std::vector<std::string> names;
+    for (const dbf::Field& f : dbf->fields()) names.push_back(f.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"ID", "BILLINGPRO", "BILLINGPR1", "BILLINGPR2"}));
+    // The index orders the renamed key column.
+    EXPECT_EQ(dbf->orders(), std::vector<std::string>{"BILLINGPR1"});
+    auto found = dbf->seek("OTHER");
+    ASSERT_TRUE(found.ok() && *found);
+    EXPECT_EQ(trim_right_blanks(*dbf->get("ID")), "C3");
+    ASSERT_EQ(dbf->record_count(), 3u);
+    dbf->go_to(1);
+    EXPECT_EQ(trim_right_blanks(*dbf->get("BILLINGPRO")), "1234567893");
+    EXPECT_EQ(trim_right_blanks(*dbf->get("BILLINGPR1")), "CLINIC");
+    EXPECT_EQ(trim_right_blanks(*dbf->get("BILLINGPR2")), "62701");
+}
+
+// An SQL table with a key column gets an index on it. An index the server
+// refuses (its name taken by another table's index) is logged, and the table
+// is still built; a key that is no column of the table gets no index.
+TEST_P(TablesTest, SqlKeyColumnIsIndexed) {
+    const Backend& b = GetParam();
+    if (b.dbf) GTEST_SKIP() << "DBF tables get their NTX or CDX index";
+    std::string t = table();
+    write_file(dir_ / "claims.cfg", kMap);
+    auto more = [&](const std::string& name, const std::vector<std::string>& columns) {
+        const std::string text = schema_text(b, dir_.path(), name, columns, "");
+        return text.substr(text.find("[database]"));
+    };
+    write_file(dir_ / "s.dbs", schema_text(b, dir_.path(), t, {"ID", "NAME"}, "") +
+                                   more(t + "X", {"NAME"}) + more(t + "Y", {"ID"}));
+    odbc::Environment env;
+    auto c =
+        env.connect(b.name == "SQLite" ? "Driver={SQLite3};Database=" + (dir_ / "db.sqlite") + ";"
+                                       : pg("ZK_PG_CONNECTION"));
+    ASSERT_TRUE(c.ok());
+    c->execute("DROP TABLE " + c->quote(t + "Z"));
+    ASSERT_TRUE(
+        c->execute("CREATE TABLE " + c->quote(t + "Z") + " (" + c->quote("ID") + " char(4))").ok());
+    ASSERT_TRUE(c->execute("CREATE INDEX " + c->quote(t + "Y_ID") + " ON " + c->quote(t + "Z") +
+                           " (" + c->quote("ID") + ")")
+                    .ok());
+
+    std::string summary = CTL48501(dir_ / "s.dbs", "/", dir_.path());
+    EXPECT_TRUE(summary.ends_with("3  Tables Created.")) << summary;
+    std::string log = read_file(dir_ / "build.log");
+    EXPECT_NE(log.find("Create Table : " + t + "\r\nCreate Index : " + t + "_ID\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Create Table : " + t + "X\r\nUnable to Create Index : " + t +
+                       "X_ID : ID is no column of the table\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Create Table : " + t + "Y\r\nUnable to Create Index : " + t + "Y_ID : "),
+              std::string::npos)
+        << log;
+
+    auto indexes = c->query(
+        b.name == "SQLite" ? "SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ?"
+                           : "SELECT indexdef FROM pg_indexes WHERE tablename = ?",
+        {t});
+    ASSERT_TRUE(indexes.ok()) << indexes.status().message;
+    ASSERT_EQ(indexes->rows.size(), 1u);
+    EXPECT_NE(indexes->rows[0][0]->find("(\"ID\")"), std::string::npos) << *indexes->rows[0][0];
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, TablesTest, ::testing::ValuesIn(backends()),
                          [](const auto& param_info) { return param_info.param.name; });
 
@@ -469,6 +564,25 @@ TEST(TableBuilder, LogShowsTheTableAndHidesThePassword) {
     EXPECT_EQ(table->fields()[0].length, 4);   // the 837I map decides first
     EXPECT_EQ(table->fields()[1].length, 44);  // then the 837P map, its last line
     EXPECT_TRUE(std::filesystem::exists(dir / "CLAIMS.ntx"));
+}
+
+TEST(TableBuilder, DbfColumnNamesAreMadeUnique) {
+    struct Case {
+        std::vector<std::string> columns, names;
+    };
+    const Case cases[] = {
+        {{"ID", "NAME", "AMT1"}, {"ID", "NAME", "AMT1"}},
+        {{"BILLINGPROVIDERID", "BILLINGPROVIDERNAME", "billingproviderzip"},
+         {"BILLINGPRO", "BILLINGPR1", "billingpr2"}},
+        {{"NAME", "name", "NAME1"}, {"NAME", "name1", "NAME11"}},
+        {{"X", "X1", "X"}, {"X", "X1", "X2"}},
+        {{"", ""}, {"", ""}},
+        {{"ABCDEFGHIJ", "ABCDEFGHIJ", "ABCDEFGHIJ", "ABCDEFGHIJ", "ABCDEFGHIJ", "ABCDEFGHIJ",
+          "ABCDEFGHIJ", "ABCDEFGHIJ", "ABCDEFGHIJ", "ABCDEFGHIJ", "ABCDEFGHIJ"},
+         {"ABCDEFGHIJ", "ABCDEFGHI1", "ABCDEFGHI2", "ABCDEFGHI3", "ABCDEFGHI4", "ABCDEFGHI5",
+          "ABCDEFGHI6", "ABCDEFGHI7", "ABCDEFGHI8", "ABCDEFGHI9", "ABCDEFGH10"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(dbf_column_names(c.columns), c.names);
 }
 
 TEST(TableOptions, LaterKeywordsWin) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <tuple>
 
@@ -344,6 +346,118 @@ TEST(X12GenerationXml, ReaderEdgeCases) {
     }
 }
 
+TEST(X12GenerationCsv, QuotedValuesHeadingAndBlankLines) {
+    // The level-4 REF comes with the last record the first pass counted.
+    std::string map =
+        map_text({"X12TRANSACTIONTYPE=837P", "FIELD=ID,5", "FIELD=NAME,20", "SEGMENT=2,CLM,$ID",
+                  "SEGMENT=2,NM1,IL,1,$NAME", "SEGMENT=4,REF,EA,$ID"});
+    struct Case {
+        const char* what;
+        std::string csv, options, body;
+    };
+    const Case cases[] = {
+        {"quoted values hold commas and quotes; other values are taken as they stand",
+         "C1,\"SMITH, JR\"\r\nC2,\"O\"\"BRIEN\" X\r\nC3,plain\"quote\r\nC4,\"\"\"JANE\"\"\"\r\n",
+         "",
+         "CLM*C1~NM1*IL*1*SMITH, JR~CLM*C2~NM1*IL*1*O\"BRIEN X~CLM*C3~NM1*IL*1*plain\"quote~"
+         "CLM*C4~NM1*IL*1*\"JANE\"~REF*EA*C4~"},
+        {"a quoted line break stays in its record", "C1,\"TWO\r\nLINES\"\nC2,B\n", "",
+         "CLM*C1~NM1*IL*1*TWO  LINES~CLM*C2~NM1*IL*1*B~REF*EA*C2~"},
+        {"with HO the heading is no record", "CLAIMID,NAME\r\nC1,A\r\n", "HO",
+         "CLM*C1~NM1*IL*1*A~REF*EA*C1~"},
+        {"without HO the heading is a record", "CLAIMID,NAME\r\nC1,A\r\n", "",
+         "CLM*CLAIMID~NM1*IL*1*NAME~CLM*C1~NM1*IL*1*A~REF*EA*C1~"},
+        {"empty lines and lines of blanks and commas are no records",
+         "C1,A\r\n\r\n , ,\r\nC2,B\r\n,\r\n", "", "CLM*C1~NM1*IL*1*A~CLM*C2~NM1*IL*1*B~REF*EA*C2~"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir(true);
+        Generated run = generate_text(dir, "CSV", map, c.csv, c.options);
+        // The body as written (the X12 reader would turn commas into blanks).
+        const size_t st = run.x12.find("~ST*");
+        const size_t body = run.x12.find('~', st + 1) + 1;
+        EXPECT_EQ(run.x12.substr(body, run.x12.find("SE*", body) - body), c.body) << c.what;
+        EXPECT_TRUE(well_formed(run.x12)) << c.what;
+    }
+}
+
+// Runs Debian's python3 on `script` with the file `arg`; its standard output,
+// or nothing when python3 is not there.
+std::optional<std::string> python(const TempDir& dir, const std::string& script,
+                                  const std::string& arg) {
+    if (!std::filesystem::exists("/usr/bin/python3")) return std::nullopt;
+    write_file(dir / "read.py", script);
+    std::string command =
+        "/usr/bin/python3 '" + (dir / "read.py") + "' '" + arg + "' > '" + (dir / "py.out") + "'";
+    if (std::system(command.c_str()) != 0) return "python3 failed";
+    return read_file(dir / "py.out");
+}
+
+// Values an independent CSV or XML reader could misread, through X12 -> CSV
+// -> X12 and X12 -> XML -> X12: what Python's csv module and XML parser read
+// from the files, and what comes back into the interchange.
+TEST(X12GenerationRoundTrip, ValuesThroughCsvAndXmlAndBack) {
+    const std::string map =
+        map_text({"X12TRANSACTIONTYPE=837P", "VERSION=5010", "KEYFIELD=CLM", "FIELD=ID,5,CLM,,,1",
+                  "FIELD=NAME,20,NM1,IL,2,3", "SEGMENT=2,CLM,$ID", "SEGMENT=2,NM1,IL,1,$NAME"});
+    struct Case {
+        std::string value;     // NM103 of the source
+        std::string csv_line;  // the record's CSV line
+        std::string xml_read;  // NAME as an XML parser reads it, in UTF-8
+        std::string encoding;  // of the XML prolog
+        std::string from_xml;  // NM103 after X12 -> XML -> X12
+    };
+    const Case cases[] = {
+        {"O\"BRIEN", "C1,\"O\"\"BRIEN\"", "O\"BRIEN", "ISO-8859-1", "O\"BRIEN"},
+        {"\"JANE\"", "C1,\"\"\"JANE\"\"\"", "\"JANE\"", "ISO-8859-1", "\"JANE\""},
+        {"A&B <C>", "C1,A&B <C>", "A&B <C>", "ISO-8859-1", "A&B <C>"},
+        {"A\x01"
+         "B\x1F",
+         "C1,A\x01"
+         "B\x1F",
+         "A B ", "ISO-8859-1", "A B"},
+        {"MU\xC3\x91OZ", "C1,MU\xC3\x91OZ", "MU\xC3\x91OZ", "UTF-8", "MU\xC3\x91OZ"},
+        {"MU\xD1OZ", "C1,MU\xD1OZ", "MU\xC3\x91OZ", "ISO-8859-1", "MU\xD1OZ"},
+    };
+    const std::string read_csv =
+        "import csv, sys\n"
+        "rows = list(csv.reader(open(sys.argv[1], newline='', encoding='latin-1')))\n"
+        "sys.stdout.buffer.write(rows[1][1].encode('latin-1'))\n";
+    const std::string read_xml =
+        "import sys, xml.etree.ElementTree as ET\n"
+        "sys.stdout.buffer.write(ET.parse(sys.argv[1]).getroot().find('CLAIM/NAME').text"
+        ".encode('utf-8'))\n";
+    for (const Case& c : cases) {
+        TempDir dir(true);
+        const std::string source = test::interchange("CLM*C1~NM1*IL*1*" + c.value + "~");
+        write_file(dir / "in.x12", source);
+        write_file(dir / "t.cfg", map);
+        EngineSettings settings;
+        settings.map_name = dir / "t.cfg";
+        settings.progress_mode = 1;
+        const std::string expected = "CLM*C1~NM1*IL*1*" + c.value + "~";
+
+        CTL48400A({"X12,CSV", dir / "in.x12", "", "HO", dir / "1.csv"}, settings);
+        EXPECT_EQ(read_file(dir / "1.csv"), "ID,NAME\r\n" + c.csv_line + "\r\n") << c.value;
+        if (auto read = python(dir, read_csv, dir / "1.csv")) {
+            EXPECT_EQ(*read, c.value);
+        }
+        CTL48400A({"CSV,X12", dir / "1.csv", "", "HO", dir / "2.x12"}, settings);
+        EXPECT_EQ(body_of(read_file(dir / "2.x12")), expected) << c.value;
+
+        CTL48400A({"X12,XML", dir / "in.x12", "", "", dir / "1.xml"}, settings);
+        std::string xml = read_file(dir / "1.xml");
+        EXPECT_TRUE(xml.starts_with("<?xml version=\"1.0\"  encoding=\"" + c.encoding + "\"?>\r\n"))
+            << c.value;
+        if (auto read = python(dir, read_xml, dir / "1.xml")) {
+            EXPECT_EQ(*read, c.xml_read);
+        }
+        CTL48400A({"XML,X12", dir / "1.xml", "", "", dir / "3.x12"}, settings);
+        EXPECT_EQ(body_of(read_file(dir / "3.x12")), "CLM*C1~NM1*IL*1*" + c.from_xml + "~")
+            << c.value;
+    }
+}
+
 TEST(X12GenerationXml, LineLevelCount) {
     struct Case {
         std::string xml;
@@ -448,6 +562,55 @@ TEST(X12GenerationEnvelope, MissingGs06GivesEmptyGs06AndGe02) {
         << masked;
 }
 
+// Fields named by an envelope element carry its value from the first record;
+// XML BATCH tags come first, the map's keys after them.
+TEST(X12GenerationEnvelope, FirstRecordFieldsCarryEnvelopeValues) {
+    std::string map = map_text({"X12TRANSACTIONTYPE=837P", "VERSION=5010", "ISA06=MAPSENDER",
+                                "GS2=MAPGS2", "FIELD=ID,5", "FIELD=ISA06,15", "FIELD=GS02,15",
+                                "FIELD=st02,9", "SEGMENT=2,REF,$ID"});
+    struct Case {
+        const char* what;
+        std::string type, source, header, trailer;
+    };
+    const Case cases[] = {
+        {"CSV: the first record's fields, then the map's keys", "CSV",
+         "A,SENDER,,0042\r\nB,OTHER,X,0043\r\n",
+         "*ZZ*SENDER         *ZZ*               *YYMMDD*HHMM*U*00501*         *1*T*:~"
+         "GS**MAPGS2**CCYYMMDD*HHMM**X~ST*837*0042~",
+         "SE*4*0042~GE*1~IEA*1*         ~"},
+        {"XML without BATCH: the record's fields", "XML",
+         "<EXPORTDATA><CLAIM><ID>A</ID><isa06>XS</isa06><GS02>G</GS02></CLAIM></EXPORTDATA>",
+         "*ZZ*XS             *ZZ*               *YYMMDD*HHMM*U*00501*         *1*T*:~"
+         "GS**G**CCYYMMDD*HHMM**X~ST*837~",
+         "SE*3~GE*1~IEA*1*         ~"},
+        {"XML with BATCH: its tags before the record's fields", "XML",
+         "<EXPORTDATA><BATCH><SENDERID>BATCHS</SENDERID></BATCH><CLAIM><ID>A</ID>"
+         "<ISA06>XS</ISA06><ST02>7</ST02></CLAIM></EXPORTDATA>",
+         "*ZZ*BATCHS         *ZZ*               *YYMMDD*HHMM*U*00501*         *1*T*:~"
+         "GS**MAPGS2**CCYYMMDD*HHMM**X~ST*837*7~",
+         "SE*3*7~GE*1~IEA*1*         ~"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir(true);
+        Generated run = generate_text(dir, c.type, map, c.source);
+        std::string masked = mask_dates(run.x12);
+        EXPECT_TRUE(well_formed(run.x12)) << c.what;
+        EXPECT_NE(masked.find(c.header), std::string::npos) << c.what << "\n" << masked;
+        EXPECT_TRUE(masked.ends_with(c.trailer)) << c.what << "\n" << masked;
+    }
+}
+
+// A line reference PROC of line n reads PROC + n, else the field with the
+// two-digit number (PROC01), as the default maps name their line fields.
+TEST(X12GenerationTemplates, LineReferencesFindTwoDigitLineFields) {
+    std::string map =
+        map_text({"X12TRANSACTIONTYPE=837P", "FIELD=PROC01,5,,,,,,,,,1", "FIELD=PROC02,5,,,,,,,,,2",
+                  "FIELD=AMT1,5,,,,,,,,,1", "FIELD=AMT01,5,,,,,,,,,1", "SEGMENT=3,SV1,$PROC,$AMT"});
+    TempDir dir(true);
+    Generated run = generate_text(dir, "CSV", map, "P1,P2,A1,B1\r\n");
+    EXPECT_EQ(body_of(run.x12), "SV1*P1*A1~SV1*P2~");
+}
+
 // ---------------------------------------------------------------------------
 
 // X12 -> XML -> X12 -> XML with a map whose field lines and segment templates
@@ -497,22 +660,167 @@ TEST(X12GenerationRoundTrip, GeneratedDefaultMapTemplates) {
         "<SUBMITTERNAME>SUBMITTER</SUBMITTERNAME><SUBMITTERID>S1</SUBMITTERID>"
         "<BILLINGPROVIDERNAME>HOSPITAL</BILLINGPROVIDERNAME>"
         "<BILLINGPROVIDERID>1234567893</BILLINGPROVIDERID>"
+        "<SUBORDER>P</SUBORDER><SUBREL>18</SUBREL>"
         "<SUBLNAME>SMITH</SUBLNAME><SUBFNAME>JOHN</SUBFNAME><SUBID>W1</SUBID>"
         "<PAYERNAME>MEDICARE</PAYERNAME><PAYERID>00120</PAYERID>"
         "<CLAIMID>C1</CLAIMID><CLAIMAMT>100</CLAIMAMT><PRINCIPALDX>J069</PRINCIPALDX>"
         "<OTHERDX01>R05</OTHERDX01><OPOAIND1>Y</OPOAIND1>"
-        "<IREVCODE01>0450</IREVCODE01><IPROC01>99283</IPROC01>"
+        "<IREVCODE01>0450</IREVCODE01><IPROCQUAL01>HC</IPROCQUAL01><IPROC01>99283</IPROC01>"
         "</CLAIM></EXPORTDATA>";
     write_file(dir / "c.xml", xml);
     Generated run = generate(dir, "XML", dir / "c.xml", dir / "005010X223A2.cfg");
     EXPECT_TRUE(well_formed(run.x12));
     std::string body = body_of(run.x12);
-    for (const char* segment : {"BHT*0019*00*T1~", "NM1*41*2*SUBMITTER*****46*S1~", "HL*1**20*",
-                                "NM1*85*2*HOSPITAL*****XX*1234567893~", "HL*2*1*22*", "SBR*P*18*",
-                                "NM1*IL*1*SMITH*JOHN****MI*W1~", "NM1*PR*2*MEDICARE*****PI*00120~",
-                                "CLM*C1*100*", "HI*ABK:J069~", "HI*ABF:R05:"})
+    for (const char* segment :
+         {"BHT*0019*00*T1~", "NM1*41*2*SUBMITTER*****46*S1~", "HL*1**20*1~",
+          "NM1*85*2*HOSPITAL*****XX*1234567893~", "HL*2*1*22*0~", "SBR*P*18~",
+          "NM1*IL*1*SMITH*JOHN****MI*W1~", "NM1*PR*2*MEDICARE*****PI*00120~", "CLM*C1*100~",
+          "HI*ABK:J069~", "HI*ABF:R05:::::::Y~", "LX*1~", "SV2*0450*HC:99283~"})
         EXPECT_NE(body.find(segment), std::string::npos) << segment << "\n" << body;
     EXPECT_NE(run.x12.find("~ST*837~"), std::string::npos);
+}
+
+// A segment as the loop rules name it: the identifier and its code (HL03 for
+// an HL, element 1 otherwise), or the identifier alone.
+bool segment_is(const std::vector<std::string>& elements, std::string_view name) {
+    const std::size_t star = name.find('*');
+    if (elements[0] != name.substr(0, star)) return false;
+    if (star == std::string_view::npos) return true;
+    const std::size_t code = elements[0] == "HL" ? 3 : 1;
+    return elements.size() > code && elements[code] == name.substr(star + 1);
+}
+
+// The loop structure of an interchange against the implementation guide's
+// required segments: each loop (opened by its segment, ended by the next
+// opener of the same or an outer loop) holds its required segments; HL
+// segments count 1, 2, 3 ..., name an earlier HL as parent and say in HL04
+// whether children follow; LX segments count 1, 2, 3 ... in every claim.
+struct LoopRule {
+    std::string opener;
+    int depth;
+    std::vector<std::string> required;
+};
+
+::testing::AssertionResult follows_guide(const std::string& x12,
+                                         const std::vector<LoopRule>& rules) {
+    std::vector<std::vector<std::string>> segments;
+    x12::SegmentSplitter splitter(x12, '~');
+    std::string_view s;
+    while (splitter.next(s)) {
+        segments.emplace_back();
+        for (std::string_view e : split(s, '*')) segments.back().emplace_back(e);
+    }
+    auto rule_of = [&](const std::vector<std::string>& segment) -> const LoopRule* {
+        for (const LoopRule& r : rules)
+            if (segment_is(segment, r.opener)) return &r;
+        return nullptr;
+    };
+    std::vector<std::string> hl_numbers;
+    int lx = 0;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const std::vector<std::string>& seg = segments[i];
+        if (seg[0] == "HL") {
+            if (seg.size() < 5 || seg[1] != std::to_string(hl_numbers.size() + 1))
+                return ::testing::AssertionFailure() << "HL out of order at segment " << i;
+            if (!seg[2].empty() &&
+                std::find(hl_numbers.begin(), hl_numbers.end(), seg[2]) == hl_numbers.end())
+                return ::testing::AssertionFailure() << "HL " << seg[1] << " has no parent";
+            bool children = false;
+            for (std::size_t j = i + 1; j < segments.size(); ++j)
+                if (segments[j][0] == "HL") {
+                    children = segments[j].size() > 2 && segments[j][2] == seg[1];
+                    break;
+                }
+            if (seg[4] != (children ? "1" : "0"))
+                return ::testing::AssertionFailure() << "HL " << seg[1] << " child code";
+            hl_numbers.push_back(seg[1]);
+        }
+        if (seg[0] == "CLM" || seg[0] == "CLP") lx = 0;
+        if (seg[0] == "LX" && (seg.size() < 2 || seg[1] != std::to_string(++lx)))
+            return ::testing::AssertionFailure() << "LX out of order at segment " << i;
+        const LoopRule* rule = rule_of(seg);
+        if (!rule) continue;
+        std::size_t end = i + 1;
+        for (; end < segments.size(); ++end) {
+            const LoopRule* next = rule_of(segments[end]);
+            if ((next && next->depth <= rule->depth) || segments[end][0] == "SE") break;
+        }
+        for (const std::string& required : rule->required) {
+            bool found = false;
+            for (std::size_t j = i + 1; j < end && !found; ++j)
+                found = segment_is(segments[j], required);
+            if (!found)
+                return ::testing::AssertionFailure()
+                       << rule->opener << " at segment " << i << " lacks " << required;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The segments of an interchange, line breaks dropped.
+std::vector<std::string> segments_of(const std::string& x12) {
+    std::vector<std::string> segments;
+    x12::SegmentSplitter splitter(x12, '~');
+    std::string_view s;
+    while (splitter.next(s)) segments.emplace_back(s);
+    return segments;
+}
+
+// The default maps of 837P, 837I, 837D and 835 carry an interchange through
+// CSV (with its heading) and XML and back: the same loops, segments and
+// values, with hierarchical levels, line counters, envelope values, control
+// numbers and counts rebuilt. Only the run's date and time differ.
+TEST(X12GenerationRoundTrip, DefaultMapsThroughCsvAndXml) {
+    const std::vector<LoopRule> claim = {
+        {"ST", 0, {"BHT", "NM1*41", "PER", "NM1*40", "HL*20"}},
+        {"HL*20", 1, {"NM1*85", "N3", "N4", "REF*EI"}},
+        {"HL*22", 2, {"SBR", "NM1*IL", "NM1*PR", "CLM"}},
+    };
+    auto with = [](std::vector<LoopRule> rules, std::initializer_list<LoopRule> more) {
+        rules.insert(rules.end(), more);
+        return rules;
+    };
+    struct Case {
+        int transaction;
+        const char* fixture;
+        std::vector<LoopRule> rules;
+    };
+    const Case cases[] = {
+        {kMap837P, "default_837p.x12",
+         with(claim, {{"CLM", 3, {"HI", "LX"}}, {"LX", 4, {"SV1", "DTP*472"}}})},
+        {kMap837I, "default_837i.x12",
+         with(claim, {{"CLM", 3, {"DTP*434", "CL1", "HI", "NM1*71", "LX"}}, {"LX", 4, {"SV2"}}})},
+        {kMap837D, "default_837d.x12", with(claim, {{"CLM", 3, {"LX"}}, {"LX", 4, {"SV3"}}})},
+        {kMap835,
+         "default_835.x12",
+         {{"ST", 0, {"BPR", "TRN", "N1*PR", "N3", "N4", "PER*BL", "N1*PE", "CLP"}},
+          {"CLP", 1, {"NM1*QC"}},
+          {"SVC", 2, {}}}},
+    };
+    for (const Case& c : cases) {
+        const std::string source_path = data_path("parser/generation/" + std::string(c.fixture));
+        const std::string source = read_file(source_path);
+        ASSERT_TRUE(follows_guide(source, c.rules)) << c.fixture;
+        for (const char* flat : {"CSV", "XML"}) {
+            SCOPED_TRACE(std::string(c.fixture) + " through " + flat);
+            TempDir dir(true);
+            write_file(dir / "map.cfg",
+                       build_map_body(automatic_map_options(c.transaction, kVersion5010)));
+            EngineSettings settings;
+            settings.map_name = dir / "map.cfg";
+            settings.progress_mode = 1;
+            const std::string middle = dir / (std::string("claims.") + flat);
+            ParseOutcome out =
+                CTL48400A({std::string("X12,") + flat, source_path, "", "HO", middle}, settings);
+            ParseOutcome back = CTL48400A(
+                {std::string(flat) + ",X12", middle, "", "HO", dir / "back.x12"}, settings);
+            EXPECT_TRUE(out.all_written() && back.all_written());
+            const std::string x12 = read_file(dir / "back.x12");
+            EXPECT_TRUE(well_formed(x12));
+            EXPECT_TRUE(follows_guide(x12, c.rules));
+            EXPECT_EQ(segments_of(mask_dates(x12)), segments_of(mask_dates(source)));
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -534,14 +842,15 @@ TEST(X12GenerationFailures, MissingInputsAndUnwritableOutputs) {
 
     ParseOutcome unwritable =
         CTL48400A({"CSV,X12", dir / "s.csv", "", "", dir / "no/dir/o.x12"}, settings);
-    EXPECT_NE(
-        unwritable.log.text().find(" - Destination could not be written : " + (dir / "no/dir/o.x12")),
-        std::string::npos);
+    EXPECT_NE(unwritable.log.text().find(" - Destination could not be written : " +
+                                         (dir / "no/dir/o.x12")),
+              std::string::npos);
     EXPECT_FALSE(unwritable.all_written());
 
     ParseOutcome onto_source =
         CTL48400A({"CSV,X12", dir / "s.csv", "", "", dir / "s.csv"}, settings);
-    EXPECT_NE(onto_source.log.text().find(" - Destination is the source file : "), std::string::npos);
+    EXPECT_NE(onto_source.log.text().find(" - Destination is the source file : "),
+              std::string::npos);
     EXPECT_EQ(read_file(dir / "s.csv"), "A\r\n");
 
     settings.map_name = dir / "absent.cfg";

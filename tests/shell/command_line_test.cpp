@@ -24,8 +24,8 @@ struct Ran {
 // Runs the program with `arguments` in the current folder, without a display;
 // stdout and stderr together.
 Ran run(const std::string& arguments) {
-    std::string command =
-        "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(ZK_PROGRAM) + " " + arguments + " 2>&1";
+    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                          std::string(ZK_PROGRAM) + " " + arguments + " 2>&1";
     Ran ran;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return ran;
@@ -159,7 +159,7 @@ TEST(CommandLine, ConvertWritesCsvAndArgumentsAreChecked) {
     EXPECT_EQ(run("--bogus").status, 2);
     Ran window = run("");
     EXPECT_EQ(window.status, 2);
-    EXPECT_NE(window.out.find("no window"), std::string::npos);
+    EXPECT_NE(window.out.find("no display"), std::string::npos) << window.out;
 }
 
 }  // namespace

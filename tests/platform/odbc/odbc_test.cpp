@@ -11,6 +11,8 @@
 #include <fstream>
 #include <random>
 
+#include "support/test_support.h"
+
 namespace zk::odbc {
 namespace {
 
@@ -139,27 +141,7 @@ std::string env_text(const char* name) {
     return value ? value : "";
 }
 
-// An environment variable set for the life of the object.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) saved_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (saved_) {
-            setenv(name_, saved_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-  private:
-    const char* name_;
-    std::optional<std::string> saved_;
-};
+using test::ScopedEnv;
 
 std::string attribute(const std::string& text, std::string_view key) {
     for (const Attribute& a : parse_connection_string(text)) {

@@ -1,0 +1,172 @@
+#include "parser/database_parser_dialog.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "common/product.h"
+#include "common/text.h"
+#include "parser/conversion_parser_dialog.h"
+#include "parser/front_end_forms.h"
+#include "parser/front_ends.h"
+#include "parser/tables.h"
+#include "platform/qt_ui.h"
+#include "platform/ui.h"
+#include "shell/recent_files.h"
+
+namespace zk {
+
+namespace {
+
+QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QPushButton* button(const char* caption, QWidget* parent) {
+    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
+    b->setObjectName(QString::fromLatin1(caption));
+    return b;
+}
+
+}  // namespace
+
+DatabaseParserDialog::DatabaseParserDialog(const ParseRequest& request, std::string schema_path,
+                                           std::string data_folder, std::string product_id,
+                                           QWidget* owner)
+    : QDialog(owner),
+      request_(request),
+      schema_path_(std::move(schema_path)),
+      data_folder_(std::move(data_folder)),
+      product_id_(std::move(product_id)) {
+    setWindowTitle(QStringLiteral("X12 Tessaline Database Parser"));
+    setFont(platform::dialog_font(platform::DialogFont::Medium));
+    setMinimumWidth(680);
+
+    auto* source_label = new QLabel(QStringLiteral("Source : "), this);
+    auto* file = button("File", this);
+    auto* folder = button("Folder", this);
+    source_ = new QLineEdit(q(request.source), this);
+    source_->setObjectName(QStringLiteral("source"));
+    auto* options_label = new QLabel(QStringLiteral("Options :"), this);
+    options_ = new QLineEdit(q(request.options), this);
+    options_->setObjectName(QStringLiteral("options"));
+
+    auto* fields = new QGridLayout;
+    fields->addWidget(source_label, 0, 0);
+    fields->addWidget(file, 0, 1);
+    fields->addWidget(folder, 0, 2);
+    fields->addWidget(source_, 0, 3);
+    fields->addWidget(options_label, 1, 0);
+    fields->addWidget(options_, 1, 1, 1, 3);
+    fields->setColumnStretch(3, 1);
+
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("status"));
+    status_->setFont(platform::dialog_font(platform::DialogFont::MediumBold));
+    status_->setWordWrap(true);
+    tables_ = new QTreeWidget(this);
+    tables_->setObjectName(QStringLiteral("Tables"));
+    tables_->setHeaderLabel(QStringLiteral("Tables"));
+    tables_->setRootIsDecorated(false);
+
+    auto* select_schema = button("Select Schema", this);
+    auto* build = button("Build Tables", this);
+    auto* mapping_tool = button("Mapping Tool", this);
+    auto* schema_generator = button("Schema Generator", this);
+    // Their windows are not part of this build.
+    for (QPushButton* b : {mapping_tool, schema_generator}) {
+        b->setEnabled(false);
+        b->setToolTip(q(std::string(kNotAvailable)));
+    }
+    auto* begin = button("Begin", this);
+    begin->setDefault(true);
+    auto* exit = button("Exit", this);
+
+    auto* tools = new QHBoxLayout;
+    for (QPushButton* b : {select_schema, build, mapping_tool, schema_generator})
+        tools->addWidget(b);
+    tools->addStretch(1);
+    tools->addWidget(begin);
+    tools->addWidget(exit);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addWidget(status_);
+    layout->addWidget(tables_, 1);
+    layout->addLayout(tools);
+
+    connect(file, &QPushButton::clicked, this, [this] {
+        choose_source(platform::ui().choose_file("Select X12 File", "*.*", data_folder_));
+    });
+    connect(folder, &QPushButton::clicked, this,
+            [this] { choose_source(platform::ui().choose_folder("Source Folder", data_folder_)); });
+    connect(select_schema, &QPushButton::clicked, this, &DatabaseParserDialog::select_schema);
+    connect(build, &QPushButton::clicked, this, &DatabaseParserDialog::build_tables);
+    connect(begin, &QPushButton::clicked, this, &QDialog::accept);
+    connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+    show_schema();
+}
+
+ParseRequest DatabaseParserDialog::request() const {
+    ParseRequest request = request_;
+    request.source = source_->text().toStdString();
+    request.options = options_->text().toStdString();
+    begin_database_parse(request, schema_path_);
+    return request;
+}
+
+void DatabaseParserDialog::choose_source(const std::string& path) {
+    if (path.empty()) return;
+    source_->setText(q(path));
+    shell::CTLD48500E(product_id_, path, shell::kDatabaseFiles);
+}
+
+void DatabaseParserDialog::select_schema() {
+    std::string path = platform::ui().choose_file("Select a Schema", "*.dbs", data_folder_);
+    if (path.empty()) return;
+    schema_path_ = path;
+    show_schema();
+}
+
+void DatabaseParserDialog::build_tables() {
+    status_->setText(QStringLiteral("Building Tables"));
+    status_->repaint();
+    std::string summary = CTL48501(schema_path_, "/");
+    show_schema();
+    platform::ui().message(summary, "Build Tables");
+}
+
+void DatabaseParserDialog::show_schema() {
+    status_->setText(q(schema_status(schema_path_)));
+    tables_->clear();
+    for (const std::string& entry : schema_table_entries(schema_path_))
+        tables_->addTopLevelItem(new QTreeWidgetItem(QStringList{q(entry)}));
+}
+
+void install_parser_dialogs(const std::string& data_folder, const std::string& product_id,
+                            QWidget* owner) {
+    QPointer<QWidget> parent(owner);
+    FrontEndDialogs dialogs;
+    dialogs.database_parser = [=](ParseRequest& request, std::string& schema_path) {
+        DatabaseParserDialog dialog(request, schema_path, data_folder, product_id, parent);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        request = dialog.request();
+        schema_path = dialog.schema_path();
+        return true;
+    };
+    dialogs.conversion_parser = [=](ParseRequest& request) {
+        ConversionParserDialog dialog(request, data_folder, parent);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        request = dialog.request();
+        return true;
+    };
+    set_front_end_dialogs(std::move(dialogs));
+}
+
+}  // namespace zk

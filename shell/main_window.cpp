@@ -1,0 +1,375 @@
+#include "shell/main_window.h"
+
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDate>
+#include <QFontMetrics>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <cstdlib>
+#include <iostream>
+
+#include "common/product.h"
+#include "parser/database_parser_dialog.h"
+#include "platform/desktop.h"
+#include "platform/qt_ui.h"
+#include "shell/information.h"
+#include "shell/information_dialog.h"
+#include "utilities/log_viewing.h"
+
+// The icons of the program's resources, linked from a static library.
+static void load_icons() {
+    Q_INIT_RESOURCE(zkx12p08);
+}
+
+namespace zk::shell {
+
+namespace {
+
+QString q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
+
+std::string current_folder() {
+    char buffer[4096];
+    return ::getcwd(buffer, sizeof buffer) ? buffer : ".";
+}
+
+// A caption on two text rows, broken at the blank nearest its middle.
+QString two_rows(std::string_view caption) {
+    std::string text(caption);
+    size_t best = std::string::npos;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != ' ') continue;
+        auto distance = [&](size_t at) {
+            return at > text.size() / 2 ? at - text.size() / 2 : text.size() / 2 - at;
+        };
+        if (best == std::string::npos || distance(i) < distance(best)) best = i;
+    }
+    if (best != std::string::npos) text[best] = '\n';
+    return QString::fromStdString(text);
+}
+
+// What the window tells the user after a parse or conversion.
+std::string outcome_message(const FrontEndResult& result) {
+    if (result.ok()) return "Parse Complete. The log is in parse.log.";
+    std::string text = "The parse reported problems (see parse.log):\n";
+    const size_t shown = std::min<size_t>(result.problems.size(), 8);
+    for (size_t i = 0; i < shown; ++i) text += result.problems[i] + "\n";
+    if (result.problems.size() > shown)
+        text += "... and " + std::to_string(result.problems.size() - shown) + " more\n";
+    return text;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(const InteractiveStart& start, QWidget* parent)
+    : QMainWindow(parent), start_(start) {
+    load_icons();
+    setObjectName(QStringLiteral("main window"));
+    setWindowTitle(q(ZKTITLE(kProductId)));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/logo.svg")));
+    build_menus();
+    build_toolbar();
+
+    auto* notice = new QLabel(q(resting_notice(QDate::currentDate().year())), this);
+    notice->setObjectName(QStringLiteral("resting notice"));
+    statusBar()->addWidget(notice, 1);
+
+    // 30 rows by 100 columns of the dialog typeface.
+    QFontMetrics cell(platform::dialog_font(platform::DialogFont::Large));
+    resize(cell.horizontalAdvance(QLatin1Char('M')) * 100, cell.height() * 30);
+}
+
+MainWindow::~MainWindow() = default;
+
+QAction* MainWindow::make_action(std::string_view caption, std::string_view message,
+                                 Command command, QMenu* menu) {
+    QAction* action = menu->addAction(q(caption));
+    action->setStatusTip(q(message));
+    if (!command_available(command)) {
+        action->setEnabled(false);
+        action->setToolTip(q(kNotAvailable));
+    }
+    return action;
+}
+
+void MainWindow::build_menus() {
+    for (const Menu& m : main_menus()) {
+        QMenu* menu = menuBar()->addMenu(q(m.caption));
+        menu->setToolTipsVisible(true);
+        for (const MenuItem& item : m.items) {
+            if (item.caption.empty()) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action = make_action(item.caption, item.message, item.command, menu);
+            if (item.command == Command::DatabaseParser) {
+                connect(action, &QAction::triggered, this,
+                        [this] { database_parser_with_parameters(start_.parameters[1]); });
+            } else {
+                Command command = item.command;
+                connect(action, &QAction::triggered, this, [this, command] { run(command); });
+            }
+            if (item.recent_section.empty()) continue;
+            MenuListActions& list = menu_lists_[std::string(item.recent_section)];
+            list.list = std::make_unique<MenuList>(std::string(kProductId), item.recent_section);
+            list.menu = menu;
+            list.after = action;
+            list.message = std::string(item.recent_message);
+            show_menu_list(list);
+        }
+    }
+}
+
+void MainWindow::show_menu_list(MenuListActions& actions) {
+    for (QAction* a : actions.items) {
+        actions.menu->removeAction(a);
+        a->deleteLater();
+    }
+    actions.items.clear();
+    if (actions.separator) {
+        actions.menu->removeAction(actions.separator);
+        actions.separator->deleteLater();
+        actions.separator = nullptr;
+    }
+    std::vector<std::string> captions = actions.list->captions();
+    if (captions.empty()) return;
+
+    // The list goes right after its command, in front of the action that follows it.
+    QList<QAction*> all = actions.menu->actions();
+    qsizetype at = all.indexOf(actions.after);
+    QAction* before = at + 1 < all.size() ? all[at + 1] : nullptr;
+    actions.separator = new QAction(actions.menu);
+    actions.separator->setSeparator(true);
+    actions.menu->insertAction(before, actions.separator);
+    const std::string section = actions.list->section();
+    for (const std::string& caption : captions) {
+        auto* item = new QAction(q(caption), actions.menu);
+        item->setStatusTip(q(actions.message));
+        std::string value = MenuList::value_of_caption(caption);
+        connect(item, &QAction::triggered, this,
+                [this, section, value] { menu_list_chosen(section, value); });
+        actions.menu->insertAction(before, item);
+        actions.items.push_back(item);
+    }
+    bool available = section == kDatabaseFiles ||
+                     (section == kViewerFiles && command_available(Command::ViewX12File)) ||
+                     (section == kOdbcTable && command_available(Command::OdbcViewer));
+    for (QAction* a : actions.items) {
+        a->setEnabled(available);
+        if (!available) a->setToolTip(q(kNotAvailable));
+    }
+}
+
+void MainWindow::build_toolbar() {
+    QToolBar* bar = addToolBar(QStringLiteral("Toolbar"));
+    bar->setObjectName(QStringLiteral("toolbar"));
+    bar->setMovable(false);
+    bar->setIconSize(QSize(32, 32));
+    for (const ToolbarButton& b : toolbar_buttons()) {
+        auto* button = new QToolButton(bar);
+        button->setObjectName(q(b.caption));
+        button->setText(two_rows(b.caption));
+        button->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(q(b.icon))));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setMinimumSize(80, 50);
+        button->setToolTip(q(b.tooltip));
+        button->setStatusTip(q(b.message));
+        if (!command_available(b.command)) {
+            button->setEnabled(false);
+            button->setToolTip(q(kNotAvailable));
+        }
+        Command command = b.command;
+        connect(button, &QToolButton::clicked, this, [this, command] { run(command); });
+        if (!b.recent_section.empty()) {
+            button->setPopupMode(QToolButton::MenuButtonPopup);
+            button->setMenu(CTLD48500D(b.recent_section));
+        }
+        bar->addWidget(button);
+    }
+}
+
+QMenu* MainWindow::CTLD48500D(std::string_view section) {
+    auto found = drop_downs_.find(section);
+    if (found != drop_downs_.end()) return found->second;
+    auto* menu = new QMenu(this);
+    menu->setObjectName(q(section));
+    std::string name(section);
+    // Rebuilt from the file each time it opens.
+    connect(menu, &QMenu::aboutToShow, this, [this, menu, name] {
+        menu->clear();
+        for (const DropDownEntry& entry : CTLD48500F(kProductId, name)) {
+            int key = entry.key;
+            menu->addAction(q(entry.value), this, [this, name, key] { CTLD48500G(name, key); });
+        }
+    });
+    drop_downs_.emplace(name, menu);
+    return menu;
+}
+
+void MainWindow::CTLD48500G(std::string_view section, int key) {
+    std::string value = CTLD48500I(kProductId, section, key);
+    if (section == kDatabaseFiles) database_parser_dialog(value);
+    // The viewer and the ODBC viewer open their entries once this build carries them.
+}
+
+void MainWindow::run(Command command) {
+    if (busy_ || !command_available(command)) return;
+    switch (command) {
+        case Command::DatabaseParser:
+            database_parser_dialog(last_x12_file_);
+            break;
+        case Command::X12FileConversion:
+            run_front_end(CTLD48403, front_end_call(3));
+            break;
+        case Command::ViewParseLog:
+            view_log(kParseLogMode);
+            break;
+        case Command::ViewBuildLog:
+            view_log(kBuildLogMode);
+            break;
+        case Command::Documentation:
+            open_documentation();
+            break;
+        case Command::Information:
+            ZKINFO(this, kProductId, start_.start_folder, current_folder(), "");
+            break;
+        case Command::Exit:
+            close();
+            break;
+        case Command::QuitApplication:
+            ZKSPLASH(this, 0, kProductId);
+            break;
+        case Command::ClearDatabaseFiles:
+            clear_list(kDatabaseFiles);
+            break;
+        case Command::ClearViewerFiles:
+            clear_list(kViewerFiles);
+            break;
+        case Command::ClearOdbcFiles:
+            clear_list(kOdbcTable);
+            break;
+        default:
+            break;
+    }
+}
+
+void MainWindow::menu_list_chosen(std::string_view section, const std::string& value) {
+    if (section == kDatabaseFiles) database_parser_with_parameters(value);
+}
+
+void MainWindow::clear_list(std::string_view section) {
+    auto found = menu_lists_.find(section);
+    if (found == menu_lists_.end()) return;
+    found->second.list->clear();
+    show_menu_list(found->second);
+}
+
+FrontEndCall MainWindow::front_end_call(int mode) const {
+    FrontEndCall call;
+    call.product_id = std::string(kProductId);
+    call.program_location = start_.program_location;
+    call.current_folder = current_folder();
+    call.mode = mode;
+    return call;
+}
+
+void MainWindow::database_parser_dialog(const std::string& source) {
+    FrontEndCall call = front_end_call(3);
+    call.source = source;
+    run_front_end(CTLD48503, call);
+}
+
+void MainWindow::database_parser_with_parameters(const std::string& source) {
+    const auto& p = start_.parameters;
+    FrontEndCall call = front_end_call(1);
+    call.type = p[0];
+    call.source = source;
+    call.destination = p[2];
+    call.options = p[3];
+    run_front_end(CTLD48503, call);
+}
+
+void MainWindow::run_front_end(FrontEndResult (*front_end)(const FrontEndCall&),
+                               const FrontEndCall& call) {
+    set_busy(true);
+    FrontEndResult result = front_end(call);
+    set_busy(false);
+    // Leaving the dialog with "Exit" runs nothing and needs no word.
+    if (result.engine_runs == 0 && result.ok()) return;
+    platform::ui().message(outcome_message(result), result.ok() ? "Parse" : "WARNING");
+}
+
+void MainWindow::view_log(int mode) {
+    std::string problem = CTLD33500(mode);
+    if (!problem.empty())
+        platform::ui().message("Could not start the text editor : " + problem, "WARNING");
+}
+
+void MainWindow::open_documentation() {
+    std::string page = documentation_page(kProductId, current_folder());
+    if (page.empty()) {
+        platform::ui().message(
+            "No documentation address is set. Give it as DOCUMENTATIONURL= in the [X12] "
+            "section of zk.ini, or in the environment variable ZK_DOCUMENTATION_URL.",
+            "Documentation");
+        return;
+    }
+    std::string problem = platform::open_url(page);
+    if (!problem.empty())
+        platform::ui().message("Could not open " + page + " : " + problem, "Documentation");
+}
+
+void MainWindow::set_busy(bool busy) {
+    busy_ = busy;
+    menuBar()->setEnabled(!busy);
+    for (QToolBar* bar : findChildren<QToolBar*>()) bar->setEnabled(!busy);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // A parse in progress is stopped through its progress window first.
+    if (busy_) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+int run_window(const InteractiveStart& start) {
+    const char* platform_name = std::getenv("QT_QPA_PLATFORM");
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
+        (!platform_name || !*platform_name)) {
+        std::cerr << "zkx12p08: no display to open the window on (DISPLAY is not set); "
+                     "unattended parses and conversions run from the command line "
+                     "(see zkx12p08 --help).\n";
+        return 2;
+    }
+    int argc = 1;
+    char name[] = "zkx12p08";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("zkx12p08"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/logo.svg")));
+
+    platform::QtUi ui;
+    platform::ScopedUi installed(ui);
+    MainWindow window(start);
+    ui.set_owner(&window);
+    install_parser_dialogs(start.program_location, std::string(kProductId), &window);
+    window.show();
+    int status = QApplication::exec();
+    set_front_end_dialogs({});
+    return status;
+}
+
+}  // namespace zk::shell

@@ -1,0 +1,399 @@
+// The main window offscreen: its toolbar and menus, the recent lists it shows,
+// the exit screen, and a parse started from it.
+#include "shell/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "parser/database_parser_dialog.h"
+#include "parser/tables.h"
+#include "platform/dbf/dbf.h"
+#include "platform/qt_ui.h"
+#include "platform/ui.h"
+#include "shell/information_dialog.h"
+#include "support/gui_test_support.h"
+#include "support/test_support.h"
+#include "utilities/select_table_dialog.h"
+
+namespace zk::shell {
+namespace {
+
+using test::button_of;
+using test::on_next_dialog;
+using test::TempDir;
+using test::write_file;
+
+std::vector<std::string> texts_of(const QMenu* menu) {
+    std::vector<std::string> texts;
+    for (QAction* a : menu->actions())
+        texts.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+    return texts;
+}
+
+QMenu* menu_named(QMainWindow& window, const QString& title) {
+    for (QAction* a : window.menuBar()->actions())
+        if (a->text() == title) return a->menu();
+    return nullptr;
+}
+
+QAction* action_named(QMenu* menu, const QString& text) {
+    for (QAction* a : menu->actions())
+        if (a->text() == text) return a;
+    return nullptr;
+}
+
+TEST(MainWindow, ToolbarButtonsHaveTheirCaptionsTooltipsAndMessages) {
+    TempDir dir(true);
+    MainWindow window({dir.path(), dir.path(), {}});
+    EXPECT_EQ(window.windowTitle(), "Quorvane");
+    struct Row {
+        const char* caption;
+        const char* tooltip;
+        const char* message;
+        bool enabled;
+        bool drop_down;
+    };
+    const Row rows[] = {
+        {"Database Parser", "Database Parser", "Database Parser", true, true},
+        {"View X12 File", "Not available in this build", "View X12 File", false, true},
+        {"ODBC Viewer", "Not available in this build", "ODBC Viewer", false, true},
+        {"Documentation", "Documentation", "", true, false},
+        {"Information", "Information", "", true, false},
+        {"Exit", "End Application", "", true, false},
+    };
+    QList<QToolButton*> buttons = window.findChildren<QToolButton*>();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.caption);
+        auto* button = window.findChild<QToolButton*>(row.caption);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text().replace('\n', ' '), row.caption);
+        EXPECT_EQ(button->toolTip(), row.tooltip);
+        EXPECT_EQ(button->statusTip(), row.message);
+        EXPECT_EQ(button->isEnabled(), row.enabled);
+        EXPECT_EQ(button->menu() != nullptr, row.drop_down);
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+        EXPECT_FALSE(button->icon().isNull());
+    }
+    EXPECT_FALSE(window.findChild<QLabel*>("resting notice")->text().isEmpty());
+}
+
+TEST(MainWindow, MenusHoldEveryItemWithItsMessageOnAFreshStart) {
+    TempDir dir(true);
+    MainWindow window({dir.path(), dir.path(), {}});
+    QMenu* functions = menu_named(window, "Functions");
+    QMenu* exit = menu_named(window, "Exit");
+    ASSERT_TRUE(functions && exit);
+    // No recent-list file: no lists and no separators after their commands.
+    EXPECT_EQ(texts_of(functions), (std::vector<std::string>{"Database Parser",
+                                                             "Clear Database Parser File List",
+                                                             "-",
+                                                             "ANSI X12 EDI Viewer",
+                                                             "Clear Viewer File List",
+                                                             "-",
+                                                             "ODBC Viewer",
+                                                             "Clear ODBC File List",
+                                                             "-",
+                                                             "DBF Viewer",
+                                                             "X12 File De-Identifier",
+                                                             "X12 File Information",
+                                                             "X12 File Compare",
+                                                             "Database Parser Examples",
+                                                             "Database Parser Projects",
+                                                             "X12 File Conversion",
+                                                             "Data Dictionary",
+                                                             "View Parse Log",
+                                                             "View Build Log",
+                                                             "Documentation",
+                                                             "Information"}));
+    EXPECT_EQ(texts_of(exit), std::vector<std::string>{"Quit Application"});
+
+    const std::pair<const char*, const char*> messages[] = {
+        {"Database Parser", "X12 Database Parser"},
+        {"ANSI X12 EDI Viewer", "ANSI X12 EDI Viewer"},
+        {"DBF Viewer", "View DBF File"},
+        {"Documentation", "Complete System Reference Manual "},
+        {"Information", "Information about this system"},
+        {"Clear Viewer File List", ""},
+        {"X12 File Conversion", "Convert X12 to CSV or XML, or CSV or XML to X12"},
+    };
+    for (auto [caption, message] : messages)
+        EXPECT_EQ(action_named(functions, caption)->statusTip(), message) << caption;
+    EXPECT_EQ(action_named(exit, "Quit Application")->statusTip(), "Terminate This Application");
+    QAction* dbf = action_named(functions, "DBF Viewer");
+    EXPECT_FALSE(dbf->isEnabled());
+    EXPECT_EQ(dbf->toolTip(), "Not available in this build");
+    for (const char* caption :
+         {"Information", "View Parse Log", "View Build Log", "X12 File Conversion"})
+        EXPECT_TRUE(action_named(functions, caption)->isEnabled()) << caption;
+}
+
+TEST(MainWindow, MenuListsFollowTheirCommandAndClearingEmptiesMenuAndFile) {
+    TempDir dir(true);
+    write_file("ZKX12P08.mru",
+               "[Database-Files]\n1=/in/a.x12\n2=/in/b.x12\n[ODBC-Table]\n1=claims\n");
+    MainWindow window({dir.path(), dir.path(), {}});
+    QMenu* functions = menu_named(window, "Functions");
+    std::vector<std::string> texts = texts_of(functions);
+    ASSERT_GE(texts.size(), 12u);
+    EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 5),
+              (std::vector<std::string>{"Database Parser", "-", "&1 /in/a.x12", "&2 /in/b.x12",
+                                        "Clear Database Parser File List"}));
+    EXPECT_EQ(action_named(functions, "&1 /in/a.x12")->statusTip(),
+              "Database Parser Most Recently Used Files..");
+
+    window.run(Command::ClearDatabaseFiles);
+    texts = texts_of(functions);
+    EXPECT_EQ(texts[1], "Clear Database Parser File List");
+    EXPECT_EQ(test::read_file("ZKX12P08.mru"), "[ODBC-Table]\r\n1=claims\r\n");
+    EXPECT_TRUE(window.CTLD48500D(kDatabaseFiles)->actions().isEmpty());
+}
+
+TEST(MainWindow, DropDownIsRebuiltFromTheFileEachTimeItOpens) {
+    TempDir dir(true);
+    MainWindow window({dir.path(), dir.path(), {}});
+    QMenu* drop_down = window.CTLD48500D(kDatabaseFiles);
+    emit drop_down->aboutToShow();
+    EXPECT_TRUE(drop_down->actions().isEmpty());
+    CTLD48500E("ZKX12P08", "/in/new.x12", kDatabaseFiles);  // added while the program runs
+    emit drop_down->aboutToShow();
+    ASSERT_EQ(drop_down->actions().size(), 1);
+    EXPECT_EQ(drop_down->actions()[0]->text(), "/in/new.x12");
+}
+
+TEST(MainWindow, InformationScreenShowsTheFoldersOfThisMoment) {
+    TempDir dir(true);
+    std::vector<std::string> labels;
+    on_next_dialog([&](QDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), "Information");
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            if (!label->text().isEmpty()) labels.push_back(label->text().toStdString());
+        dialog->findChild<QPushButton*>()->click();  // "Continue"
+    });
+    ZKINFO(nullptr, "ZKX12P08", "/where/it/started", dir.path(), "");
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "Data Directory : " + dir.path()),
+              labels.end());
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "Base Directory : /where/it/started"),
+              labels.end());
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "   Version: 1.25C-31"), labels.end());
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "Tessaline"), labels.end());
+}
+
+TEST(MainWindow, QuitApplicationEndsAfterAboutOneSecond) {
+    TempDir dir(true);
+    MainWindow window({dir.path(), dir.path(), {}});
+    window.show();
+    QElapsedTimer clock;
+    clock.start();
+    action_named(menu_named(window, "Exit"), "Quit Application")->trigger();
+    auto* screen = window.findChild<QDialog*>("exit screen");
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->windowTitle(), "Model 2P08 Quorvane");
+    EXPECT_TRUE(window.isVisible());  // the window still takes input meanwhile
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000));
+    EXPECT_GE(clock.elapsed(), 900);
+    EXPECT_LE(clock.elapsed(), 3000);
+}
+
+// The sample's files in `dir`, its tables built.
+void copy_sample(const TempDir& dir) {
+    for (const char* name : {"claims837p.x12", "claims837p.cfg", "sample.dbs"})
+        std::filesystem::copy_file(std::string(ZK_SAMPLES) + "/" + name, dir / name);
+    ASSERT_TRUE(
+        CTL48501(dir / "sample.dbs", "/", dir.path()).starts_with("Build Tables Complete."));
+}
+
+std::uint64_t claims_written(const TempDir& dir) {
+    auto table = dbf::Table::open(dir / "CLAIMS.dbf", {.access = dbf::Access::ReadOnly});
+    EXPECT_TRUE(table.ok()) << table.status().message();
+    return table.ok() ? table->record_count() : 0;
+}
+
+TEST(MainWindow, ParseStartedFromTheToolbarWritesItsTables) {
+    TempDir dir(true);
+    copy_sample(dir);
+    platform::ScriptedUi ui;
+    platform::ScopedUi installed(ui);
+    ui.chosen_paths = {dir / "claims837p.x12", dir / "sample.dbs"};
+    MainWindow window({dir.path(), dir.path(), {}});
+    install_parser_dialogs(dir.path(), "ZKX12P08", &window);
+
+    bool menus_enabled = true;
+    on_next_dialog([&](QDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), "X12 Tessaline Database Parser");
+        menus_enabled = window.menuBar()->isEnabled();
+        button_of(dialog, "File")->click();
+        button_of(dialog, "Select Schema")->click();
+        button_of(dialog, "Begin")->click();
+    });
+    window.findChild<QToolButton*>("Database Parser")->click();
+    set_front_end_dialogs({});
+
+    EXPECT_FALSE(menus_enabled);
+    ASSERT_FALSE(ui.messages().empty());
+    EXPECT_EQ(ui.messages().back(), "Parse Complete. The log is in parse.log.");
+    EXPECT_NE(test::read_file(dir / "parse.log").find("Table 2 - CLAIMS\r\n"), std::string::npos);
+    EXPECT_EQ(claims_written(dir), 5u);
+    EXPECT_EQ(CTLD48500I("ZKX12P08", kDatabaseFiles, 1), dir / "claims837p.x12");
+    EXPECT_FALSE(window.busy());
+    EXPECT_TRUE(window.menuBar()->isEnabled());
+}
+
+// The menu passes the command-line parameters: given a type and a source it
+// parses at once; otherwise the dialog opens with the source preset.
+TEST(MainWindow, MenuHandsOverTheCommandLineParameters) {
+    TempDir dir(true);
+    copy_sample(dir);
+    platform::ScriptedUi ui;
+    platform::ScopedUi installed(ui);
+    MainWindow window({dir.path(),
+                       dir.path(),
+                       {"X12,ODBC", dir / "claims837p.x12", "", "SCHEMA=" + (dir / "sample.dbs")}});
+    install_parser_dialogs(dir.path(), "ZKX12P08", &window);
+    // A dialog that opened anyway is noted and left.
+    QTimer dialog_check;
+    dialog_check.setSingleShot(true);
+    QObject::connect(&dialog_check, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ADD_FAILURE() << "a dialog opened: " << dialog->windowTitle().toStdString();
+            dialog->reject();
+        }
+    });
+    dialog_check.start(0);
+    action_named(menu_named(window, "Functions"), "Database Parser")->trigger();
+    EXPECT_EQ(ui.messages().back(), "Parse Complete. The log is in parse.log.");
+    EXPECT_EQ(claims_written(dir), 5u);
+    set_front_end_dialogs({});
+}
+
+TEST(MainWindow, RecentEntriesOpenTheDialogWithTheEntryAsSource) {
+    TempDir dir(true);
+    write_file("ZKX12P08.mru", "[Database-Files]\n1=/in/a.x12\n2=/in/b.x12\n");
+    platform::ScriptedUi ui;
+    platform::ScopedUi installed(ui);
+    MainWindow window({dir.path(), dir.path(), {}});
+    install_parser_dialogs(dir.path(), "ZKX12P08", &window);
+    std::vector<std::string> presets;
+    auto leave = [&](QDialog* dialog) {
+        presets.push_back(dialog->findChild<QLineEdit*>("source")->text().toStdString());
+        button_of(dialog, "Exit")->click();
+    };
+    on_next_dialog(leave);
+    action_named(menu_named(window, "Functions"), "&2 /in/b.x12")->trigger();
+    on_next_dialog(leave);
+    window.CTLD48500G(kDatabaseFiles, 1);
+    set_front_end_dialogs({});
+
+    EXPECT_EQ(presets, (std::vector<std::string>{"/in/b.x12", "/in/a.x12"}));
+    // "Exit" clears the type: nothing runs, and leaving says so.
+    EXPECT_EQ(ui.messages(), (std::vector<std::string>{"Parser Output Type Required.",
+                                                       "Parser Output Type Required."}));
+    EXPECT_FALSE(std::filesystem::exists(dir / "CLAIMS.dbf"));
+}
+
+TEST(MainWindow, FileConversionOpensTheConversionDialog) {
+    TempDir dir(true);
+    platform::ScriptedUi ui;
+    platform::ScopedUi installed(ui);
+    MainWindow window({dir.path(), dir.path(), {}});
+    install_parser_dialogs(dir.path(), "ZKX12P08", &window);
+    std::string title;
+    on_next_dialog([&](QDialog* dialog) {
+        title = dialog->windowTitle().toStdString();
+        button_of(dialog, "Exit")->click();
+    });
+    action_named(menu_named(window, "Functions"), "X12 File Conversion")->trigger();
+    set_front_end_dialogs({});
+    EXPECT_EQ(title, "X12 Tessaline Parser");
+    EXPECT_NE(test::read_file(dir / "parse.log").find(" - Parameter 1 empty. "), std::string::npos);
+}
+
+// Pictures of the main window and its dialogs, for a person to look at.
+TEST(MainWindow, Screenshot) {
+    const char* folder = std::getenv("ZK_ARTEFACTS");
+    if (!folder) GTEST_SKIP() << "ZK_ARTEFACTS names the folder for the screenshots";
+    std::filesystem::create_directories(folder);
+    auto save = [&](QWidget* widget, const char* name) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
+        QTest::qWait(200);
+        EXPECT_TRUE(widget->grab().save(QString::fromStdString(std::string(folder) + "/" + name)));
+    };
+    TempDir dir(true);
+    copy_sample(dir);
+    write_file("ZKX12P08.mru", "[Database-Files]\n1=/data/inbox/claims837p.x12\n");
+    MainWindow window({dir.path(), dir.path(), {}});
+    window.show();
+    save(&window, "main_window.png");
+
+    on_next_dialog([&](QDialog* dialog) {
+        save(dialog, "information.png");
+        dialog->accept();
+    });
+    window.run(Command::Information);
+
+    platform::ScriptedUi scripted;
+    install_parser_dialogs(dir.path(), "ZKX12P08", &window);
+    {
+        platform::ScopedUi installed(scripted);
+        scripted.chosen_paths = {dir / "claims837p.x12", dir / "sample.dbs"};
+        on_next_dialog([&](QDialog* dialog) {
+            save(dialog, "database_parser_no_schema.png");
+            button_of(dialog, "File")->click();
+            button_of(dialog, "Select Schema")->click();
+            save(dialog, "database_parser.png");
+            dialog->reject();
+        });
+        window.run(Command::DatabaseParser);
+
+        on_next_dialog([&](QDialog* dialog) {
+            on_next_dialog([&](QDialog* format) {
+                save(format, "source_format.png");
+                on_next_dialog([&](QDialog* output) {
+                    save(output, "parser_output_type.png");
+                    button_of(output, "CSV")->click();
+                });
+                button_of(format, "X12")->click();
+            });
+            button_of(dialog, "type -")->click();
+            dialog->findChild<QLineEdit*>("source")->setText("/data/inbox/claims837p.x12");
+            dialog->findChild<QLineEdit*>("destination")->setText("/data/out");
+            dialog->findChild<QLineEdit*>("options")->setText("HO,OW");
+            save(dialog, "conversion_parser.png");
+            dialog->reject();
+        });
+        window.run(Command::X12FileConversion);
+    }
+    set_front_end_dialogs({});
+
+    SelectTableDialog tables({"CLAIMS", "LINES", "PAYERS"}, &window);
+    tables.show();
+    save(&tables, "select_table.png");
+    tables.close();
+
+    platform::QtUi ui(&window);
+    ui.progress_open("Please Wait..", "Loading File /data/inbox/claims837p.x12");
+    ui.progress_set(42);
+    save(ui.progress_window(), "progress.png");
+    ui.progress_close();
+
+    window.run(Command::QuitApplication);
+    save(window.findChild<QDialog*>("exit screen"), "exit_screen.png");
+}
+
+}  // namespace
+}  // namespace zk::shell

@@ -1,0 +1,31 @@
+// GUI test support: driving the modal dialog that opens next.
+#pragma once
+
+#include <functional>
+
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace zk::test {
+
+// Runs `step` on the modal dialog that opens next, once it is up.
+inline void on_next_dialog(std::function<void(QDialog*)> step) {
+    QTimer::singleShot(0, [step] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        step(dialog);
+    });
+}
+
+// The push button of `dialog` with this object name (its caption unless set).
+inline QPushButton* button_of(QDialog* dialog, const char* name) {
+    auto* button = dialog->findChild<QPushButton*>(QString::fromLatin1(name));
+    EXPECT_NE(button, nullptr) << name;
+    return button;
+}
+
+}  // namespace zk::test
