@@ -13,6 +13,7 @@
 #include "parser/front_ends.h"
 #include "parser/tables.h"
 #include "shell/zk_ini.h"
+#include "utilities/deidentify.h"
 #include "x12/reader.h"
 
 namespace zk::shell {
@@ -35,6 +36,9 @@ void print_usage(std::ostream& out) {
            "      write the default map whose name matches NAME into the current folder\n"
            "  zkx12p08 --probe FILE\n"
            "      the ISA position, delimiters, version, transaction and segment count\n"
+           "  zkx12p08 --deidentify FILE [--strict]\n"
+           "      write a masked copy DI_FILE beside FILE; --strict also masks dates of\n"
+           "      birth, subscriber and patient dates and the sender and receiver ids\n"
            "  zkx12p08 --help | --version\n"
            "\n"
            "Examples:\n"
@@ -44,6 +48,7 @@ void print_usage(std::ostream& out) {
            "  zkx12p08 --convert X12,CSV samples/claims837p.x12 out/ "
            "HO,MAP=samples/claims837p.cfg\n"
            "  zkx12p08 --probe samples/claims837p.x12\n"
+           "  zkx12p08 --deidentify samples/claims837p.x12 --strict\n"
            "\n"
            "A question takes its default answer; OW decides overwriting. The exit status\n"
            "is 0 when everything ran and 1 when the log reports a failure.\n";
@@ -127,6 +132,16 @@ int run_command_line(int argc, char** argv, const WindowStarter& start_window) {
             return 0;
         }
         if (flag == "--probe" && args.size() == 2) return probe(args[1]);
+        if (flag == "--deidentify" &&
+            (args.size() == 2 || (args.size() == 3 && args[2] == "--strict"))) {
+            if (!file_exists(args[1])) {
+                std::cerr << "zkx12p08: no such file: " << args[1] << '\n';
+                return 1;
+            }
+            if (!CTLD49200A(args[1], args.size() == 3)) return 1;
+            std::cout << "Written: " << deidentified_path(args[1]) << '\n';
+            return 0;
+        }
         if (flag == "--generate-map" && args.size() == 2) {
             std::string written = CTLD48600Q(args[1], 2);
             if (written.empty()) {

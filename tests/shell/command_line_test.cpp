@@ -117,5 +117,23 @@ TEST(CommandLine, ConvertWritesCsvAndArgumentsAreChecked) {
     EXPECT_NE(window.out.find("no display"), std::string::npos) << window.out;
 }
 
+TEST(CommandLine, DeidentifyWritesTheMaskedCopyAndReplacesItOnTheSecondRun) {
+    TempDir dir(true);
+    copy_samples(dir);
+    for (const char* strict : {"", " --strict"}) {
+        Ran masked = run(std::string("--deidentify claims837p.x12") + strict);
+        EXPECT_EQ(masked.status, 0) << masked.out;
+        EXPECT_NE(masked.out.find("Written: DI_claims837p.x12"), std::string::npos);
+        std::string copy = read_file(dir / "DI_claims837p.x12");
+        std::string source = read_file(dir / "claims837p.x12");
+        // The source ends with CR LF after IEA, which is not copied.
+        EXPECT_EQ(copy.size() + 2, source.size());
+        EXPECT_NE(copy.find("NM1*IL*1*XXXXXXXX*XXX*X***MI*XXX000000~"), std::string::npos);
+        EXPECT_EQ(copy.find("DMG*D8*19840412*F~") != std::string::npos, *strict == '\0');
+    }
+    EXPECT_EQ(run("--deidentify absent.x12").status, 1);
+    EXPECT_EQ(run("--deidentify claims837p.x12 --loose").status, 2);
+}
+
 }  // namespace
 }  // namespace zk
