@@ -135,5 +135,28 @@ TEST(CommandLine, DeidentifyWritesTheMaskedCopyAndReplacesItOnTheSecondRun) {
     EXPECT_EQ(run("--deidentify claims837p.x12 --loose").status, 2);
 }
 
+TEST(CommandLine, InfoPrintsTheReportAndCompareItsDifferencesWithTheStatus) {
+    TempDir dir(true);
+    copy_samples(dir);
+    Ran info = run("--info claims837p.x12");
+    EXPECT_EQ(info.status, 0) << info.out;
+    EXPECT_TRUE(info.out.starts_with("claims837p.x12\n  INTERCHANGE CONTROL HEADER          1\n"))
+        << info.out;
+    EXPECT_NE(info.out.find("Claims: 5\nClaims Total: 877.50\n"), std::string::npos);
+    EXPECT_NE(info.out.find("Character(13):Position(106)\r\nCharacter(10):Position(107)\r\n"),
+              std::string::npos);
+
+    Ran same = run("--compare claims837p.x12 claims837p.x12");
+    EXPECT_EQ(same.status, 0) << same.out;
+    EXPECT_EQ(same.out, "");
+    ASSERT_EQ(run("--deidentify claims837p.x12").status, 0);
+    Ran differ = run("--compare claims837p.x12 DI_claims837p.x12");
+    EXPECT_EQ(differ.status, 1);
+    EXPECT_TRUE(differ.out.starts_with("NM14 Source CLEARHOUSE ONE Comparison XXXXXXXXXX XXX\r\n"))
+        << differ.out;
+    EXPECT_EQ(run("--compare claims837p.x12 absent.x12").status, 2);
+    EXPECT_EQ(run("--info absent.x12").status, 1);
+}
+
 }  // namespace
 }  // namespace zk
