@@ -3,11 +3,11 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "platform/qt_ui.h"
 #include "utilities/deidentify.h"
+#include "utilities/qt_file_windows.h"
 
 namespace zk {
 
@@ -27,25 +27,16 @@ DeidentifyDialog::DeidentifyDialog(QWidget* owner) : QDialog(owner) {
         this);
     strict_->setObjectName(QStringLiteral("strict"));
 
-    auto* select = new QPushButton(QStringLiteral("Select a File"), this);
-    select->setObjectName(QStringLiteral("Select a File"));
-    select->setDefault(true);
-    auto* exit = new QPushButton(QStringLiteral("Exit"), this);
-    exit->setObjectName(QStringLiteral("Exit"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(select);
-    buttons->addWidget(exit);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(text);
     layout->addWidget(strict_);
-    layout->addLayout(buttons);
-
-    connect(exit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(select, &QPushButton::clicked, this, [this] {
-        CTLD49200(strict_->isChecked());
-        accept();
-    });
+    layout->addLayout(select_and_exit(
+        this,
+        [this] {
+            CTLD49200(strict_->isChecked());
+            accept();
+        },
+        [this] { reject(); }));
 }
 
 }  // namespace zk
