@@ -20,6 +20,20 @@ constexpr std::size_t kIdLimit = 8;
 // Output is written in pieces of this size.
 constexpr std::size_t kWritePiece = 1 << 20;
 
+enum class Utf16 { None, Little, Big };
+
+// Whether the file starts with a UTF-16 byte-order mark (FF FE or FE FF).
+Utf16 utf16_of(const std::string& path) {
+    unsigned char mark[2] = {0, 0};
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Utf16::None;
+    const bool got = ::read(fd, mark, 2) == 2;
+    ::close(fd);
+    if (got && mark[0] == 0xFF && mark[1] == 0xFE) return Utf16::Little;
+    if (got && mark[0] == 0xFE && mark[1] == 0xFF) return Utf16::Big;
+    return Utf16::None;
+}
+
 bool is_one_of(int n, std::initializer_list<int> positions) {
     for (int p : positions)
         if (p == n) return true;
@@ -234,16 +248,52 @@ bool CTLD49200A(const std::string& input, bool strict) {
     Masker masker(delimiters.element, context);
     if (!strict) masker.copy_next_segment_raw();
     const char terminator = delimiters.terminator;
+    // Feeds one character; true when it ended a segment.
+    auto feed = [&](char c, std::string& out) {
+        if (c != terminator) {
+            masker.feed(c, out);
+            return false;
+        }
+        out += c;
+        masker.end_segment();
+        return true;
+    };
+    const Utf16 utf16 = utf16_of(input);
+    long long position = 0;
+    char first_byte = 0;  // of a UTF-16 unit split between two pieces
+    std::string masked;
     ScanEnd end = scan_file(input, "Cfile <ERROR> FC-Open Read #", [&](std::string_view piece) {
         std::string& out = output.buffer();
         for (char c : piece) {
-            if (c == terminator) {
-                out += c;
-                masker.end_segment();
-                output.segment_done();
-            } else {
-                masker.feed(c, out);
+            if (utf16 == Utf16::None) {
+                if (feed(c, out)) output.segment_done();
+                continue;
             }
+            // UTF-16: the byte-order mark is copied; each unit holding a
+            // one-byte character goes through the masks, any other is copied.
+            if (position++ < 2) {
+                out += c;
+                continue;
+            }
+            if (position % 2 == 1) {
+                first_byte = c;
+                continue;
+            }
+            const char low = utf16 == Utf16::Little ? first_byte : c;
+            const char high = utf16 == Utf16::Little ? c : first_byte;
+            masked.clear();
+            const bool ended = feed(high == 0 ? low : '?', masked);
+            if (high != 0) {
+                out += first_byte;
+                out += c;
+            } else if (utf16 == Utf16::Little) {
+                out += masked[0];
+                out += '\0';
+            } else {
+                out += '\0';
+                out += masked[0];
+            }
+            if (ended) output.segment_done();
         }
         output.maybe_flush();
     });

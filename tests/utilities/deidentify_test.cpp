@@ -181,6 +181,32 @@ TEST_F(DeidentifyFile, LongSegmentsStreamAndTheUnterminatedTailIsDropped) {
     EXPECT_TRUE(out == expected);
 }
 
+TEST_F(DeidentifyFile, Utf16FilesAreMaskedCharacterByCharacter) {
+    // Each character in two bytes after the byte-order mark; "\xE9" stands for
+    // a character beyond one byte, which is copied as it is.
+    auto utf16 = [](const std::string& text, bool little) {
+        std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
+        for (char c : text) {
+            const char high = c == '\xE9' ? '\x01' : '\0';
+            out += little ? c : high;
+            out += little ? high : c;
+        }
+        return out;
+    };
+    for (bool little : {true, false}) {
+        const std::string input = dir / "wide.x12";
+        test::write_file(input, utf16(test::interchange("NM1*IL*1*D\xE9"
+                                                        "E*Ann~"),
+                                      little) +
+                                    utf16("\r\n", little));
+        ASSERT_TRUE(CTLD49200A(input)) << little;
+        EXPECT_EQ(test::read_file(dir / "DI_wide.x12"), utf16(test::interchange("NM1*IL*1*X\xE9"
+                                                                                "X*Xxx~"),
+                                                              little))
+            << little;
+    }
+}
+
 TEST_F(DeidentifyFile, ChooserCancelledWritesNothing) {
     EXPECT_FALSE(CTLD49200());
     ASSERT_EQ(ui.shown.size(), 1u);
