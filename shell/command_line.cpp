@@ -14,6 +14,9 @@
 #include "parser/front_ends.h"
 #include "parser/tables.h"
 #include "shell/zk_ini.h"
+#include "utilities/deidentify.h"
+#include "utilities/file_compare.h"
+#include "utilities/file_information.h"
 #include "x12/envelope.h"
 #include "x12/reader.h"
 
@@ -37,6 +40,14 @@ void print_usage(std::ostream& out) {
            "      write the default map whose name matches NAME into the current folder\n"
            "  zkx12p08 --probe FILE\n"
            "      the ISA position, delimiters, version, transaction and segment count\n"
+           "  zkx12p08 --deidentify FILE [--strict]\n"
+           "      write a masked copy DI_FILE beside FILE; --strict also masks dates of\n"
+           "      birth, subscriber and patient dates and the sender and receiver ids\n"
+           "  zkx12p08 --info FILE\n"
+           "      the envelope tree, counts and totals, and every control character\n"
+           "  zkx12p08 --compare FILE1 FILE2\n"
+           "      the segment-by-segment differences; exit status 0 when the files match,\n"
+           "      1 when they differ\n"
            "  zkx12p08 --help | --version\n"
            "\n"
            "Examples:\n"
@@ -46,6 +57,7 @@ void print_usage(std::ostream& out) {
            "  zkx12p08 --convert X12,CSV samples/claims837p.x12 out/ "
            "HO,MAP=samples/claims837p.cfg\n"
            "  zkx12p08 --probe samples/claims837p.x12\n"
+           "  zkx12p08 --deidentify samples/claims837p.x12 --strict\n"
            "\n"
            "A question takes its default answer; OW decides overwriting. The exit status\n"
            "is 0 when everything ran and 1 when the log reports a failure.\n";
@@ -85,6 +97,40 @@ int probe(const std::string& path) {
     std::cout << "Segments          : " << count << '\n'
               << "Envelope          : " << (faults.empty() ? "complete" : faults) << '\n';
     return envelope.complete() ? 0 : 1;
+}
+
+// Writes a text that may be too large for memory to stdout.
+void print(const TextSpool& text) {
+    text.for_each_piece([](std::string_view piece) {
+        std::cout.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+        return true;
+    });
+}
+
+int information(const std::string& path) {
+    if (!file_exists(path)) {
+        std::cerr << "zkx12p08: no such file: " << path << '\n';
+        return 1;
+    }
+    FileInformation info = CTLD47300A(path);
+    std::cout << tree_text(info.tree) << information_values_text(info);
+    print(info.report);
+    return 0;
+}
+
+// 0 when the files match, 1 when they differ, 2 when one is missing.
+int compare(const std::string& base, const std::string& other) {
+    for (const std::string& path : {base, other})
+        if (!file_exists(path)) {
+            std::cerr << "zkx12p08: no such file: " << path << '\n';
+            return 2;
+        }
+    FileComparison result = CTLD51200A(base, other, {.trees = false});
+    print(result.differences);
+    if (result.base_segments != result.compare_segments)
+        std::cerr << "zkx12p08: the files hold " << result.base_segments << " and "
+                  << result.compare_segments << " segments\n";
+    return result.differences.empty() && result.base_segments == result.compare_segments ? 0 : 1;
 }
 
 std::string current_folder() {
@@ -139,6 +185,18 @@ int run_command_line(int argc, char** argv, const WindowStarter& start_window) {
             return 0;
         }
         if (flag == "--probe" && args.size() == 2) return probe(args[1]);
+        if (flag == "--deidentify" &&
+            (args.size() == 2 || (args.size() == 3 && args[2] == "--strict"))) {
+            if (!file_exists(args[1])) {
+                std::cerr << "zkx12p08: no such file: " << args[1] << '\n';
+                return 1;
+            }
+            if (!CTLD49200A(args[1], args.size() == 3)) return 1;
+            std::cout << "Written: " << deidentified_path(args[1]) << '\n';
+            return 0;
+        }
+        if (flag == "--info" && args.size() == 2) return information(args[1]);
+        if (flag == "--compare" && args.size() == 3) return compare(args[1], args[2]);
         if (flag == "--generate-map" && args.size() == 2) {
             std::string written = CTLD48600Q(args[1], 2);
             if (written.empty()) {

@@ -78,13 +78,13 @@ bool command_available(Command command) {
         case Command::X12FileConversion:
         case Command::ViewParseLog:
         case Command::ViewBuildLog:
+        case Command::X12DeIdentifier:
+        case Command::X12FileInformation:
+        case Command::X12FileCompare:
             return true;
         case Command::ViewX12File:
         case Command::OdbcViewer:
         case Command::DbfViewer:
-        case Command::X12DeIdentifier:
-        case Command::X12FileInformation:
-        case Command::X12FileCompare:
         case Command::ParserExamples:
         case Command::ParserProjects:
         case Command::DataDictionary:

@@ -24,6 +24,9 @@
 #include "platform/qt_ui.h"
 #include "shell/information.h"
 #include "shell/information_dialog.h"
+#include "utilities/deidentify_dialog.h"
+#include "utilities/file_compare_window.h"
+#include "utilities/file_information_window.h"
 #include "utilities/log_viewing.h"
 
 // The icons of the program's resources, linked from a static library.
@@ -241,6 +244,17 @@ void MainWindow::run(Command command) {
         case Command::Documentation:
             open_documentation();
             break;
+        case Command::X12DeIdentifier: {
+            DeidentifyDialog dialog(this);
+            dialog.exec();
+            break;
+        }
+        case Command::X12FileInformation:
+            show_window<FileInformationWindow>(information_window_);
+            break;
+        case Command::X12FileCompare:
+            show_window<FileCompareWindow>(compare_window_);
+            break;
         case Command::Information:
             ZKINFO(this, kProductId, start_.start_folder, current_folder(), "");
             break;
@@ -262,6 +276,14 @@ void MainWindow::run(Command command) {
         default:
             break;
     }
+}
+
+template <typename Window>
+void MainWindow::show_window(QPointer<QWidget>& window) {
+    if (!window) window = new Window(this);
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void MainWindow::menu_list_chosen(std::string_view section, const std::string& value) {

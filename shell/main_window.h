@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include "parser/front_ends.h"
 #include "shell/command_line.h"
@@ -36,6 +37,9 @@ class MainWindow : public QMainWindow {
 
     const std::string& last_x12_file() const { return last_x12_file_; }
     bool busy() const { return busy_; }
+    // The modeless X12 file windows while they are open, else null.
+    QWidget* information_window() const { return information_window_; }
+    QWidget* compare_window() const { return compare_window_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -69,12 +73,17 @@ class MainWindow : public QMainWindow {
     void view_log(int mode);
     void open_documentation();
     void set_busy(bool busy);
+    // Shows a modeless window, making it first when it is not open.
+    template <typename Window>
+    void show_window(QPointer<QWidget>& window);
 
     InteractiveStart start_;
     std::string last_x12_file_;
     std::map<std::string, MenuListActions, std::less<>> menu_lists_;
     std::map<std::string, QMenu*, std::less<>> drop_downs_;
     bool busy_ = false;
+    QPointer<QWidget> information_window_;
+    QPointer<QWidget> compare_window_;
 };
 
 // Opens the main window for an interactive start and runs the program until

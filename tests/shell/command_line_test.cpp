@@ -460,5 +460,46 @@ TEST(CommandLine, BadInputIsRefusedWithAClearLineAndHarmsNothing) {
     }
 }
 
+TEST(CommandLine, DeidentifyWritesTheMaskedCopyAndReplacesItOnTheSecondRun) {
+    TempDir dir(true);
+    copy_samples(dir);
+    for (const char* strict : {"", " --strict"}) {
+        Ran masked = run(std::string("--deidentify claims837p.x12") + strict);
+        EXPECT_EQ(masked.status, 0) << masked.out;
+        EXPECT_NE(masked.out.find("Written: DI_claims837p.x12"), std::string::npos);
+        std::string copy = read_file(dir / "DI_claims837p.x12");
+        std::string source = read_file(dir / "claims837p.x12");
+        // The source ends with CR LF after IEA, which is not copied.
+        EXPECT_EQ(copy.size() + 2, source.size());
+        EXPECT_NE(copy.find("NM1*IL*1*XXXXXXXX*XXX*X***MI*XXX000000~"), std::string::npos);
+        EXPECT_EQ(copy.find("DMG*D8*19840412*F~") != std::string::npos, *strict == '\0');
+    }
+    EXPECT_EQ(run("--deidentify absent.x12").status, 1);
+    EXPECT_EQ(run("--deidentify claims837p.x12 --loose").status, 2);
+}
+
+TEST(CommandLine, InfoPrintsTheReportAndCompareItsDifferencesWithTheStatus) {
+    TempDir dir(true);
+    copy_samples(dir);
+    Ran info = run("--info claims837p.x12");
+    EXPECT_EQ(info.status, 0) << info.out;
+    EXPECT_TRUE(info.out.starts_with("claims837p.x12\n  INTERCHANGE CONTROL HEADER          1\n"))
+        << info.out;
+    EXPECT_NE(info.out.find("Claims: 5\nClaims Total: 877.50\n"), std::string::npos);
+    EXPECT_NE(info.out.find("Character(13):Position(106)\r\nCharacter(10):Position(107)\r\n"),
+              std::string::npos);
+
+    Ran same = run("--compare claims837p.x12 claims837p.x12");
+    EXPECT_EQ(same.status, 0) << same.out;
+    EXPECT_EQ(same.out, "");
+    ASSERT_EQ(run("--deidentify claims837p.x12").status, 0);
+    Ran differ = run("--compare claims837p.x12 DI_claims837p.x12");
+    EXPECT_EQ(differ.status, 1);
+    EXPECT_TRUE(differ.out.starts_with("NM14 Source CLEARHOUSE ONE Comparison XXXXXXXXXX XXX\r\n"))
+        << differ.out;
+    EXPECT_EQ(run("--compare claims837p.x12 absent.x12").status, 2);
+    EXPECT_EQ(run("--info absent.x12").status, 1);
+}
+
 }  // namespace
 }  // namespace zk

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -29,6 +30,9 @@
 #include "shell/information_dialog.h"
 #include "support/gui_test_support.h"
 #include "support/test_support.h"
+#include "utilities/deidentify.h"
+#include "utilities/file_compare_window.h"
+#include "utilities/file_information_window.h"
 #include "utilities/select_table_dialog.h"
 
 namespace zk::shell {
@@ -139,7 +143,8 @@ TEST(MainWindow, MenusHoldEveryItemWithItsMessageOnAFreshStart) {
     EXPECT_FALSE(dbf->isEnabled());
     EXPECT_EQ(dbf->toolTip(), "Not available in this build");
     for (const char* caption :
-         {"Information", "View Parse Log", "View Build Log", "X12 File Conversion"})
+         {"Information", "View Parse Log", "View Build Log", "X12 File Conversion",
+          "X12 File De-Identifier", "X12 File Information", "X12 File Compare"})
         EXPECT_TRUE(action_named(functions, caption)->isEnabled()) << caption;
 }
 
@@ -324,6 +329,29 @@ TEST(MainWindow, FileConversionOpensTheConversionDialog) {
 }
 
 // Pictures of the main window and its dialogs, for a person to look at.
+TEST(MainWindow, FileWindowsStayOpenBesideTheMainWindowOncePerKind) {
+    TempDir dir(true);
+    MainWindow window({dir.path(), dir.path(), {}});
+    window.show();
+    window.run(Command::X12FileInformation);
+    window.run(Command::X12FileCompare);
+    QWidget* information = window.information_window();
+    QWidget* compare = window.compare_window();
+    ASSERT_TRUE(information && compare);
+    EXPECT_TRUE(information->isVisible() && !information->isModal());
+    EXPECT_EQ(information->windowTitle(), "X12 File Information");
+    EXPECT_EQ(compare->windowTitle(), "X12 File Compare");
+    // No system menu: only "Exit" closes them.
+    EXPECT_FALSE(information->windowFlags() & Qt::WindowCloseButtonHint);
+    window.run(Command::X12FileInformation);
+    EXPECT_EQ(window.information_window(), information);
+    information->findChild<QPushButton*>("Exit")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window.information_window(), nullptr);
+    window.run(Command::X12FileInformation);
+    EXPECT_NE(window.information_window(), nullptr);
+}
+
 TEST(MainWindow, Screenshot) {
     const char* folder = std::getenv("ZK_ARTEFACTS");
     if (!folder) GTEST_SKIP() << "ZK_ARTEFACTS names the folder for the screenshots";
@@ -384,6 +412,31 @@ TEST(MainWindow, Screenshot) {
     tables.show();
     save(&tables, "select_table.png");
     tables.close();
+
+    {
+        platform::ScopedUi installed(scripted);
+        on_next_dialog([&](QDialog* dialog) {
+            dialog->findChild<QCheckBox*>("strict")->setChecked(true);
+            save(dialog, "deidentify.png");
+            button_of(dialog, "Exit")->click();
+        });
+        window.run(Command::X12DeIdentifier);
+
+        scripted.chosen_paths = {dir / "claims837p.x12"};
+        window.run(Command::X12FileInformation);
+        auto* information = static_cast<FileInformationWindow*>(window.information_window());
+        information->select_file();
+        save(information, "file_information.png");
+        information->close();
+
+        ASSERT_TRUE(CTLD49200A(dir / "claims837p.x12"));
+        scripted.chosen_paths = {dir / "claims837p.x12", dir / "DI_claims837p.x12"};
+        window.run(Command::X12FileCompare);
+        auto* compare = static_cast<FileCompareWindow*>(window.compare_window());
+        compare->select_files();
+        save(compare, "file_compare.png");
+        compare->close();
+    }
 
     platform::QtUi ui(&window);
     ui.progress_open("Please Wait..", "Loading File /data/inbox/claims837p.x12");
