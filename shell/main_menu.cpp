@@ -78,10 +78,10 @@ bool command_available(Command command) {
         case Command::X12FileConversion:
         case Command::ViewParseLog:
         case Command::ViewBuildLog:
+        case Command::DbfViewer:
             return true;
         case Command::ViewX12File:
         case Command::OdbcViewer:
-        case Command::DbfViewer:
         case Command::X12DeIdentifier:
         case Command::X12FileInformation:
         case Command::X12FileCompare:

@@ -24,6 +24,7 @@
 #include "platform/qt_ui.h"
 #include "shell/information.h"
 #include "shell/information_dialog.h"
+#include "utilities/dbf_viewer_dialog.h"
 #include "utilities/log_viewing.h"
 
 // The icons of the program's resources, linked from a static library.
@@ -240,6 +241,9 @@ void MainWindow::run(Command command) {
             break;
         case Command::Documentation:
             open_documentation();
+            break;
+        case Command::DbfViewer:
+            CTLD46900(current_folder(), this);
             break;
         case Command::Information:
             ZKINFO(this, kProductId, start_.start_folder, current_folder(), "");

@@ -24,6 +24,17 @@ std::string padded(std::string_view text, std::size_t width) {
     return out;
 }
 
+// The report's column widths: a field's length or its name's, whichever is
+// longer; memo text gets 30 characters.
+std::vector<std::size_t> report_widths(const std::vector<dbf::Field>& fields) {
+    std::vector<std::size_t> widths;
+    for (const dbf::Field& field : fields) {
+        std::size_t width = static_cast<std::size_t>(field.type == 'M' ? 30 : field.length);
+        widths.push_back(std::max(field.name.size(), width));
+    }
+    return widths;
+}
+
 }  // namespace
 
 std::string dbf_viewer_path(const std::string& argument) {
@@ -48,8 +59,7 @@ std::string DbfBrowser::alias() const {
 }
 
 std::string DbfBrowser::cell(int row, int column) {
-    if (row < 0 || row >= row_count() || column < 0 ||
-        column >= static_cast<int>(fields().size()))
+    if (row < 0 || row >= row_count() || column < 0 || column >= static_cast<int>(fields().size()))
         return {};
     auto record = static_cast<std::uint32_t>(row + 1);
     if (table_.record_number() != record && !table_.go_to(record).ok()) return {};
@@ -90,20 +100,24 @@ std::string DbfBrowser::close() {
     return table_.close().message();
 }
 
+std::size_t dbf_report_width(const DbfBrowser& browser) {
+    std::size_t width = std::string_view("Date: 00/00/0000, Time: 00:00:00").size();
+    std::size_t line = 0;
+    for (std::size_t w : report_widths(browser.fields())) line += (line ? 1 : 0) + w;
+    return std::max(width, line);
+}
+
 std::vector<std::vector<std::string>> dbf_report_pages(DbfBrowser& browser, int lines_per_page,
                                                        const std::string& date,
                                                        const std::string& time) {
     lines_per_page = std::max(lines_per_page, 5);
     const auto& fields = browser.fields();
-    std::vector<std::size_t> widths;
+    const std::vector<std::size_t> widths = report_widths(fields);
     std::string heads, rule;
-    for (const dbf::Field& field : fields) {
-        std::size_t width = std::max(field.name.size(), static_cast<std::size_t>(field.length));
-        if (field.type == 'M') width = std::max<std::size_t>(field.name.size(), 30);
-        widths.push_back(width);
-        if (!heads.empty()) heads += ' ', rule += ' ';
-        heads += padded(field.name, width);
-        rule += std::string(width, '-');
+    for (std::size_t c = 0; c < fields.size(); ++c) {
+        if (c) heads += ' ', rule += ' ';
+        heads += padded(fields[c].name, widths[c]);
+        rule += std::string(widths[c], '-');
     }
     auto line_of = [&](int row) {
         std::string line;
@@ -124,8 +138,11 @@ std::vector<std::vector<std::string>> dbf_report_pages(DbfBrowser& browser, int 
     const int rows = browser.row_count();
     do {
         std::vector<std::string> page = {
-            "Report: " + browser.alias(), "Date: " + date + ", Time: " + time,
-            "Page: " + right_aligned(static_cast<long long>(pages.size() + 1), 3), "", heads,
+            "Report: " + browser.alias(),
+            "Date: " + date + ", Time: " + time,
+            "Page: " + right_aligned(static_cast<long long>(pages.size() + 1), 3),
+            "",
+            heads,
             rule};
         while (row < rows && static_cast<int>(page.size()) < lines_per_page)
             page.push_back(line_of(row++));

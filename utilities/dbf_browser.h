@@ -57,6 +57,9 @@ class DbfBrowser {
     dbf::Table table_;
 };
 
+// The widest line of the printed report, in characters.
+std::size_t dbf_report_width(const DbfBrowser& browser);
+
 // The printed report in pages of at most `lines_per_page` lines (at least 5):
 // each page starts with "Report: " and the alias, "Date: " date ", Time: "
 // time, "Page: " with the number right-aligned in three characters, a blank

@@ -3,10 +3,6 @@
 // pack, a table held elsewhere, and the printed report's pages.
 #include "utilities/dbf_browser.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "platform/ui.h"
@@ -76,34 +72,12 @@ TEST(DbfBrowser, RecordLockedByAnotherProgramIsNotWritten) {
     auto browser = DbfBrowser::open(path);
     ASSERT_TRUE(browser.ok()) << browser.status().message();
 
-    // Another process holds record 2's lock byte (NTX convention).
-    int ready[2], done[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(done), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        int fd = ::open(path.c_str(), O_RDWR);
-        struct flock fl {};
-        fl.l_type = F_WRLCK;
-        fl.l_whence = SEEK_SET;
-        fl.l_start = 1'000'000'000 + 2;
-        fl.l_len = 1;
-        char c = ::fcntl(fd, F_SETLK, &fl) == 0 ? 'y' : 'n';
-        if (::write(ready[1], &c, 1) != 1) ::_exit(1);
-        if (::read(done[0], &c, 1) < 0) ::_exit(1);
-        ::_exit(0);
+    {
+        test::RecordLockHolder other(path, 2);
+        ASSERT_TRUE(other.held());
+        EXPECT_EQ(browser->set_cell(1, 0, "CHANGED"), kDatabaseNotAvailable);
+        EXPECT_EQ(browser->set_cell(0, 0, "FIRST"), "");
     }
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    EXPECT_EQ(c, 'y');
-    EXPECT_EQ(browser->set_cell(1, 0, "CHANGED"), kDatabaseNotAvailable);
-    EXPECT_EQ(browser->set_cell(0, 0, "FIRST"), "");
-    EXPECT_EQ(::write(done[1], "x", 1), 1);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
-
     EXPECT_EQ(browser->cell(1, 0), "K2");
     EXPECT_EQ(browser->cell(0, 0), "FIRST");
     EXPECT_EQ(browser->set_cell(1, 0, "CHANGED"), "");
@@ -134,7 +108,7 @@ TEST(DbfBrowser, ViewerPathTakesAFileOrAsksInTheFolder) {
     const Case cases[] = {
         {path, {}, path, false},
         {dir.path(), {path}, path, true},
-        {dir.path(), {""}, "", true},                 // cancelled
+        {dir.path(), {""}, "", true},                // cancelled
         {dir.path(), {dir / "GONE.dbf"}, "", true},  // chosen file no longer there
         {dir / "MISSING.dbf", {path}, path, true},
     };
@@ -171,6 +145,9 @@ TEST(DbfBrowser, ReportPagesCarryTheHeadingsAndEveryRecord) {
     EXPECT_EQ(pages[0][6].substr(29), "MEMO K1");
     EXPECT_EQ(pages[2].back().substr(0, 2), "K2");  // "K25"
     EXPECT_EQ(pages[2].size(), 6u + 5u);
+    ASSERT_EQ(dbf_report_width(*browser), 10u + 1 + 8 + 1 + 8 + 1 + 30);
+    for (const auto& page : pages)
+        for (const std::string& line : page) EXPECT_LE(line.size(), dbf_report_width(*browser));
 
     test::write_dbf_fixture(dir / "empty.dbf", dbf::IndexKind::None, {});
     auto empty = DbfBrowser::open(dir / "empty.dbf");

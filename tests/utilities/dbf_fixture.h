@@ -2,6 +2,10 @@
 // memo, with an NTX index, a structural CDX or no index.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -35,5 +39,45 @@ inline void write_dbf_fixture(const std::string& path, dbf::IndexKind index,
     }
     ASSERT_TRUE(table->close().ok());
 }
+
+// Another process holding the lock byte of one record of an NTX-indexed or
+// unindexed table (1,000,000,000 + record) until destroyed.
+class RecordLockHolder {
+  public:
+    RecordLockHolder(const std::string& path, std::uint32_t record) {
+        if (::pipe(ready_) != 0 || ::pipe(done_) != 0) return;
+        child_ = ::fork();
+        if (child_ == 0) {
+            int fd = ::open(path.c_str(), O_RDWR);
+            struct flock fl {};
+            fl.l_type = F_WRLCK;
+            fl.l_whence = SEEK_SET;
+            fl.l_start = 1'000'000'000 + static_cast<off_t>(record);
+            fl.l_len = 1;
+            char c = ::fcntl(fd, F_SETLK, &fl) == 0 ? 'y' : 'n';
+            if (::write(ready_[1], &c, 1) != 1 || ::read(done_[0], &c, 1) < 0) ::_exit(1);
+            ::_exit(0);
+        }
+        char c = 0;
+        held_ = child_ > 0 && ::read(ready_[0], &c, 1) == 1 && c == 'y';
+    }
+    ~RecordLockHolder() {
+        if (child_ > 0) {
+            if (::write(done_[1], "x", 1) == 1) ::waitpid(child_, nullptr, 0);
+        }
+        for (int fd : {ready_[0], ready_[1], done_[0], done_[1]})
+            if (fd >= 0) ::close(fd);
+    }
+    RecordLockHolder(const RecordLockHolder&) = delete;
+    RecordLockHolder& operator=(const RecordLockHolder&) = delete;
+
+    bool held() const { return held_; }
+
+  private:
+    int ready_[2] = {-1, -1};
+    int done_[2] = {-1, -1};
+    pid_t child_ = -1;
+    bool held_ = false;
+};
 
 }  // namespace zk::test
