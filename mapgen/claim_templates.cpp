@@ -13,10 +13,18 @@ bool is_4010(const MapOptions& o) {
     return o.version == kVersion4010;
 }
 
+// Loop levels of the people of a claim map; 0 where the map has no loops (the
+// 820 keeps the institutional blocks as they stand).
+struct PeopleLevels {
+    int subscriber = 0;
+    int patient = 0;
+};
+constexpr PeopleLevels kClaimLoops{kSubscriberLoop, kPatientLoop};
+
 // Subscriber of the claim templates: names qualified IL, address and
 // demographics only right after an IL name and before the payer, then the
 // relation and order from the subscriber's SBR and the payer with its address.
-void write_claim_subscriber(MapWriter& out) {
+void write_claim_subscriber(MapWriter& out, int level) {
     Entity sub;
     sub.prefix = "SUB";
     sub.qualifier = "IL";
@@ -27,9 +35,13 @@ void write_claim_subscriber(MapWriter& out) {
     sub.previous_qualifier = "IL";
     sub.previous_position = 2;
     sub.toggle_off = "PAYERID";
+    sub.level = level;
     out.entity(sub);
-    out.line("FIELD=SUBREL,3,SBR,,,2");
-    out.line("FIELD=SUBORDER,3,SBR,,,1");
+    constexpr FieldRow kRelation[] = {
+        {"SUBREL", 3, "SBR", "", 0, 2},
+        {"SUBORDER", 3, "SBR", "", 0, 1},
+    };
+    out.rows(kRelation, level);
 
     Entity payer;
     payer.prefix = "PAYER";
@@ -40,6 +52,7 @@ void write_claim_subscriber(MapWriter& out) {
     payer.previous_segment = "NM1";
     payer.previous_qualifier = "PR";
     payer.previous_position = 2;
+    payer.level = level;
     out.entity(payer);
 }
 
@@ -52,7 +65,7 @@ constexpr FieldRow kCoverageFlags[] = {
 // Subscriber and payer of each payer order, anchored on the order's coverage
 // flag, taken while the order's SBR is the latest one and until its payer is
 // named. `plan_fields` adds the group, insurance type and filing indicator.
-void write_other_payers(MapWriter& out, bool plan_fields) {
+void write_other_payers(MapWriter& out, bool plan_fields, int level) {
     struct Order {
         std::string_view name;
         std::string_view code;
@@ -85,6 +98,7 @@ void write_other_payers(MapWriter& out, bool plan_fields) {
         sub.previous_position = 2;
         sub.toggle_off = payer_id;
         sub.rule_on_all = true;
+        sub.level = level;
         out.entity(sub);
 
         for (const SbrMember& m : kSbrMembers) {
@@ -101,6 +115,7 @@ void write_other_payers(MapWriter& out, bool plan_fields) {
             f.previous_qualifier = order.code;
             f.previous_position = 2;
             f.toggle_off = payer_id;
+            f.level = level;
             out.field(f);
         }
 
@@ -114,6 +129,7 @@ void write_other_payers(MapWriter& out, bool plan_fields) {
         payer.previous_qualifier = order.code;
         payer.previous_position = 2;
         payer.rule_on_all = true;
+        payer.level = level;
         out.entity(payer);
 
         Entity address;
@@ -124,6 +140,7 @@ void write_other_payers(MapWriter& out, bool plan_fields) {
         address.previous_segment = "NM1";
         address.previous_qualifier = "PR";
         address.previous_position = 2;
+        address.level = level;
         out.entity(address);
     }
 }
@@ -131,7 +148,7 @@ void write_other_payers(MapWriter& out, bool plan_fields) {
 // The patient of the claims: the NM1 members anchored on the subscriber (the
 // patient's own identifier is not sent in every version), the rest on the
 // patient's last name.
-void write_claim_patient(MapWriter& out) {
+void write_claim_patient(MapWriter& out, int level) {
     Entity pat;
     pat.prefix = "PAT";
     pat.qualifier = "QC";
@@ -141,8 +158,10 @@ void write_claim_patient(MapWriter& out) {
     pat.id_condition = "SUBID";
     pat.name_condition = "SUBID";
     pat.detail_condition = "PATLNAME";
+    pat.level = level;
     out.entity(pat);
-    out.line("FIELD=PATREL,1,PAT,,,2,,SUBID");
+    constexpr FieldRow kRelation[] = {{"PATREL", 1, "PAT", "", 0, 2, 0, "SUBID"}};
+    out.rows(kRelation, level);
 }
 
 // Billing, pay-to and pay-to plan entities of the billing provider group.
@@ -251,6 +270,11 @@ void write_claim_provider(MapWriter& out, std::string_view prefix, std::string_v
     e.name_condition = entity_member_name(e, "ID");
     e.taxonomy_qualifier = taxonomy_qualifier;
     out.entity(e);
+}
+
+void write_subscriber_id(MapWriter& out, int level) {
+    constexpr FieldRow kSubscriberId[] = {{"SUBID", 16, "NM1", "IL", 2, 9}};
+    out.rows(kSubscriberId, level);
 }
 
 void write_service_facility(MapWriter& out, const MapOptions& o) {
@@ -547,20 +571,21 @@ void write_service_lines(MapWriter& out, std::span<const FieldRow> rows, int cou
     for (int n = 1; n <= count; ++n) out.line_rows(rows, n, LineSuffix::kTwoDigits, anchor);
 }
 
-// The field blocks of the institutional claim, as the 837I and the 820 share them.
-void write_837i_fields(MapWriter& out, const MapOptions& o) {
+// The field blocks of the institutional claim, as the 837I and the 820 share
+// them; `people` gives the levels of the subscriber and patient blocks.
+void write_837i_fields(MapWriter& out, const MapOptions& o, PeopleLevels people) {
     const bool v4010 = is_4010(o);
-    out.line("FIELD=SUBID,16,NM1,IL,2,9");
+    write_subscriber_id(out, people.subscriber);
     if (o.billing_provider) {
         write_group_entity(
             out, "BILLINGPROVIDER", "85",
             o.billing_provider_batch ? "ID NAME ADDR1 ADDR2 CITY ST ZIP" : "ID NAME");
     }
     write_group_entity(out, "PAYTOPROVIDER", "87");
-    if (o.coverage) out.rows(kCoverageFlags);
-    if (o.subscriber) write_claim_subscriber(out);
-    if (o.coverage) write_other_payers(out, true);
-    if (o.patient) write_claim_patient(out);
+    if (o.coverage) out.rows(kCoverageFlags, people.subscriber);
+    if (o.subscriber) write_claim_subscriber(out, people.subscriber);
+    if (o.coverage) write_other_payers(out, true, people.subscriber);
+    if (o.patient) write_claim_patient(out, people.patient);
 
     out.rows(k837IClaimHead);
     if (v4010 || o.version == kVersionTransactionBased)
@@ -707,11 +732,11 @@ constexpr FieldRow kDentalLine[] = {
 // SUBID, coverage flags, subscriber, other payers and patient of the
 // professional and dental claims.
 void write_claim_people(MapWriter& out, const MapOptions& o, bool plan_fields) {
-    out.line("FIELD=SUBID,16,NM1,IL,2,9");
-    if (o.coverage) out.rows(kCoverageFlags);
-    if (o.subscriber) write_claim_subscriber(out);
-    if (o.coverage) write_other_payers(out, plan_fields);
-    if (o.patient) write_claim_patient(out);
+    write_subscriber_id(out, kClaimLoops.subscriber);
+    if (o.coverage) out.rows(kCoverageFlags, kClaimLoops.subscriber);
+    if (o.subscriber) write_claim_subscriber(out, kClaimLoops.subscriber);
+    if (o.coverage) write_other_payers(out, plan_fields, kClaimLoops.subscriber);
+    if (o.patient) write_claim_patient(out, kClaimLoops.patient);
 }
 
 void write_ambulance(MapWriter& out, std::string_view prefix, std::string_view qualifier) {
@@ -770,7 +795,7 @@ void write_small_out_mapping(MapWriter& out, const MapOptions& o, bool dental,
 }  // namespace
 
 void write_837i(MapWriter& out, const MapOptions& o) {
-    write_837i_fields(out, o);
+    write_837i_fields(out, o, kClaimLoops);
     write_837i_out_mapping(out, o);
 }
 
@@ -830,7 +855,7 @@ void write_820(MapWriter& out, const MapOptions& options) {
     o.transaction = options.transaction;
     o.version = options.version;
     o.service_lines = options.service_lines;
-    write_837i_fields(out, o);
+    write_837i_fields(out, o, PeopleLevels{});
     out.blank();
     write_835_out_mapping(out);
     out.blank();

@@ -1,6 +1,7 @@
 #include "mapgen/mapgen.h"
 
 #include <array>
+#include <vector>
 
 #include "common/files.h"
 #include "common/text.h"
@@ -42,25 +43,70 @@ constexpr std::array<MapTransactionInfo, kMapTransactionCount> kTransactions = {
 }};
 
 // Key lines written after the type and version lines, by transaction index.
+// The claim maps give one record per CLM, the claim status maps one per TRN,
+// the eligibility maps one per subscriber or dependent; the subscriber (HL 22)
+// and patient or dependent (HL 23) loops are the loop levels 7 and 8, whose
+// values stay for every record of the loop.
 constexpr std::array<std::string_view, kMapTransactionCount> kKeyLines = {
-    "KEYHEADERFIELD=HL,,,20\nKEYFIELD=HL,,,22\nKEYDOCFIELD=CLM\nKEYLINEFIELD=SV2",  // 837I
-    "KEYFIELD=CLP\nKEYLINEFIELD=SVC",                                               // 835
-    "KEYFIELD=HL,,,22",                                                             // 276
-    "KEYHEADERFIELD=HL,,,20\nKEYFIELD=HL,,,22\nKEYLINEFIELD=SVC",                   // 277
-    "KEYFIELD=HL,,,22\nKEYLINEFIELD=EB",                                            // 270
-    "KEYHEADERFIELD=HL,,,20\nKEYFIELD=HL,,,22\nKEYLINEFIELD=EB",                    // 271
-    "KEYFIELD=HL,,,22\nKEYLINEFIELD=SV2",                                           // 278 request
-    "KEYFIELD=HL,,,22\nKEYLINEFIELD=SV2",                                           // 278 response
-    "KEYFIELD=INS\nKEYLINEFIELD=HD",                                                // 834
-    "KEYHEADERFIELD=HL,,,20\nKEYFIELD=HL,,,22\nKEYDOCFIELD=CLM\nKEYLINEFIELD=SV1",  // 837P
-    "KEYHEADERFIELD=HL,,,20\nKEYFIELD=SBR\nKEYDOCFIELD=CLM\nKEYLINEFIELD=SV3",      // 837D
-    "KEYHEADERFIELD=HL,,,20\nKEYFIELD=HL,,,22\nKEYLINEFIELD=SV2",                   // 820
+    "KEYHEADERFIELD=HL,,,20\nKEYFIELD=CLM\nKEYLEVELFIELD=7:8,HL,,,22\nKEYLEVELFIELD=8,HL,,,"
+    "23\nKEYDOCFIELD=CLM\nKEYLINEFIELD=SV2",                             // 837I
+    "KEYFIELD=CLP\nKEYLINEFIELD=SVC",                                    // 835
+    "KEYFIELD=TRN\nKEYLEVELFIELD=7:8,HL,,,22\nKEYLEVELFIELD=8,HL,,,23",  // 276
+    "KEYHEADERFIELD=HL,,,20\nKEYFIELD=TRN\nKEYLEVELFIELD=7:8,HL,,,22\nKEYLEVELFIELD=8,HL,,,"
+    "23\nKEYLINEFIELD=SVC",                                                     // 277
+    "KEYLEVELFIELD=0:7:8,HL,,,22\nKEYLEVELFIELD=0:8,HL,,,23\nKEYLINEFIELD=EB",  // 270
+    "KEYHEADERFIELD=HL,,,20\nKEYLEVELFIELD=0:7:8,HL,,,22\nKEYLEVELFIELD=0:8,HL,,,23\nKEYLINEFIELD="
+    "EB",                                  // 271
+    "KEYFIELD=HL,,,22\nKEYLINEFIELD=SV2",  // 278 request
+    "KEYFIELD=HL,,,22\nKEYLINEFIELD=SV2",  // 278 response
+    "KEYFIELD=INS\nKEYLINEFIELD=HD",       // 834
+    "KEYHEADERFIELD=HL,,,20\nKEYFIELD=CLM\nKEYLEVELFIELD=7:8,HL,,,22\nKEYLEVELFIELD=8,HL,,,"
+    "23\nKEYDOCFIELD=CLM\nKEYLINEFIELD=SV1",  // 837P
+    "KEYHEADERFIELD=HL,,,20\nKEYFIELD=CLM\nKEYLEVELFIELD=7:8,HL,,,22\nKEYLEVELFIELD=8,HL,,,"
+    "23\nKEYDOCFIELD=CLM\nKEYLINEFIELD=SV3",                       // 837D
+    "KEYHEADERFIELD=HL,,,20\nKEYFIELD=HL,,,22\nKEYLINEFIELD=SV2",  // 820
 };
 
 constexpr std::string_view kRule = "**************************************************";
 constexpr int kNameMatchLength = 10;
-// Automatic generation searches the entries 1 to 10 only.
-constexpr int kSearchedTransactions = 10;
+
+struct DefaultMap {
+    int transaction = kMapNone;
+    int version = kVersionNotChosen;
+};
+
+// True when the transaction `index` is the one of the transaction set `st01`
+// (the first three characters of its type) and, for the 278, of the direction
+// BHT02 gives ("11" a response).
+bool serves(int index, std::string_view st01, std::string_view bht02) {
+    constexpr std::string_view kTypeKey = "X12TRANSACTIONTYPE=";
+    if (map_transaction(index)->type_line.substr(kTypeKey.size(), 3) != st01) return false;
+    if (index == kMap278Request) return bht02 != "11";
+    if (index == kMap278Response) return bht02 == "11";
+    return true;
+}
+
+// The default map `requested` stands for: the one of exactly that name, else
+// the ones sharing its first ten characters (5010 names first), of which the
+// transaction set chooses when there are several.
+DefaultMap find_default_map(std::string_view requested, std::string_view st01,
+                            std::string_view bht02) {
+    constexpr int kVersions[] = {kVersion5010, kVersion4010};
+    for (int version : kVersions)
+        for (int t = 1; t <= kMapTransactionCount; ++t)
+            if (default_map_file(t, version) == requested) return {t, version};
+    const std::string_view wanted = requested.substr(0, kNameMatchLength);
+    std::vector<DefaultMap> found;
+    for (int version : kVersions)
+        for (int t = 1; t <= kMapTransactionCount; ++t)
+            if (std::string_view(default_map_file(t, version)).substr(0, kNameMatchLength) ==
+                wanted)
+                found.push_back({t, version});
+    if (found.size() == 1) return found.front();
+    for (const DefaultMap& m : found)
+        if (serves(m.transaction, st01, bht02)) return m;
+    return {};
+}
 
 void write_key_lines(MapWriter& out, int transaction) {
     for (std::string_view key : split(kKeyLines[static_cast<std::size_t>(transaction - 1)], '\n'))
@@ -189,19 +235,21 @@ bool CTLD48600I(const std::string& name, std::string_view text) {
     return CSC_0001E(text, path, kCreate);
 }
 
-std::string CTLD48600Q(const std::string& requested, int mode) {
-    const std::string wanted = requested.substr(0, kNameMatchLength);
-    for (int version : {kVersion5010, kVersion4010}) {
-        for (int transaction = 1; transaction <= kSearchedTransactions; ++transaction) {
-            std::string name = default_map_file(transaction, version);
-            if (name.substr(0, kNameMatchLength) != wanted) continue;
-            if (mode == 1) return file_exists(name) ? name : std::string();
-            if (mode == 2) {
-                CTLD48600I(name, build_map_body(automatic_map_options(transaction, version)));
-                return name;
-            }
-            return {};
-        }
+std::string default_map_for(std::string_view requested, std::string_view st01,
+                            std::string_view bht02) {
+    DefaultMap m = find_default_map(requested, st01, bht02);
+    return default_map_file(m.transaction, m.version);
+}
+
+std::string CTLD48600Q(const std::string& requested, int mode, std::string_view st01,
+                       std::string_view bht02) {
+    DefaultMap m = find_default_map(requested, st01, bht02);
+    if (m.transaction == kMapNone) return {};
+    std::string name = default_map_file(m.transaction, m.version);
+    if (mode == 1) return file_exists(name) ? name : std::string();
+    if (mode == 2) {
+        CTLD48600I(name, build_map_body(automatic_map_options(m.transaction, m.version)));
+        return name;
     }
     return {};
 }

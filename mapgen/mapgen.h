@@ -102,10 +102,19 @@ std::string build_map_body(const MapOptions& options);
 // file is written without asking. True when the text was written.
 bool CTLD48600I(const std::string& name, std::string_view text);
 
-// Automatic generation. Finds the default map whose first ten characters
-// equal those of `requested` (5010 names first, then 4010; the 837D and 820
-// names are not searched). Mode 1 returns that name when the file exists,
-// mode 2 writes the default map under it and returns it. Empty otherwise.
-std::string CTLD48600Q(const std::string& requested, int mode);
+// The default map file name `requested` stands for: a default map's own name
+// ("005010X279B.cfg"), or a name that shares the first ten characters of
+// default map names, such as a version code ("005010X222A1.cfg" stands for
+// "005010X222A2.cfg"). Where those ten characters are shared by a request and
+// its response, the transaction set `st01` (and for the 278 BHT02, "11" for
+// the response) chooses. Empty when no single transaction matches.
+std::string default_map_for(std::string_view requested, std::string_view st01 = {},
+                            std::string_view bht02 = {});
+
+// Automatic generation of the default map `requested` stands for (as
+// default_map_for). Mode 1 returns that name when the file exists, mode 2
+// writes the default map under it and returns it. Empty otherwise.
+std::string CTLD48600Q(const std::string& requested, int mode, std::string_view st01 = {},
+                       std::string_view bht02 = {});
 
 }  // namespace zk

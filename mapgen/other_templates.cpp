@@ -268,7 +268,7 @@ void write_group_payer(MapWriter& out) {
 }
 
 // The patient of the claim status and review templates.
-void write_patient(MapWriter& out, std::string_view members) {
+void write_patient(MapWriter& out, std::string_view members, int level = 0) {
     Entity pat;
     pat.prefix = "PAT";
     pat.qualifier = "QC";
@@ -276,11 +276,15 @@ void write_patient(MapWriter& out, std::string_view members) {
     pat.id_condition = "SUBID";
     pat.name_condition = "SUBID";
     pat.detail_condition = "PATLNAME";
+    pat.level = level;
     out.entity(pat);
 }
 
 constexpr std::string_view kPatientMembers =
     "ID LNAME FNAME MI ADDR1=PATADDR1SUBADDR1 ADDR2=PATADDR2SUBADDR2 CITY ST ZIP SEX MSTAT DOB";
+
+// The level code of the subscriber's HL, which the 271 and 277 anchor on.
+constexpr FieldRow kSubscriberLevelCode[] = {{"HLCTL", 2, "HL", "22", 4, 3}};
 
 // ---- 270 and 271 -----------------------------------------------------------------
 
@@ -305,6 +309,7 @@ constexpr FieldRow k271LineReferences[] = {
 
 // The dependent of the eligibility templates.
 void write_dependent(MapWriter& out, std::string_view qualifier) {
+    constexpr FieldRow kRelation[] = {{"DEPREL", 2, "INS", "", 0, 2, 0, "DEPLNAME"}};
     Entity dep;
     dep.prefix = "DEP";
     dep.qualifier = qualifier;
@@ -314,8 +319,9 @@ void write_dependent(MapWriter& out, std::string_view qualifier) {
     dep.id_condition = "SUBID";
     dep.name_condition = "SUBID";
     dep.detail_condition = "DEPLNAME";
+    dep.level = kPatientLoop;
     out.entity(dep);
-    out.line("FIELD=DEPREL,2,INS,,,2,,DEPLNAME");
+    out.rows(kRelation, kPatientLoop);
 }
 
 constexpr FieldRow k271Source[] = {
@@ -437,8 +443,8 @@ constexpr DateRow k271DependentDates[] = {
     {"DEPSTATUSDATE", "771"},
 };
 
-void write_dates(MapWriter& out, std::span<const DateRow> dates, std::string_view anchor,
-                 int width) {
+void write_dates(MapWriter& out, std::span<const DateRow> dates, std::string_view anchor, int width,
+                 int level) {
     for (const DateRow& d : dates) {
         FieldLine f;
         f.name = d.name;
@@ -448,6 +454,7 @@ void write_dates(MapWriter& out, std::span<const DateRow> dates, std::string_vie
         f.qualifier_position = 2;
         f.element = 3;
         f.condition = anchor;
+        f.level = level;
         out.field(f);
     }
 }
@@ -808,9 +815,9 @@ void write_835_out_mapping(MapWriter& out) {
 }
 
 void write_276(MapWriter& out, const MapOptions&) {
-    write_plain_subscriber(out, true);
+    write_plain_subscriber(out, true, kSubscriberLoop);
     write_group_payer(out);
-    write_patient(out, kPatientMembers);
+    write_patient(out, kPatientMembers, kPatientLoop);
     out.line("FIELD=CLAIMID,20,TRN,,,2,,SUBID");
     out.line("FIELD=CLAIMAMT,20,AMT,T3,2,2,,SUBID");
     Entity billing;
@@ -824,10 +831,10 @@ void write_276(MapWriter& out, const MapOptions&) {
 }
 
 void write_277(MapWriter& out, const MapOptions& o) {
-    out.line("FIELD=HLCTL,2,HL,22,4,3");
-    write_plain_subscriber(out, false);
+    out.rows(kSubscriberLevelCode, kSubscriberLoop);
+    write_plain_subscriber(out, false, kSubscriberLoop);
     write_277_references(out, "SUB", "SUBID");
-    write_patient(out, kPatientMembers);
+    write_patient(out, kPatientMembers, kPatientLoop);
     write_277_references(out, "PAT", "PATLNAME");
     write_group_payer(out);
     out.rows(k277Status);
@@ -837,22 +844,22 @@ void write_277(MapWriter& out, const MapOptions& o) {
 }
 
 void write_270(MapWriter& out, const MapOptions& o) {
-    write_plain_subscriber(out, true);
+    write_plain_subscriber(out, true, kSubscriberLoop);
     write_dependent(out, "QC");
     write_service_lines(out, k270Line, o.service_lines, "SUBID");
     out.file_fields();
 }
 
 void write_271(MapWriter& out, const MapOptions& o) {
-    out.line("FIELD=HLCTL,2,HL,22,4,3");
+    out.rows(kSubscriberLevelCode, kSubscriberLoop);
     out.rows(k271Source);
     out.rows(k271Receiver);
-    out.rows(k271Traces);
-    write_plain_subscriber(out, false);
-    write_dates(out, k271SubscriberDates, "SUBID", 32);
-    out.rows(k271DependentTraces);
+    out.rows(k271Traces, kSubscriberLoop);
+    write_plain_subscriber(out, false, kSubscriberLoop);
+    write_dates(out, k271SubscriberDates, "SUBID", 32, kSubscriberLoop);
+    out.rows(k271DependentTraces, kPatientLoop);
     write_dependent(out, "03");
-    write_dates(out, k271DependentDates, "DEPLNAME", 32);
+    write_dates(out, k271DependentDates, "DEPLNAME", 32, kPatientLoop);
     for (int m = 1; m <= o.message_count; ++m)
         out.line("FIELD=MESSAGE" + std::to_string(m) + ",80,MSG,,,1,,SUBID," + std::to_string(m));
     for (int n = 1; n <= o.service_lines; ++n) {

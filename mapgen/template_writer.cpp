@@ -144,8 +144,12 @@ void MapWriter::field(const FieldLine& field) {
     line(format_field_line(field));
 }
 
-void MapWriter::rows(std::span<const FieldRow> rows) {
-    for (const FieldRow& row : rows) field(FieldLine::from(row));
+void MapWriter::rows(std::span<const FieldRow> rows, int level) {
+    for (const FieldRow& row : rows) {
+        FieldLine f = FieldLine::from(row);
+        if (level != 0) f.level = level;
+        field(f);
+    }
 }
 
 void MapWriter::line_rows(std::span<const FieldRow> rows, int n, LineSuffix style,
@@ -218,16 +222,20 @@ void MapWriter::envelope_fields() {
 }
 
 // The subscriber of the eligibility, claim status and review templates.
-void write_plain_subscriber(MapWriter& out, bool relation) {
+void write_plain_subscriber(MapWriter& out, bool relation, int level) {
     Entity sub;
     sub.prefix = "SUB";
     sub.qualifier = "IL";
     sub.members = "ID LNAME FNAME MI ADDR1 ADDR2 CITY ST ZIP SEX MSTATUS DOB";
     sub.name_condition = "SUBID";
+    sub.level = level;
     out.entity(sub);
     if (relation) {
-        out.line("FIELD=SUBREL,3,SBR,,,2");
-        out.line("FIELD=SUBORDER,3,SBR,,,1");
+        constexpr FieldRow kRelation[] = {
+            {"SUBREL", 3, "SBR", "", 0, 2},
+            {"SUBORDER", 3, "SBR", "", 0, 1},
+        };
+        out.rows(kRelation, level);
     }
 }
 

@@ -104,7 +104,8 @@ class MapWriter {
     void line(std::string_view text);
     void blank(int count = 1);
     void field(const FieldLine& field);
-    void rows(std::span<const FieldRow> rows);
+    // The rows; a `level` other than 0 replaces each row's level.
+    void rows(std::span<const FieldRow> rows, int level = 0);
     // The rows of service line `n`: names get the line suffix, the service line
     // component holds n and a row without its own condition takes `anchor`.
     void line_rows(std::span<const FieldRow> rows, int n, LineSuffix style,
@@ -123,6 +124,12 @@ class MapWriter {
     std::string text_;
 };
 
+// Loop levels of the subscriber and of the patient (or dependent) loops, as
+// the KEYLEVELFIELD= lines of the claim, claim status and eligibility maps
+// name them: their values stay for every record of the loop.
+inline constexpr int kSubscriberLoop = 7;
+inline constexpr int kPatientLoop = 8;
+
 // Template bodies: the field lines and sections after the key lines.
 void write_837i(MapWriter& out, const MapOptions& options);
 void write_837p(MapWriter& out, const MapOptions& options);
@@ -139,8 +146,8 @@ void write_834(MapWriter& out, const MapOptions& options);
 
 // Blocks shared by several templates.
 // The subscriber of the non-claim templates: ID, names, address, demographics,
-// and with `relation` also SUBREL and SUBORDER.
-void write_plain_subscriber(MapWriter& out, bool relation);
+// and with `relation` also SUBREL and SUBORDER, all of `level`.
+void write_plain_subscriber(MapWriter& out, bool relation, int level = 0);
 // RECEIVER or SUBMITTER header entity (ID, NAME, address; level 1).
 void write_header_entity(MapWriter& out, std::string_view prefix, std::string_view qualifier);
 

@@ -119,15 +119,20 @@ class ValueFunction {
 int CTL48400AA(const std::string& path, const x12::Delimiters& d, const Map& map) {
     const std::string& claim_id = map.key.segment();
     const std::string& line_id = map.line_key.segment();
+    // Loops that open records of their own start a count too.
+    std::vector<std::string> record_ids;
+    for (const LevelKey& k : map.level_keys)
+        if (k.opens_record && !k.key.segment().empty()) record_ids.push_back(k.key.segment());
     int count = 0;
     int largest = 0;
     x12::SegmentReader reader;
     reader.open(path);
-    reader.set_terminator(d.terminator);
+    reader.set_delimiters(d);
     std::string_view segment;
     while (reader.next(segment)) {
         std::string_view id = x12::CTL39400AU(segment, 0, d.element);
         if (!claim_id.empty() && id == claim_id) count = 0;
+        if (std::find(record_ids.begin(), record_ids.end(), id) != record_ids.end()) count = 0;
         if (!line_id.empty() && id == line_id) {
             ++count;
             if (count > largest) largest = count;
@@ -275,6 +280,13 @@ class X12Parse {
   private:
     void prepare_functions();
     void prepare_candidates();
+    void prepare_loops();
+    // A KEYLEVELFIELD= key matched: the open record is written and the loop's
+    // values cleared.
+    void enter_loop(const LevelKey& key, bool traced);
+    // The open record was written and no record is open now.
+    void close_record();
+    void clear_loop_values(const std::vector<int>& levels);
     const std::vector<int>& candidates_of(std::string_view id, int line);
     void trace_start();
     void segment_loop();
@@ -379,6 +391,18 @@ class X12Parse {
     int history_head_ = 0;
     bool keep_history_ = false;
 
+    // Loops (KEYLEVELFIELD=): the fields of a loop level, the loop each one's
+    // value belongs to (0: the claim of the open record), the values of the
+    // open claim, and the innermost loop open now (kNoLoop, a loop level, or 0
+    // inside a claim) with the one that was open before the claim key.
+    static constexpr int kNoLoop = -1;
+    std::vector<int> loop_fields_;
+    std::vector<char> is_loop_field_;
+    std::vector<int> value_loop_;
+    std::vector<int> claim_values_;
+    int current_loop_ = kNoLoop;
+    int loop_before_claim_ = kNoLoop;
+
     long long segment_count_ = 0;
     int claim_state_ = 0;
     int line_counter_ = 0;
@@ -401,7 +425,7 @@ void X12Parse::run() {
     if (readable) {
         delimiters_ = x12::read_delimiters(request_.source);
         if (trace_.on()) isa_position_ = x12::CTL39400AJ(request_.source) + 1;
-        source_.set_terminator(delimiters_.terminator);
+        source_.set_delimiters(delimiters_);
     }
 
     if (readable && has_option(request_.options, "ML")) {
@@ -409,6 +433,7 @@ void X12Parse::run() {
     }
     prepare_functions();
     prepare_candidates();
+    prepare_loops();
     for (MapField& f : map_.fields) {
         if (f.level_n == 5) f.value = request_.source;
         if (f.level_n == 6) f.value = request_.destination_file;
@@ -491,6 +516,41 @@ void X12Parse::prepare_candidates() {
             std::sort(q.by_short_value.begin(), q.by_short_value.end());
         }
     }
+}
+
+void X12Parse::prepare_loops() {
+    loop_fields_.clear();
+    is_loop_field_.assign(map_.fields.size(), 0);
+    value_loop_.assign(map_.fields.size(), kNoLoop);
+    if (map_.level_keys.empty()) return;
+    for (size_t i = 0; i < map_.fields.size(); ++i) {
+        if (!map_.is_loop_level(map_.fields[i].level_n)) continue;
+        loop_fields_.push_back(static_cast<int>(i));
+        is_loop_field_[i] = 1;
+    }
+}
+
+void X12Parse::close_record() {
+    claim_state_ = 0;
+    line_counter_ = 0;
+    if (current_loop_ == 0) current_loop_ = loop_before_claim_;
+}
+
+void X12Parse::clear_loop_values(const std::vector<int>& levels) {
+    for (int index : loop_fields_) {
+        const int loop = value_loop_[static_cast<size_t>(index)];
+        if (std::find(levels.begin(), levels.end(), loop) != levels.end())
+            map_.fields[static_cast<size_t>(index)].value.clear();
+    }
+}
+
+void X12Parse::enter_loop(const LevelKey& key, bool traced) {
+    if (claim_state_ != 0) write_record();
+    close_record();
+    clear_loop_values(key.levels);
+    if (!key.levels.empty()) current_loop_ = key.loop();
+    if (key.opens_record) claim_state_ = 1;
+    if (traced) trace_.line("- Key Level Field " + key.text + " Match, Loop Cleared ");
 }
 
 void X12Parse::FieldList::split_by_line(const std::vector<MapField>& fields) {
@@ -633,6 +693,9 @@ void X12Parse::write_record() {
         clear_level(map_, 0);
         map_.reset_occurrence_counters();
     }
+    // The loop-level values taken inside the claim end with its record.
+    for (int index : claim_values_) map_.fields[static_cast<size_t>(index)].value.clear();
+    claim_values_.clear();
     if (written) ++outcome_.records;
     if (trace_.tracing()) trace_.line(written ? "- WRITE Record " : "- WRITE Record (no values) ");
 }
@@ -663,21 +726,29 @@ void X12Parse::segment_loop() {
             if (same_text(map_.header_key.segment(), id) && key_matches_all(map_.header_key)) {
                 if (claim_state_ != 0) {
                     write_record();
-                    claim_state_ = 0;
-                    line_counter_ = 0;
+                    close_record();
                 }
                 clear_level(map_, 2);
+                // A header group encloses every loop.
+                for (int index : loop_fields_)
+                    map_.fields[static_cast<size_t>(index)].value.clear();
+                current_loop_ = loop_before_claim_ = kNoLoop;
                 if (traced) trace_.line("- Key Header Field Match, Level 2 Cleared ");
             }
+            for (const LevelKey& k : map_.level_keys)
+                if (same_text(k.key.segment(), id) && key_matches_all(k.key)) enter_loop(k, traced);
             if (same_text(map_.trailer_key.segment(), id)) {
                 write_record();
-                claim_state_ = 0;
-                line_counter_ = 0;
+                close_record();
                 if (traced) trace_.line("Claim Control set to 0 by Key Trailer Control");
             }
             if (same_text(map_.key.segment(), id)) {
                 int before = claim_state_;
                 claim_state_ = std::min(2, claim_state_ + claim_key_steps());
+                if (before == 0 && claim_state_ != 0) {
+                    loop_before_claim_ = current_loop_;
+                    current_loop_ = 0;
+                }
                 if (traced && before != claim_state_)
                     trace_.line("- Key Field Array Claim Control Set = " + std::to_string(before) +
                                 " to " + std::to_string(claim_state_));
@@ -719,6 +790,8 @@ void X12Parse::segment_loop() {
                 write_record();
             }
             clear_all_values(map_);
+            claim_values_.clear();
+            current_loop_ = loop_before_claim_ = kNoLoop;
             pending_ = false;
             claim_state_ = 0;
             if (traced) trace_.line("- SE Table Clear ");
@@ -763,6 +836,17 @@ void X12Parse::take_value(MapField& f, int index, std::string_view segment, char
         value = x12::CTL48400D(value, delimiters_.component, f.subelement_position_n);
     f.value.clear();
     f.value.append(value);
+    if (is_loop_field_[static_cast<size_t>(index)]) {
+        // The value belongs to the innermost loop open now, or to its own level's.
+        int loop = f.level_n;
+        if (current_loop_ == 0) {
+            loop = 0;
+            claim_values_.push_back(index);
+        } else if (current_loop_ > loop) {
+            loop = current_loop_;
+        }
+        value_loop_[static_cast<size_t>(index)] = loop;
+    }
     const ValueFunction* function = field_functions_[static_cast<size_t>(index)];
     if (function && f.value.find_first_not_of(' ') != std::string::npos)
         function->apply(f.value, segment);

@@ -88,6 +88,7 @@ std::string map_log_text(const Map& map, const std::string& map_file) {
     add_key(out, "- Key Doc Field = ", map.doc_key);
     add_key(out, "- Key Line Field = ", map.line_key);
     add_key(out, "- Key Trailer Field = ", map.trailer_key);
+    for (const LevelKey& k : map.level_keys) add(out, "- Key Level Field = ", k.text);
     add(out, "- X12 Transaction Type = ", map.transaction_type);
     add(out, "- X12 Version = ", map.version);
     for (const TemplateRow& row : map.segment_templates) {

@@ -1,5 +1,6 @@
 #include "parser/map.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "common/files.h"
@@ -70,6 +71,23 @@ KeyList parse_key_list(std::string_view value) {
     std::string upper = to_upper(value);
     for (std::string_view item : split(upper, ',')) list.items.emplace_back(item);
     return list;
+}
+
+// "levels,key list": the levels separated by ":", then the key list.
+LevelKey parse_level_key(std::string_view value) {
+    LevelKey level_key;
+    level_key.text = std::string(value);
+    std::size_t comma = value.find(',');
+    for (std::string_view item : split(value.substr(0, comma), ':')) {
+        const int level = clamp_int(to_number(item));
+        if (level >= kFirstLoopLevel) {
+            level_key.levels.push_back(level);
+        } else if (trim(item) == "0") {
+            level_key.opens_record = true;
+        }
+    }
+    if (comma != std::string_view::npos) level_key.key = parse_key_list(value.substr(comma + 1));
+    return level_key;
 }
 
 TemplateRow parse_template_row(std::string_view value) {
@@ -147,6 +165,8 @@ void parse_line(std::string_view raw, Map& map) {
         map.trailer_key = parse_key_list(value);
     } else if (take_key(line, "KEYDOCFIELD=", &value)) {
         map.doc_key = parse_key_list(value);
+    } else if (take_key(line, "KEYLEVELFIELD=", &value)) {
+        map.level_keys.push_back(parse_level_key(value));
     } else if (take_key(line, "SEGMENT=", &value)) {
         map.segment_templates.push_back(parse_template_row(value));
     } else if (take_key(line, "SCREEN=", &value)) {
@@ -187,6 +207,16 @@ void Map::rebuild_index() {
         f.condition_index = f.condition.empty() ? -1 : find_field(f.condition);
         f.toggle_off_index = f.toggle_off.empty() ? -1 : find_field(f.toggle_off);
     }
+}
+
+int LevelKey::loop() const {
+    return levels.empty() ? 0 : *std::min_element(levels.begin(), levels.end());
+}
+
+bool Map::is_loop_level(int level) const {
+    for (const LevelKey& k : level_keys)
+        if (std::find(k.levels.begin(), k.levels.end(), level) != k.levels.end()) return true;
+    return false;
 }
 
 void Map::reset_occurrence_counters() {

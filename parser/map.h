@@ -7,6 +7,10 @@
 //   X12TRANSACTIONTYPE=  VERSION=              last one wins, upper-cased
 //   KEYFIELD= KEYHEADERFIELD= KEYLINEFIELD= KEYTRAILERFIELD= KEYDOCFIELD=
 //                        key lists, last one wins, upper-cased
+//   KEYLEVELFIELD=       a loop that encloses records (a subscriber, a patient):
+//                        a level list, then a key list, as in
+//                        "KEYLEVELFIELD=7:8,HL,,,22"; one line per loop, every
+//                        line counts (see LevelKey)
 //   FIELD=               up to 19 comma-separated components (see MapField)
 //   SEGMENT=             up to 30 columns: level, identifier[:condition], elements
 //   SCREEN=              up to 30 columns, stored only
@@ -33,6 +37,30 @@ struct KeyList {
 
     const std::string& segment() const { return items.front(); }
 };
+
+// A KEYLEVELFIELD= line. The levels 7 and up that it lists are loop levels:
+// their values are kept from record to record and cleared only when the key of
+// a line that lists their level matches, when a header group begins
+// (KEYHEADERFIELD=) and at SE. When the key matches, the open record is
+// written first. A list that holds 0 also opens a new record at that segment,
+// for loops that are records of their own. Loops nest in number order (7
+// encloses 8) and records nest inside every loop: a value lives no longer than
+// the innermost loop open when it was taken, so a loop-level value taken after
+// the claim key (KEYFIELD=) belongs to that claim and is cleared with its
+// record, and one taken in loop 8 is cleared when loop 8 ends. Other numbers
+// in the list are ignored; a map without such a line keeps every level as it
+// was.
+struct LevelKey {
+    std::vector<int> levels;  // the loop levels listed (7 and up), in the order written
+    bool opens_record = false;
+    KeyList key;
+    std::string text;  // the line's value as written, for the map log
+
+    // The loop this key begins: its lowest level.
+    int loop() const;
+};
+
+inline constexpr int kFirstLoopLevel = 7;
 
 // One field line of a map. The components stay as written (text); the numeric
 // ones are also kept as numbers, read the forgiving way (empty or garbage = 0).
@@ -88,11 +116,12 @@ struct Map {
     std::size_t line_count = 0;  // lines of the file
 
     std::vector<MapField> fields;
-    KeyList key;          // KEYFIELD=: start of a claim
-    KeyList header_key;   // KEYHEADERFIELD=: start of a header group
-    KeyList doc_key;      // KEYDOCFIELD=: traced only
-    KeyList line_key;     // KEYLINEFIELD=: start of a service line
-    KeyList trailer_key;  // KEYTRAILERFIELD=: write the record after it
+    KeyList key;                       // KEYFIELD=: start of a claim
+    KeyList header_key;                // KEYHEADERFIELD=: start of a header group
+    KeyList doc_key;                   // KEYDOCFIELD=: traced only
+    KeyList line_key;                  // KEYLINEFIELD=: start of a service line
+    KeyList trailer_key;               // KEYTRAILERFIELD=: write the record after it
+    std::vector<LevelKey> level_keys;  // KEYLEVELFIELD=, in file order
     std::string transaction_type;
     std::string version;
     std::vector<TemplateRow> segment_templates;
@@ -106,6 +135,8 @@ struct Map {
     const std::vector<int>& fields_of_segment(std::string_view segment_id) const;
     // Index of the field with exactly this name, or -1.
     int find_field(std::string_view name) const;
+    // True when a KEYLEVELFIELD= line lists `level`.
+    bool is_loop_level(int level) const;
     // Sets the occurrence counter of every field back to 0.
     void reset_occurrence_counters();
 

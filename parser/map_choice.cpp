@@ -80,8 +80,21 @@ std::string choose_map_file(const ParseRequest& request, const EngineSettings& s
         log += timed_line(" - X12 Version/Transaction NOT Detected  ");
     } else {
         log += timed_line(" - Source file =" + request.source);
+        // Requests and responses share their guides: the transaction set (and
+        // the 278's BHT02) tells which default map serves the interchange.
+        const x12::TransactionIds ids = x12::transaction_ids(request.source);
+        // The default map of the interchange's guide, asked for when the map
+        // the version table names is not present.
+        std::string guide_map;
         if (settings.schema_path.empty()) {
-            name = CTL48400Y(x12::CTL48400K(request.source, settings.debug));
+            const std::string version = x12::CTL48400K(request.source, settings.debug);
+            if (!version.empty())
+                guide_map = default_map_for(version + ".cfg", ids.st01, ids.bht02);
+            name = CTL48400Y(version);
+            // A version the table does not name is looked for under the guide's
+            // default map name.
+            if (name.empty() && !guide_map.empty())
+                name = guide_map.substr(0, guide_map.size() - std::string_view(".cfg").size());
             if (!name.empty()) log += timed_line(" - Map File Set C to " + name);
         }
         if (!settings.schema_path.empty() || name.empty()) {
@@ -105,11 +118,14 @@ std::string choose_map_file(const ParseRequest& request, const EngineSettings& s
             } else {
                 // The mapping tool finds a default map of that name, or writes one.
                 log += timed_line(" - X12 Detected Map File NOT Present ");
-                std::string requested = name.substr(name.find_last_of('/') + 1);
-                if (std::string found = CTLD48600Q(requested, 1); !found.empty()) {
+                std::string requested =
+                    guide_map.empty() ? name.substr(name.find_last_of('/') + 1) : guide_map;
+                if (std::string found = CTLD48600Q(requested, 1, ids.st01, ids.bht02);
+                    !found.empty()) {
                     name = found;
                     log += timed_line(" - Used Map file " + name);
-                } else if (std::string made = CTLD48600Q(requested, 2); !made.empty()) {
+                } else if (std::string made = CTLD48600Q(requested, 2, ids.st01, ids.bht02);
+                           !made.empty()) {
                     name = made;
                     log += timed_line(" - Created and Used Map file " + name);
                 }

@@ -754,6 +754,11 @@ GenerationStats generate_interchange(
     }
     if (trace) trace->line("- Records = " + std::to_string(counters.record_count));
 
+    // A CSV or XML record carries its subscriber and patient values itself:
+    // values of loop levels end with the record, as level-0 values do.
+    std::vector<int> loop_fields;
+    for (std::size_t i = 0; i < map.fields.size(); ++i)
+        if (map.is_loop_level(map.fields[i].level_n)) loop_fields.push_back(static_cast<int>(i));
     auto generate_record = [&] {
         start_interchange();
         ++counters.record_number;
@@ -761,6 +766,7 @@ GenerationStats generate_interchange(
         ++stats.records;
         stats.highest_line_count = std::max(stats.highest_line_count, lines);
         clear_level(map, 0);
+        for (int i : loop_fields) map.fields[static_cast<std::size_t>(i)].value.clear();
         hand_on(false);
     };
 

@@ -71,7 +71,7 @@ int probe(const std::string& path) {
               << "Transaction (ST01): " << x12::transaction_probe(path) << '\n';
     x12::SegmentReader reader;
     reader.open(path);
-    reader.set_terminator(d.terminator);
+    reader.set_delimiters(d);
     std::string_view segment;
     long long count = 0;
     while (reader.next(segment)) ++count;
@@ -130,8 +130,9 @@ int run_command_line(int argc, char** argv, const WindowStarter& start_window) {
         if (flag == "--generate-map" && args.size() == 2) {
             std::string written = CTLD48600Q(args[1], 2);
             if (written.empty()) {
-                std::cerr << "zkx12p08: no default map matches " << args[1]
-                          << " (names such as 005010X222A2.cfg or 004010X091A1.cfg)\n";
+                std::cerr << "zkx12p08: " << args[1]
+                          << " names no single transaction's default map (names such as "
+                             "005010X222A2.cfg, 005010X279B.cfg or 004010X091A1.cfg)\n";
                 return 1;
             }
             std::cout << "Map written: " << written << '\n';

@@ -37,35 +37,6 @@ constexpr std::string_view kIsaReadError = " <ERROR> ISA Check FC-Read #";
 
 constexpr std::string_view kDebugLog = "tdebug.log";
 
-// Closes a descriptor when it goes out of scope.
-class FileHandle {
-  public:
-    explicit FileHandle(int fd) : fd_(fd) {}
-    ~FileHandle() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    int get() const { return fd_; }
-    bool ok() const { return fd_ >= 0; }
-
-  private:
-    int fd_;
-};
-
-// Opens `path` for reading. A path that does not exist gives an invalid
-// handle and no message; a failed open shows `prefix` + errno + `suffix`.
-FileHandle open_for_reading(const std::string& path, std::string_view prefix,
-                            std::string_view suffix = {}) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return FileHandle(-1);
-    // Non-blocking, so that a named pipe without a writer reads as empty
-    // instead of stopping the program; regular files are unaffected.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) report_file_error(prefix, errno, suffix);
-    return FileHandle(fd);
-}
-
 // Reads up to `n` bytes at `offset`, retrying short reads and interruptions.
 // Returns the bytes read (fewer only at the end of the file), or -1 with errno.
 ssize_t read_at(int fd, char* buffer, std::size_t n, off_t offset) {
@@ -82,15 +53,86 @@ ssize_t read_at(int fd, char* buffer, std::size_t n, off_t offset) {
     return static_cast<ssize_t>(done);
 }
 
-// Hands the file to `visit` in consecutive pieces from offset 0 until `visit`
-// returns true or the file ends. Returns false after showing `read_error` when
-// a read fails.
+using Encoding = TextEncoding;
+constexpr off_t kByteOrderMarkSize = 2;
+
+Encoding encoding_of(int fd) {
+    unsigned char mark[2] = {0, 0};
+    if (read_at(fd, reinterpret_cast<char*>(mark), 2, 0) != 2) return Encoding::kBytes;
+    if (mark[0] == 0xFF && mark[1] == 0xFE) return Encoding::kUtf16Little;
+    if (mark[0] == 0xFE && mark[1] == 0xFF) return Encoding::kUtf16Big;
+    return Encoding::kBytes;
+}
+
+// Reads up to `n` characters starting at character `offset` of a file in
+// `encoding`; the characters read, or -1 with errno.
+ssize_t read_text_at(int fd, Encoding encoding, char* buffer, std::size_t n, off_t offset) {
+    if (encoding == Encoding::kBytes) return read_at(fd, buffer, n, offset);
+    std::string units(2 * n, '\0');
+    ssize_t got = read_at(fd, units.data(), units.size(), kByteOrderMarkSize + 2 * offset);
+    if (got < 0) return -1;
+    const std::size_t count = static_cast<std::size_t>(got) / 2;
+    const bool little = encoding == Encoding::kUtf16Little;
+    for (std::size_t i = 0; i < count; ++i) {
+        const char low = units[2 * i + (little ? 0 : 1)];
+        const char high = units[2 * i + (little ? 1 : 0)];
+        buffer[i] = high == 0 ? low : '?';
+    }
+    return static_cast<ssize_t>(count);
+}
+
+// The characters of a file of `bytes` bytes in `encoding`.
+long long text_size(long long bytes, Encoding encoding) {
+    if (encoding == Encoding::kBytes) return bytes;
+    return bytes < kByteOrderMarkSize ? 0 : (bytes - kByteOrderMarkSize) / 2;
+}
+
+// Closes a descriptor when it goes out of scope; reads its text whatever the
+// file's encoding.
+class FileHandle {
+  public:
+    explicit FileHandle(int fd)
+        : fd_(fd), encoding_(fd >= 0 ? encoding_of(fd) : Encoding::kBytes) {}
+    ~FileHandle() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    int get() const { return fd_; }
+    bool ok() const { return fd_ >= 0; }
+    Encoding encoding() const { return encoding_; }
+    // As read_text_at.
+    ssize_t read(char* buffer, std::size_t n, off_t offset) const {
+        return read_text_at(fd_, encoding_, buffer, n, offset);
+    }
+
+  private:
+    int fd_;
+    Encoding encoding_;
+};
+
+// Opens `path` for reading. A path that does not exist gives an invalid
+// handle and no message; a failed open shows `prefix` + errno + `suffix`.
+FileHandle open_for_reading(const std::string& path, std::string_view prefix,
+                            std::string_view suffix = {}) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return FileHandle(-1);
+    // Non-blocking, so that a named pipe without a writer reads as empty
+    // instead of stopping the program; regular files are unaffected.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) report_file_error(prefix, errno, suffix);
+    return FileHandle(fd);
+}
+
+// Hands the file's text to `visit` in consecutive pieces from offset 0 until
+// `visit` returns true or the file ends. Returns false after showing
+// `read_error` when a read fails.
 template <typename Visit>
-bool scan_pieces(int fd, std::string_view read_error, Visit&& visit) {
+bool scan_pieces(const FileHandle& file, std::string_view read_error, Visit&& visit) {
     std::string buffer(kChunkSize, '\0');
     off_t offset = 0;
     for (;;) {
-        ssize_t got = read_at(fd, buffer.data(), buffer.size(), offset);
+        ssize_t got = file.read(buffer.data(), buffer.size(), offset);
         if (got < 0) {
             report_file_error(read_error, errno);
             return false;
@@ -119,12 +161,12 @@ enum class IsaScan { kFound, kNone, kReadFailed };
 
 // Scans an open file for the first "ISA" (any letter case), also across piece
 // boundaries; sets `position` to the 0-based offset of its "I".
-IsaScan find_isa_in_file(int fd, long long& position) {
+IsaScan find_isa_in_file(const FileHandle& file, long long& position) {
     long long base = 0;  // file offset of the current piece
     char tail[2];        // last bytes of the previous piece
     std::size_t tail_size = 0;
     bool found = false;
-    bool read_ok = scan_pieces(fd, kReadError, [&](std::string_view piece) {
+    bool read_ok = scan_pieces(file, kReadError, [&](std::string_view piece) {
         // An "ISA" that starts in the previous piece and ends in this one.
         char seam[4];
         std::memcpy(seam, tail, tail_size);
@@ -165,21 +207,23 @@ char byte_or_blank(std::string_view bytes, long long offset) {
     return bytes[static_cast<std::size_t>(offset)];
 }
 
-// Byte `offset` of an open file as a one-character string: a blank when the
-// file is empty or shorter, or after a read error (which is shown).
-std::string byte_of_file(int fd, long long offset) {
+// Character `offset` of an open file as a one-character string: a blank when
+// the file is empty or shorter, or after a read error (which is shown).
+std::string byte_of_file(const FileHandle& file, long long offset) {
     std::string result(1, ' ');
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
+    if (::fstat(file.get(), &st) != 0) {
         report_file_error(kSizeError, errno);
         return result;
     }
     if (offset < 0) return result;
     // Only a regular file has a size worth checking; anything else is read
     // and reports its own error (a folder, for one).
-    if (S_ISREG(st.st_mode) && offset >= static_cast<long long>(st.st_size)) return result;
+    if (S_ISREG(st.st_mode) &&
+        offset >= text_size(static_cast<long long>(st.st_size), file.encoding()))
+        return result;
     char byte = ' ';
-    ssize_t got = read_at(fd, &byte, 1, static_cast<off_t>(offset));
+    ssize_t got = file.read(&byte, 1, static_cast<off_t>(offset));
     if (got < 0) {
         report_file_error(kReadError, errno);
     } else if (got == 1) {
@@ -222,7 +266,7 @@ long CTL39400AJ(const std::string& path) {
     FileHandle file = open_for_reading(path, kIsaOpenError);
     if (!file.ok()) return 0;
     long long position = 0;
-    if (find_isa_in_file(file.get(), position) != IsaScan::kFound) return 0;
+    if (find_isa_in_file(file, position) != IsaScan::kFound) return 0;
     return static_cast<long>(position - 1);
 }
 
@@ -244,7 +288,7 @@ std::string CTL39400J(const std::string& path, int kind, long isa_position) {
     std::string suffix = " " + path;
     FileHandle file = open_for_reading(path, kOpenError, suffix);
     if (!file.ok()) return " ";
-    return byte_of_file(file.get(), offset);
+    return byte_of_file(file, offset);
 }
 
 long isa_position(std::string_view bytes) {
@@ -269,15 +313,15 @@ Delimiters read_delimiters(const std::string& path) {
     return d;
 }
 
-SegmentSplitter::SegmentSplitter(std::string_view bytes, char terminator)
-    : bytes_(bytes), terminator_(terminator) {}
+SegmentSplitter::SegmentSplitter(std::string_view bytes, char terminator, bool commas_kept)
+    : bytes_(bytes), terminator_(terminator), commas_kept_(commas_kept) {}
 
 bool SegmentSplitter::needs_rewrite(std::size_t begin, std::size_t end) {
     static constexpr char kSpecial[3] = {',', '\r', '\n'};
     const char* data = bytes_.data();
     const std::size_t size = bytes_.size();
     bool found = false;
-    for (int k = 0; k < 3; ++k) {
+    for (int k = commas_kept_ ? 1 : 0; k < 3; ++k) {
         std::size_t& at = next_special_[k];
         if (!specials_known_ || at < begin) {
             const void* hit =
@@ -293,14 +337,14 @@ bool SegmentSplitter::needs_rewrite(std::size_t begin, std::size_t end) {
 bool SegmentSplitter::next(std::string_view& segment) {
     const std::size_t size = bytes_.size();
     // A comma turns into a blank before the terminator test, so a comma
-    // terminator never splits anything.
-    if (pos_ >= size || terminator_ == ',') {
+    // terminator never splits anything (unless commas are kept).
+    if (pos_ >= size || (terminator_ == ',' && !commas_kept_)) {
         pos_ = size;
         return false;
     }
     const char* data = bytes_.data();
     std::size_t end = size;  // index of the terminator
-    if (terminator_ == ' ') {
+    if (terminator_ == ' ' && !commas_kept_) {
         // A blank terminator also splits at commas, which read as blanks.
         for (std::size_t i = pos_; i < size; ++i) {
             if (data[i] == ' ' || data[i] == ',') {
@@ -318,7 +362,8 @@ bool SegmentSplitter::next(std::string_view& segment) {
     std::size_t begin = pos_;
     pos_ = end + 1;
 
-    while (begin < end && is_dropped_in_front(data[begin])) ++begin;
+    while (begin < end && is_dropped_in_front(data[begin]) && !(commas_kept_ && data[begin] == ','))
+        ++begin;
     const std::string_view text(data + begin, end - begin);
     if (begin == end || !needs_rewrite(begin, end)) {
         segment = text;
@@ -326,7 +371,7 @@ bool SegmentSplitter::next(std::string_view& segment) {
     }
     scratch_.clear();
     for (char c : text) {
-        if (c == ',') {
+        if (c == ',' && !commas_kept_) {
             scratch_ += ' ';
         } else if (c != '\r' && c != '\n') {
             scratch_ += c;
@@ -350,8 +395,11 @@ bool SegmentReader::open(const std::string& path) {
         report_file_error(kOpenError, errno);
         return false;
     }
+    encoding_ = encoding_of(fd_);
+    text_read_ = 0;
     struct stat st {};
-    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) file_size_ = static_cast<size_t>(st.st_size);
+    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode))
+        file_size_ = static_cast<size_t>(text_size(st.st_size, encoding_));
     ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
     at_end_ = false;
     return true;
@@ -366,7 +414,7 @@ bool SegmentReader::next(std::string_view& segment) {
 
 std::size_t SegmentReader::complete_end() const {
     const char* data = buffer_.data();
-    if (terminator_ == ' ') {
+    if (terminator_ == ' ' && !commas_kept_) {
         for (std::size_t i = filled_; i > 0; --i)
             if (data[i - 1] == ' ' || data[i - 1] == ',') return i;
         return 0;
@@ -375,9 +423,16 @@ std::size_t SegmentReader::complete_end() const {
     return last ? static_cast<std::size_t>(static_cast<const char*>(last) - data) + 1 : 0;
 }
 
+ssize_t SegmentReader::read_text(char* buffer, std::size_t n) {
+    if (encoding_ == Encoding::kBytes) return ::read(fd_, buffer, n);
+    ssize_t got = read_text_at(fd_, encoding_, buffer, n, static_cast<off_t>(text_read_));
+    if (got > 0) text_read_ += static_cast<std::size_t>(got);
+    return got;
+}
+
 bool SegmentReader::refill() {
     // A comma terminator reads as a blank, so it never ends a segment.
-    if (terminator_ == ',') return false;
+    if (terminator_ == ',' && !commas_kept_) return false;
     if (walked_end_ > 0) {
         std::memmove(buffer_.data(), buffer_.data() + walked_end_, filled_ - walked_end_);
         filled_ -= walked_end_;
@@ -388,7 +443,7 @@ bool SegmentReader::refill() {
     bool ended = false;
     while (!at_end_ && !ended) {
         if (buffer_.size() < filled_ + piece_size_) buffer_.resize(filled_ + piece_size_);
-        ssize_t got = ::read(fd_, buffer_.data() + filled_, piece_size_);
+        ssize_t got = read_text(buffer_.data() + filled_, piece_size_);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) report_file_error(kReadError, errno);
         if (got <= 0) {
@@ -398,13 +453,14 @@ bool SegmentReader::refill() {
         const char* fresh = buffer_.data() + filled_;
         const auto count = static_cast<std::size_t>(got);
         filled_ += count;
-        ended = terminator_ == ' '
+        ended = terminator_ == ' ' && !commas_kept_
                     ? std::string_view(fresh, count).find_first_of(" ,") != std::string_view::npos
                     : std::memchr(fresh, terminator_, count) != nullptr;
     }
     walked_end_ = complete_end();
     if (walked_end_ == 0) return false;
-    splitter_ = SegmentSplitter(std::string_view(buffer_.data(), walked_end_), terminator_);
+    splitter_ =
+        SegmentSplitter(std::string_view(buffer_.data(), walked_end_), terminator_, commas_kept_);
     return true;
 }
 
@@ -430,7 +486,7 @@ std::string CTL48400K(const std::string& path, bool debug) {
         FileHandle file = open_for_reading(path, kOpenError);
         if (file.ok()) {
             head.resize(kVersionProbeBytes);
-            ssize_t got = read_at(file.get(), head.data(), head.size(), 0);
+            ssize_t got = file.read(head.data(), head.size(), 0);
             if (got < 0) {
                 report_file_error(kReadError, errno);
                 got = 0;
@@ -450,7 +506,7 @@ std::string CTL48400K(const std::string& path, bool debug) {
     bool found = false;
     std::string segment;
     for (char c : head) {
-        if (c == ',') c = ' ';
+        if (c == ',' && !d.has_comma()) c = ' ';
         if (c != d.terminator) {
             segment += c;  // line breaks stay: this scan only trims them in front
             continue;
@@ -480,10 +536,14 @@ std::string CTL48400K(const std::string& path, bool debug) {
 }
 
 std::string transaction_probe(const std::string& path) {
+    return transaction_ids(path).st01;
+}
+
+TransactionIds transaction_ids(const std::string& path) {
     FileHandle file = open_for_reading(path, kOpenError);
     if (!file.ok()) return {};
     long long position = 1;
-    switch (find_isa_in_file(file.get(), position)) {
+    switch (find_isa_in_file(file, position)) {
         case IsaScan::kReadFailed:
             return {};
         case IsaScan::kNone:
@@ -493,25 +553,33 @@ std::string transaction_probe(const std::string& path) {
             break;
     }
     char delimiters[3] = {' ', ' ', ' '};  // element, component, terminator
-    ssize_t got = read_at(file.get(), delimiters, 3, static_cast<off_t>(position + kElementOffset));
+    ssize_t got = file.read(delimiters, 3, static_cast<off_t>(position + kElementOffset));
     if (got < 0) {
         report_file_error(kReadError, errno);
         return {};
     }
     const char element = delimiters[0];
     const char terminator = delimiters[2];
+    const bool commas_kept = Delimiters{terminator, element, delimiters[1]}.has_comma();
 
-    // The splitting of the parser's stream, stopping at the first ST.
-    std::string result;
+    // The splitting of the parser's stream, stopping at the segment after the
+    // first ST.
+    TransactionIds result;
+    bool after_st = false;
     std::string segment;
     bool in_front = true;
-    scan_pieces(file.get(), kReadError, [&](std::string_view piece) {
+    scan_pieces(file, kReadError, [&](std::string_view piece) {
         for (char c : piece) {
-            if (c == ',') c = ' ';
+            if (c == ',' && !commas_kept) c = ' ';
             if (c == terminator) {
-                if (CTL39400AU(segment, 0, element) == "ST") {
-                    result = CTL39400AU(segment, 1, element);
+                if (after_st) {
+                    if (CTL39400AU(segment, 0, element) == "BHT")
+                        result.bht02 = CTL39400AU(segment, 2, element);
                     return true;
+                }
+                if (CTL39400AU(segment, 0, element) == "ST") {
+                    result.st01 = CTL39400AU(segment, 1, element);
+                    after_st = true;
                 }
                 segment.clear();
                 in_front = true;
@@ -531,7 +599,7 @@ bool CTL39400AK(const std::string& path) {
     FileHandle file = open_for_reading(path, kIsaOpenError);
     if (!file.ok()) return false;
     char first[3];
-    ssize_t got = read_at(file.get(), first, 3, 0);
+    ssize_t got = file.read(first, 3, 0);
     if (got < 0) {
         report_file_error(kIsaReadError, errno);
         return false;

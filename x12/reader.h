@@ -9,6 +9,8 @@
 //   p + 105  segment terminator
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -19,7 +21,18 @@ struct Delimiters {
     char terminator = '~';
     char element = '*';
     char component = ':';
+
+    // True when a comma is one of the three: commas then stay as they are
+    // instead of reading as blanks.
+    bool has_comma() const { return terminator == ',' || element == ',' || component == ','; }
 };
+
+// How a file holds its text: one byte per character, or UTF-16 in either byte
+// order (the file starts with the byte-order mark FF FE or FE FF). Every
+// character of an X12 interchange fits one byte, so every reader here takes a
+// UTF-16 file as the same text with one byte per character (a character
+// beyond one byte reads as "?"); offsets count those characters.
+enum class TextEncoding { kBytes, kUtf16Little, kUtf16Big };
 
 // Which delimiter CTL39400J reads.
 enum DelimiterKind : int { kTerminator = 1, kElementSeparator = 2, kComponentSeparator = 3 };
@@ -47,13 +60,14 @@ Delimiters read_delimiters(const std::string& path);
 
 // Walks a buffer once, front to back, handing out its segments. A segment is
 // the text between two terminators with every carriage return and line feed
-// removed, every comma replaced by a blank, and the blanks and tabs that stand
-// before its identifier dropped. An empty segment (two terminators in a row) is
-// handed out as empty text; the text after the last terminator is never a
-// segment. A terminator that is itself CR or LF still splits.
+// removed, every comma replaced by a blank (unless `commas_kept`, for an
+// interchange whose delimiters include the comma), and the blanks and tabs
+// that stand before its identifier dropped. An empty segment (two terminators
+// in a row) is handed out as empty text; the text after the last terminator is
+// never a segment. A terminator that is itself CR or LF still splits.
 class SegmentSplitter {
   public:
-    SegmentSplitter(std::string_view bytes, char terminator);
+    SegmentSplitter(std::string_view bytes, char terminator, bool commas_kept = false);
 
     // Sets `segment` to the next segment and returns true, or returns false at
     // the end. The view stays valid until the next call (it points into the
@@ -68,6 +82,7 @@ class SegmentSplitter {
 
     std::string_view bytes_;
     char terminator_;
+    bool commas_kept_;
     std::size_t pos_ = 0;
     std::string scratch_;
     // Where the next comma, CR and LF stand (the buffer's size when none is
@@ -95,6 +110,11 @@ class SegmentReader {
     bool open(const std::string& path);
     // The byte that ends segments ('~' unless set); set it before the first next().
     void set_terminator(char terminator) { terminator_ = terminator; }
+    // The terminator, and whether commas stay (a comma is a delimiter).
+    void set_delimiters(const Delimiters& d) {
+        terminator_ = d.terminator;
+        commas_kept_ = d.has_comma();
+    }
     // As SegmentSplitter::next; a read error shows the file error message and
     // ends the walk.
     bool next(std::string_view& segment);
@@ -109,7 +129,13 @@ class SegmentReader {
     // One past the last byte of `buffer_` that ends a segment; 0 when none.
     std::size_t complete_end() const;
 
+    // Reads up to `n` characters of the file's text into `buffer`.
+    ssize_t read_text(char* buffer, std::size_t n);
+
     char terminator_ = '~';
+    bool commas_kept_ = false;
+    TextEncoding encoding_ = TextEncoding::kBytes;
+    std::size_t text_read_ = 0;  // characters read so far (UTF-16 files)
     std::size_t piece_size_;
     int fd_ = -1;
     bool at_end_ = true;
@@ -136,6 +162,15 @@ std::string CTL48400K(const std::string& path, bool debug);
 // Element 1 of the first ST segment of the file (the transaction set
 // identifier, such as "837"); empty when there is none.
 std::string transaction_probe(const std::string& path);
+
+// The transaction set identifier (ST01) of the first ST segment and, when the
+// segment right after it is a BHT, its BHT02 (the 278 tells a request, "13",
+// from a response, "11", there); empty texts for what is not found.
+struct TransactionIds {
+    std::string st01;
+    std::string bht02;
+};
+TransactionIds transaction_ids(const std::string& path);
 
 // True when the first three bytes of the file are "ISA" in any letter case.
 bool CTL39400AK(const std::string& path);

@@ -153,14 +153,19 @@ TEST(AutomaticGeneration, NameMatchAndModes) {
         {"005010X223A1.cfg", "005010X223A2.cfg", 1, "005010X223A2.cfg", 0, 0},
         {"005010X223A1.cfg", "", 2, "005010X223A2.cfg", kMap837I, kVersion5010},
         {"004010X098A1.cfg", "", 2, "004010X098A1.cfg", kMap837P, kVersion4010},
-        {"004010X093A1B.cfg", "", 2, "004010X093A1A.cfg", kMap276, kVersion4010},
-        {"005010X212B.cfg", "", 2, "005010X212A.cfg", kMap276, kVersion5010},
-        {"005010X279B.cfg", "", 2, "005010X279A.cfg", kMap270, kVersion5010},
-        {"004010X094A1B.cfg", "", 2, "004010X094A1A.cfg", kMap278Request, kVersion4010},
+        // A response's own name gives the response's map.
+        {"004010X093A1B.cfg", "", 2, "004010X093A1B.cfg", kMap277, kVersion4010},
+        {"005010X212B.cfg", "", 2, "005010X212B.cfg", kMap277, kVersion5010},
+        {"005010X279B.cfg", "", 2, "005010X279B.cfg", kMap271, kVersion5010},
+        {"004010X094A1B.cfg", "", 2, "004010X094A1B.cfg", kMap278Response, kVersion4010},
+        {"005010X279A.cfg", "", 2, "005010X279A.cfg", kMap270, kVersion5010},
+        // A version code shared by a request and its response names neither.
+        {"005010X279A1.cfg", "", 2, "", 0, 0},
+        {"004010X093A1.cfg", "", 2, "", 0, 0},
         {"005010X220.cfg", "", 2, "005010X220.cfg", kMap834, kVersion5010},
         {"005010X221", "", 2, "005010X221.cfg", kMap835, kVersion5010},
-        {"005010X224A2.cfg", "", 2, "", 0, 0},  // dental is not searched
-        {"004010X061A1.cfg", "", 2, "", 0, 0},  // nor the payment order
+        {"005010X224A3.cfg", "", 2, "005010X224A2.cfg", kMap837D, kVersion5010},
+        {"004010X061A1.cfg", "", 2, "004010X061A1.cfg", kMap820, kVersion4010},
         {"maps/005010X222A2.cfg", "", 2, "", 0, 0},
         {"837I.cfg", "", 2, "", 0, 0},
         {"", "", 2, "", 0, 0},
@@ -184,6 +189,37 @@ TEST(AutomaticGeneration, NameMatchAndModes) {
             EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << c.requested;
         }
     }
+}
+
+TEST(AutomaticGeneration, TheTransactionSetChoosesBetweenRequestAndResponse) {
+    struct Case {
+        const char* requested;
+        const char* st01;
+        const char* bht02;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"005010X279A1.cfg", "270", "", "005010X279A.cfg"},
+        {"005010X279A1.cfg", "271", "", "005010X279B.cfg"},
+        {"005010X212.cfg", "276", "", "005010X212A.cfg"},
+        {"005010X212.cfg", "277", "", "005010X212B.cfg"},
+        {"005010X217.cfg", "278", "13", "005010X217A.cfg"},
+        {"005010X217.cfg", "278", "11", "005010X217B.cfg"},
+        {"004010X094A1.cfg", "278", "11", "004010X094A1B.cfg"},
+        {"004010X092A1.cfg", "271", "", "004010X092A1B.cfg"},
+        {"005010X279A1.cfg", "837", "", ""},
+        // One transaction alone: the transaction set is not asked.
+        {"005010X222A1.cfg", "", "", "005010X222A2.cfg"},
+        // A default map's own name wins over the transaction set.
+        {"005010X279A.cfg", "271", "", "005010X279A.cfg"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(default_map_for(c.requested, c.st01, c.bht02), c.result)
+            << c.requested << " " << c.st01 << " " << c.bht02;
+    TempDir dir(true);
+    ASSERT_EQ(CTLD48600Q("005010X279A1.cfg", 2, "271"), "005010X279B.cfg");
+    EXPECT_EQ(read_file(dir / "005010X279B.cfg"),
+              build_map_body(automatic_map_options(kMap271, kVersion5010)));
 }
 
 TEST(AutomaticGeneration, AutomaticMapHasNoHeaderAndStartsWithTheFrame) {

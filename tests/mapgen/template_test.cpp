@@ -44,10 +44,12 @@ TEST(MapFrame, InstitutionalMapWithHeaderAsGenerated) {
         "X12TRANSACTIONTYPE=837I",
         "VERSION=5010",
         "KEYHEADERFIELD=HL,,,20",
-        "KEYFIELD=HL,,,22",
+        "KEYFIELD=CLM",
+        "KEYLEVELFIELD=7:8,HL,,,22",
+        "KEYLEVELFIELD=8,HL,,,23",
         "KEYDOCFIELD=CLM",
         "KEYLINEFIELD=SV2",
-        "FIELD=SUBID,16,NM1,IL,2,9",
+        "FIELD=SUBID,16,NM1,IL,2,9,,,,7",
     };
     ASSERT_GE(lines.size(), head.size());
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + head.size()), head);
@@ -83,29 +85,35 @@ TEST(MapFrame, TypeVersionAndKeyLinesOfEveryTransaction) {
     };
     const Case cases[] = {
         {kMap837I,
-         {"X12TRANSACTIONTYPE=837I", "VERSION=4010", "KEYHEADERFIELD=HL,,,20", "KEYFIELD=HL,,,22",
-          "KEYDOCFIELD=CLM", "KEYLINEFIELD=SV2"}},
+         {"X12TRANSACTIONTYPE=837I", "VERSION=4010", "KEYHEADERFIELD=HL,,,20", "KEYFIELD=CLM",
+          "KEYLEVELFIELD=7:8,HL,,,22", "KEYLEVELFIELD=8,HL,,,23", "KEYDOCFIELD=CLM",
+          "KEYLINEFIELD=SV2"}},
         {kMap835, {"X12TRANSACTIONTYPE=835", "VERSION=4010", "KEYFIELD=CLP", "KEYLINEFIELD=SVC"}},
-        {kMap276, {"X12TRANSACTIONTYPE=276", "VERSION=4010", "KEYFIELD=HL,,,22"}},
+        {kMap276,
+         {"X12TRANSACTIONTYPE=276", "VERSION=4010", "KEYFIELD=TRN", "KEYLEVELFIELD=7:8,HL,,,22",
+          "KEYLEVELFIELD=8,HL,,,23"}},
         {kMap277,
-         {"X12TRANSACTIONTYPE=277", "VERSION=4010", "KEYHEADERFIELD=HL,,,20", "KEYFIELD=HL,,,22",
-          "KEYLINEFIELD=SVC"}},
+         {"X12TRANSACTIONTYPE=277", "VERSION=4010", "KEYHEADERFIELD=HL,,,20", "KEYFIELD=TRN",
+          "KEYLEVELFIELD=7:8,HL,,,22", "KEYLEVELFIELD=8,HL,,,23", "KEYLINEFIELD=SVC"}},
         {kMap270,
-         {"X12TRANSACTIONTYPE=270", "VERSION=4010", "KEYFIELD=HL,,,22", "KEYLINEFIELD=EB"}},
+         {"X12TRANSACTIONTYPE=270", "VERSION=4010", "KEYLEVELFIELD=0:7:8,HL,,,22",
+          "KEYLEVELFIELD=0:8,HL,,,23", "KEYLINEFIELD=EB"}},
         {kMap271,
-         {"X12TRANSACTIONTYPE=271", "VERSION=4010", "KEYHEADERFIELD=HL,,,20", "KEYFIELD=HL,,,22",
-          "KEYLINEFIELD=EB"}},
+         {"X12TRANSACTIONTYPE=271", "VERSION=4010", "KEYHEADERFIELD=HL,,,20",
+          "KEYLEVELFIELD=0:7:8,HL,,,22", "KEYLEVELFIELD=0:8,HL,,,23", "KEYLINEFIELD=EB"}},
         {kMap278Request,
          {"X12TRANSACTIONTYPE=278", "VERSION=4010", "KEYFIELD=HL,,,22", "KEYLINEFIELD=SV2"}},
         {kMap278Response,
          {"X12TRANSACTIONTYPE=278", "VERSION=4010", "KEYFIELD=HL,,,22", "KEYLINEFIELD=SV2"}},
         {kMap834, {"X12TRANSACTIONTYPE=834", "VERSION=4010", "KEYFIELD=INS", "KEYLINEFIELD=HD"}},
         {kMap837P,
-         {"X12TRANSACTIONTYPE=837P", "VERSION=4010", "KEYHEADERFIELD=HL,,,20", "KEYFIELD=HL,,,22",
-          "KEYDOCFIELD=CLM", "KEYLINEFIELD=SV1"}},
+         {"X12TRANSACTIONTYPE=837P", "VERSION=4010", "KEYHEADERFIELD=HL,,,20", "KEYFIELD=CLM",
+          "KEYLEVELFIELD=7:8,HL,,,22", "KEYLEVELFIELD=8,HL,,,23", "KEYDOCFIELD=CLM",
+          "KEYLINEFIELD=SV1"}},
         {kMap837D,
-         {"X12TRANSACTIONTYPE=837D", "VERSION=4010", "KEYHEADERFIELD=HL,,,20", "KEYFIELD=SBR",
-          "KEYDOCFIELD=CLM", "KEYLINEFIELD=SV3"}},
+         {"X12TRANSACTIONTYPE=837D", "VERSION=4010", "KEYHEADERFIELD=HL,,,20", "KEYFIELD=CLM",
+          "KEYLEVELFIELD=7:8,HL,,,22", "KEYLEVELFIELD=8,HL,,,23", "KEYDOCFIELD=CLM",
+          "KEYLINEFIELD=SV3"}},
         {kMap820,
          {"X12TRANSACTIONTYPE=820", "VERSION=5010 and 4010", "KEYHEADERFIELD=HL,,,20",
           "KEYFIELD=HL,,,22", "KEYLINEFIELD=SV2"}},
@@ -139,10 +147,10 @@ TEST(MapFieldLines, ExactTextOfTellingRows) {
         const char* line;
     };
     const Case cases[] = {
-        {kMap837I, kVersion5010, "FIELD=SUBADDR1,30,N3,,,1,,SUBID,,,,,,,,NM1,IL,2,PAYERID"},
-        {kMap837I, kVersion5010, "FIELD=SUBLNAME,32,NM1,IL,2,3,,SUBID"},
+        {kMap837I, kVersion5010, "FIELD=SUBADDR1,30,N3,,,1,,SUBID,,7,,,,,,NM1,IL,2,PAYERID"},
+        {kMap837I, kVersion5010, "FIELD=SUBLNAME,32,NM1,IL,2,3,,SUBID,,7"},
         {kMap837I, kVersion5010,
-         "FIELD=PRIMARYSUBLNAME,32,NM1,IL,2,3,,PRIMARYCOV,,,,,,,,SBR,P,2,PRIMARYPAYERID"},
+         "FIELD=PRIMARYSUBLNAME,32,NM1,IL,2,3,,PRIMARYCOV,,7,,,,,,SBR,P,2,PRIMARYPAYERID"},
         {kMap837I, kVersion5010, "FIELD=BILLINGPROVIDERNAME,32,NM1,85,2,3,,,,2"},
         {kMap837I, kVersion5010, "FIELD=FACILITYCODEQUALIFIER,3,CLM,,,5,2,SUBID"},
         {kMap837I, kVersion5010, "FIELD=IREVCODE01,10,SV2,,,1,,SUBID,,,1"},
@@ -156,7 +164,7 @@ TEST(MapFieldLines, ExactTextOfTellingRows) {
         {kMap837I, kVersion5010, "FIELD=OPERATINGFNAME,32,NM1,72,2,4,,OPERATEINGID"},
         {kMap837I, kVersion5010, "FIELD=ATTENDINGTAXONOMY,10,PRV,AT,2,3,,ATTENDINGID"},
         {kMap837I, kVersion5010, "FIELD=SERVICEFACILIYID,16,NM1,77,2,9,,SUBID"},
-        {kMap837I, kVersion5010, "FIELD=PATADDR1SUBADDR1,30,N3,,,1,,PATLNAME"},
+        {kMap837I, kVersion5010, "FIELD=PATADDR1SUBADDR1,30,N3,,,1,,PATLNAME,,8"},
         {kMap837I, kVersion5010, "FIELD=RECEIVERNAME,32,NM1,40,2,3,,,,1"},
         {kMap837I, kVersion5010, "FIELD=TRANSACTIONID,30,BHT,,,3,,,,1"},
         {kMap837I, kVersion5010, "FIELD=SOURCEFILE,64,,,,,,,,5"},
@@ -183,15 +191,15 @@ TEST(MapFieldLines, ExactTextOfTellingRows) {
         {kMap835, kVersion5010, "FIELD=MIACAPEXCPAMT,16,MIA,,,23,,CLAIMID"},
         {kMap835, kVersion5010, "FIELD=CLAIMSUPPLEMENTALZO,16,REF,ZO,2,2,,CLAIMID"},
         {kMap835, kVersion5010, "FIELD=TRANSACTIONDATE,16,BPR,,,16,,,,1"},
-        {kMap276, kVersion5010, "FIELD=PATID,16,NM1,QC,2,9,,SUBID"},
-        {kMap276, kVersion5010, "FIELD=SUBREL,3,SBR,,,2"},
-        {kMap277, kVersion5010, "FIELD=HLCTL,2,HL,22,4,3"},
+        {kMap276, kVersion5010, "FIELD=PATID,16,NM1,QC,2,9,,SUBID,,8"},
+        {kMap276, kVersion5010, "FIELD=SUBREL,3,SBR,,,2,,,,7"},
+        {kMap277, kVersion5010, "FIELD=HLCTL,2,HL,22,4,3,,,,7"},
         {kMap277, kVersion5010, "FIELD=CLAIMSTATUSCODE,3,STC,,,1,2,HLCTL"},
         {kMap277, kVersion5010, "FIELD=SERVICELINECODE03,10,SVC,,,1,2,SUBID,,,3"},
-        {kMap270, kVersion5010, "FIELD=DEPID,16,NM1,QC,2,9,,SUBID"},
+        {kMap270, kVersion5010, "FIELD=DEPID,16,NM1,QC,2,9,,SUBID,,8"},
         {kMap270, kVersion5010, "FIELD=AMOUNT01,20,EB,,,7,,SUBID,,,1"},
-        {kMap271, kVersion5010, "FIELD=DEPID,16,NM1,03,2,9,,SUBID"},
-        {kMap271, kVersion5010, "FIELD=SUBSTATUSDATE,32,DTP,771,2,3,,SUBID"},
+        {kMap271, kVersion5010, "FIELD=DEPID,16,NM1,03,2,9,,SUBID,,8"},
+        {kMap271, kVersion5010, "FIELD=SUBSTATUSDATE,32,DTP,771,2,3,,SUBID,,7"},
         {kMap271, kVersion5010, "FIELD=MESSAGE1,80,MSG,,,1,,SUBID,1"},
         {kMap271, kVersion5010, "FIELD=QUANTITY10,15,EB,,,10,,SUBID,,,10"},
         {kMap271, kVersion5010, "FIELD=PLANNUMBER1,30,REF,18,2,2,,SUBID,,,1"},
@@ -305,7 +313,10 @@ TEST(MapBlocks, EveryMapLoadsAndItsReferencesResolve) {
             Map map = parse_map(build_map_body(options_for(t, v)));
             const MapTransactionInfo* info = map_transaction(t);
             EXPECT_EQ("X12TRANSACTIONTYPE=" + map.transaction_type, info->type_line);
-            EXPECT_FALSE(map.key.segment().empty()) << t;
+            // A record opens at the claim key or at a loop that is a record of its own.
+            const bool opening_loop = std::any_of(map.level_keys.begin(), map.level_keys.end(),
+                                                  [](const LevelKey& k) { return k.opens_record; });
+            EXPECT_TRUE(!map.key.segment().empty() || opening_loop) << t;
             ASSERT_GT(map.fields.size(), 10u) << t;
             std::map<std::string, int> seen;
             for (const MapField& f : map.fields) {
@@ -479,7 +490,7 @@ TEST(MapOptionsEffect, IncludeAnswers) {
     for (const char* gone : {"BILLINGPROVIDER", "SUBLNAME", "PAYERID", "PATID", "PRIMARY",
                              "SECONDARYCOV", "TERTIARYPAYERZIP"})
         EXPECT_TRUE(fields_named(lines, gone).empty()) << gone;
-    EXPECT_TRUE(has_line(lines, "FIELD=SUBID,16,NM1,IL,2,9"));
+    EXPECT_TRUE(has_line(lines, "FIELD=SUBID,16,NM1,IL,2,9,,,,7"));
     EXPECT_EQ(fields_named(lines, "PAYTOPROVIDER").size(), 7u);
 
     // The service provider answer changes the remittance map only.

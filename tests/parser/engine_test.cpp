@@ -175,6 +175,85 @@ TEST(EngineRecords, StateMachineAndMatching) {
     }
 }
 
+// Loop levels (KEYLEVELFIELD=): a subscriber loop (level 7) holding patient
+// loops (level 8) and claims; and loops that are records of their own.
+TEST(EngineRecords, LoopLevelsKeepTheirValuesForEveryRecordOfTheLoop) {
+    const std::string loops =
+        "KEYHEADERFIELD=HL,,,20\r\nKEYFIELD=CLM\r\n"
+        "KEYLEVELFIELD=7:8,HL,,,22\r\nKEYLEVELFIELD=8,HL,,,23\r\n"
+        "FIELD=ID,5,CLM,,,1\r\nFIELD=PROV,5,NM1,85,2,3,,,,2\r\nFIELD=SUB,5,NM1,IL,2,3,,,,7\r\n"
+        "FIELD=OTHER,5,NM1,IL:OT,2,4,,,,7\r\nFIELD=PAT,5,NM1,QC,2,3,,,,8\r\n"
+        "FIELD=DOB,8,DMG,,,2,,SUB,,7\r\n";
+    struct Case {
+        const char* what;
+        std::string map;
+        std::string body;
+        std::string csv;
+    };
+    const Case cases[] = {
+        {"two claims of one subscriber, then two dependents with a claim each", loops,
+         "HL*1**20~NM1*85*2*P1~HL*2*1*22~NM1*IL*1*S1~CLM*A~CLM*B~HL*3*2*23~NM1*QC*1*Q1~CLM*C~"
+         "HL*4*2*23~NM1*QC*1*Q2~CLM*D~HL*5*1*22~NM1*IL*1*S2~CLM*E~",
+         "A,P1,S1,,,\r\nB,P1,S1,,,\r\nC,P1,S1,,Q1,\r\nD,P1,S1,,Q2,\r\nE,P1,S2,,,\r\n"},
+        {"a loop value taken inside a claim ends with the claim's record", loops,
+         "HL*2**22~NM1*IL*1*S1~CLM*A~NM1*OT*1*X*OTHER~CLM*B~", "A,,S1,OTHER,,\r\nB,,S1,,,\r\n"},
+        {"a subscriber value taken in a patient loop ends with that loop", loops,
+         "HL*2**22~NM1*IL*1*S1~HL*3*2*23~NM1*QC*1*Q1~DMG*D8*19900101~CLM*A~HL*4*2*23~CLM*B~",
+         "A,,S1,,Q1,19900101\r\nB,,S1,,,\r\n"},
+        {"a new billing provider ends every loop", loops,
+         "HL*1**20~NM1*85*2*P1~HL*2*1*22~NM1*IL*1*S1~CLM*A~HL*3**20~NM1*85*2*P2~CLM*B~",
+         "A,P1,S1,,,\r\nB,P2,,,,\r\n"},
+        {"loops that open records of their own, with their service lines",
+         "KEYLEVELFIELD=0:7:8,HL,,,22\r\nKEYLEVELFIELD=0:8,HL,,,23\r\nKEYLINEFIELD=EB\r\n"
+         "FIELD=SUB,5,NM1,IL,2,3,,,,7\r\nFIELD=DEP,5,NM1,03,2,3,,,,8\r\n"
+         "FIELD=EB1,5,EB,,,1,,,,0,1\r\nFIELD=EB2,5,EB,,,1,,,,0,2\r\n",
+         "HL*1**20~HL*2*1*22~NM1*IL*1*S1~EB*1~HL*3*2*23~NM1*03*1*D1~EB*A~EB*B~HL*4*2*23~"
+         "NM1*03*1*D2~EB*C~",
+         "S1,,1,\r\nS1,D1,A,B\r\nS1,D2,C,\r\n"},
+        {"without a KEYLEVELFIELD line level 7 is never cleared",
+         "KEYFIELD=CLM\r\nFIELD=ID,5,CLM,,,1\r\nFIELD=SUB,5,NM1,IL,2,3,,,,7\r\n",
+         "HL*2**22~NM1*IL*1*S1~CLM*A~HL*3**22~NM1*IL*1*S2~CLM*B~", "A,S1\r\nB,S1\r\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir(true);
+        ParseRun run = parse_text(dir, c.map, interchange(c.body));
+        EXPECT_EQ(run.output, c.csv) << c.what;
+    }
+}
+
+// A comma-delimited and a UTF-16 interchange give the records of their
+// ordinary form, service-line expansion included.
+TEST(EngineSources, CommaDelimitedAndUtf16SourcesGiveTheOrdinaryRecords) {
+    const std::string map =
+        "KEYFIELD=CLM\r\nKEYLINEFIELD=LX\r\nFIELD=ID,5,CLM,,,1\r\nFIELD=NAME,9,NM1,IL,2,3\r\n"
+        "FIELD=PROC1,5,SV1,,,1,2,,,0,1\r\n";
+    const std::string ordinary = interchange(
+        "NM1*IL*1*SMITH~CLM*A*10~LX*1~SV1*HC:99213*10~LX*2~SV1*HC:87070*5~"
+        "CLM*B*20~NM1*IL*1*JONES~LX*1~SV1*HC:11111*7~");
+    auto replaced = [](std::string text, char from, char to) {
+        for (char& c : text)
+            if (c == from) c = to;
+        return text;
+    };
+    // "ML" expands the lines and writes one row per service line.
+    const std::string expected =
+        "ID,NAME,PROC1\r\nA,SMITH,99213\r\nA,SMITH,87070\r\nB,JONES,11111\r\n";
+    const std::pair<const char*, std::string> sources[] = {
+        {"ordinary", ordinary},
+        {"comma elements", replaced(ordinary, '*', ',')},
+        {"comma components", replaced(ordinary, ':', ',')},
+        {"UTF-16 little-endian", test::utf16(ordinary, true)},
+        {"UTF-16 big-endian", test::utf16(ordinary, false)},
+        {"UTF-16 with comma elements", test::utf16(replaced(ordinary, '*', ','), true)},
+    };
+    for (const auto& [what, x12] : sources) {
+        TempDir dir(true);
+        ParseRun run = parse_text(dir, map, x12, "HO,ML");
+        EXPECT_EQ(run.output, expected) << what;
+        EXPECT_EQ(run.outcome.records, 2) << what;
+    }
+}
+
 TEST(EngineRecords, ValuesAreClearedAtEverySetEnd) {
     TempDir dir(true);
     std::string map = "KEYFIELD=CLM\r\nFIELD=ID,5,CLM,,,1\r\nFIELD=SRC,99,,,,,,,,5\r\n";

@@ -143,6 +143,27 @@ TEST(MapKeys, ListsUpperCasedLastWins) {
     EXPECT_EQ(map.doc_key.items, (Components{"CLM", "A"}));
 }
 
+TEST(MapKeys, LevelKeysEveryLineCounts) {
+    Map map = parse_map(
+        "keylevelfield=7:8,hl,,,22\r\n"
+        "KEYLEVELFIELD=0:8:3:x,HL,,,23\r\n"
+        "KEYLEVELFIELD=9\r\n");
+    ASSERT_EQ(map.level_keys.size(), 3u);
+    EXPECT_EQ(map.level_keys[0].levels, (std::vector<int>{7, 8}));
+    EXPECT_FALSE(map.level_keys[0].opens_record);
+    EXPECT_EQ(map.level_keys[0].key.items, (Components{"HL", "", "", "22"}));
+    EXPECT_EQ(map.level_keys[0].loop(), 7);
+    // 0 opens a record; levels below 7 and garbage are ignored.
+    EXPECT_EQ(map.level_keys[1].levels, (std::vector<int>{8}));
+    EXPECT_TRUE(map.level_keys[1].opens_record);
+    // No key list: a key that never matches.
+    EXPECT_EQ(map.level_keys[2].key.segment(), "");
+    EXPECT_TRUE(map.is_loop_level(7));
+    EXPECT_TRUE(map.is_loop_level(9));
+    EXPECT_FALSE(map.is_loop_level(3));
+    EXPECT_TRUE(parse_map("KEYFIELD=CLM").level_keys.empty());
+}
+
 TEST(MapKeys, AbsentListIsOneEmptyItem) {
     Map map = parse_map("KEYFIELD=CLM");
     EXPECT_EQ(map.header_key.items, (Components{""}));

@@ -15,6 +15,7 @@
 #include "parser/engine.h"
 #include "platform/dbf/dbf.h"
 #include "platform/odbc/odbc.h"
+#include "support/table_rows.h"
 #include "support/test_support.h"
 
 namespace zk {
@@ -84,35 +85,10 @@ std::string schema_text(const Backend& b, const std::string& dir, const std::str
 // The rows of a table as trimmed texts, in insertion order.
 std::vector<std::vector<std::string>> rows_of(const Backend& b, const std::string& dir,
                                               const std::string& table) {
-    std::vector<std::vector<std::string>> rows;
-    if (b.dbf) {
-        auto t = dbf::Table::open(dir + "/" + table + ".dbf", {.access = dbf::Access::ReadOnly});
-        EXPECT_TRUE(t.ok()) << t.status().message();
-        if (!t.ok()) return rows;
-        for (std::uint32_t r = 1; r <= t->record_count(); ++r) {
-            t->go_to(r);
-            std::vector<std::string> row;
-            for (size_t f = 0; f < t->fields().size(); ++f)
-                row.emplace_back(trim_right_blanks(*t->get(static_cast<int>(f))));
-            rows.push_back(row);
-        }
-        return rows;
-    }
-    odbc::Environment env;
-    std::string connection = b.name == "SQLite" ? "Driver={SQLite3};Database=" + dir + "/db.sqlite;"
-                                                : pg("ZK_PG_CONNECTION");
-    auto c = env.connect(connection);
-    EXPECT_TRUE(c.ok()) << c.status().message;
-    if (!c.ok()) return rows;
-    auto result = c->query("SELECT * FROM " + c->quote(table));
-    EXPECT_TRUE(result.ok()) << result.status().message;
-    for (const odbc::Row& r : result->rows) {
-        std::vector<std::string> row;
-        for (const odbc::Value& v : r)
-            row.emplace_back(v ? std::string(trim_right_blanks(*v)) : std::string("<null>"));
-        rows.push_back(row);
-    }
-    return rows;
+    if (b.dbf) return test::dbf_rows(dir + "/" + table + ".dbf");
+    return test::sql_rows(b.name == "SQLite" ? "Driver={SQLite3};Database=" + dir + "/db.sqlite;"
+                                             : pg("ZK_PG_CONNECTION"),
+                          table);
 }
 
 const std::string kMap =

@@ -297,14 +297,17 @@ TEST(X12GenerationRecords, LevelsFollowTheRecordNumbers) {
     }
 }
 
+// Loop levels (KEYLEVELFIELD=) end with the record too: a record carries its
+// own subscriber and patient.
 TEST(X12GenerationRecords, LevelZeroValuesAreClearedAfterEachRecord) {
     TempDir dir(true);
-    std::string map = map_text({"X12TRANSACTIONTYPE=837P", "FIELD=ID,5", "FIELD=KEEP,5,,,,,,,,1",
-                                "FIELD=GONE,5", "SEGMENT=2,REF,$ID,$KEEP,$GONE"});
+    std::string map = map_text({"X12TRANSACTIONTYPE=837P", "KEYLEVELFIELD=7,HL,,,22", "FIELD=ID,5",
+                                "FIELD=KEEP,5,,,,,,,,1", "FIELD=GONE,5", "FIELD=LOOP,5,,,,,,,,7",
+                                "SEGMENT=2,REF,$ID,$KEEP,$GONE,$LOOP"});
     std::string xml =
-        "<EXPORTDATA><CLAIM><ID>A</ID><KEEP>K</KEEP><GONE>G</GONE></CLAIM>"
+        "<EXPORTDATA><CLAIM><ID>A</ID><KEEP>K</KEEP><GONE>G</GONE><LOOP>L</LOOP></CLAIM>"
         "<CLAIM><ID>B</ID></CLAIM></EXPORTDATA>";
-    EXPECT_EQ(body_of(generate_text(dir, "XML", map, xml).x12), "REF*A*K*G~REF*B*K~");
+    EXPECT_EQ(body_of(generate_text(dir, "XML", map, xml).x12), "REF*A*K*G*L~REF*B*K~");
 }
 
 TEST(X12GenerationXml, ReaderEdgeCases) {

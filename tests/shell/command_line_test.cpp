@@ -107,7 +107,12 @@ TEST(CommandLine, ConvertWritesCsvAndArgumentsAreChecked) {
     EXPECT_EQ(generated.status, 0) << generated.out;
     EXPECT_NE(read_file(dir / "005010X221.cfg").find("X12TRANSACTIONTYPE=835\r\n"),
               std::string::npos);
-    EXPECT_EQ(run("--generate-map 005010X224A2.cfg").status, 1);  // dental has no default
+    // A version shared by the eligibility request and response names neither.
+    Ran shared = run("--generate-map 005010X279A1.cfg");
+    EXPECT_EQ(shared.status, 1);
+    EXPECT_NE(shared.out.find("names no single transaction's default map"), std::string::npos)
+        << shared.out;
+    EXPECT_FALSE(std::filesystem::exists(dir / "005010X279A.cfg"));
 
     EXPECT_EQ(run("--version").out, "zkx12p08 1.25C-31\n");
     EXPECT_EQ(run("--help").status, 0);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,16 @@ inline std::string interchange(const std::string& body, const std::string& versi
            "*230101*1253*^*00501*000000001*0*T*:~GS*HC*S*R*20230101*1253*1*X*" +
            version + "~" + (with_st ? "ST*837*0001~" : "") + body +
            "SE*9*0001~GE*1*1~IEA*1*000000001~";
+}
+
+// `text` as UTF-16 with its byte-order mark, little- or big-endian.
+inline std::string utf16(std::string_view text, bool little) {
+    std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (char c : text) {
+        out += little ? c : '\0';
+        out += little ? '\0' : c;
+    }
+    return out;
 }
 
 }  // namespace zk::test

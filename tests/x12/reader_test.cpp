@@ -17,6 +17,7 @@
 
 #include "common/files.h"
 #include "platform/ui.h"
+#include "support/test_support.h"
 
 namespace zk::x12 {
 namespace {
@@ -367,6 +368,75 @@ TEST_F(ReaderFiles, TransactionProbeTakesElement1OfTheFirstSt) {
         EXPECT_EQ(transaction_probe(write("in.x12", c.bytes)), c.transaction) << c.name;
     }
     EXPECT_EQ(transaction_probe(path("missing.x12")), "");
+}
+
+TEST(SegmentSplitter, CommasStayWhenACommaIsADelimiter) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        char terminator;
+        std::vector<std::string> segments;
+    };
+    const Case cases[] = {
+        {"comma element separator", "NM1,IL,1~\r\nN3,A B~", '~', {"NM1,IL,1", "N3,A B"}},
+        {"comma terminator", "A*1,\r\nB*2,", ',', {"A*1", "B*2"}},
+        {"blank terminator", "A,B C ", ' ', {"A,B", "C"}},
+    };
+    for (const Case& c : cases) {
+        SegmentSplitter splitter(c.bytes, c.terminator, true);
+        std::vector<std::string> split;
+        std::string_view segment;
+        while (splitter.next(segment)) split.emplace_back(segment);
+        EXPECT_EQ(split, c.segments) << c.name;
+    }
+}
+
+// A comma-delimited or UTF-16 interchange reads as its ordinary form: the same
+// delimiters, probes and segments (the comma standing where "*" stood).
+TEST_F(ReaderFiles, CommaDelimitedAndUtf16InterchangesReadLikeTheirOrdinaryForm) {
+    const std::string ordinary = isa() + "\r\n" + kGs + "~ST*278*0001~BHT*0007*11~NM1*IL*1*A B~";
+    std::string commas = ordinary;
+    for (char& c : commas)
+        if (c == '*') c = ',';
+    struct Case {
+        const char* name;
+        std::string bytes;
+        char element;
+    };
+    const Case cases[] = {
+        {"ordinary", ordinary, '*'},
+        {"comma elements", commas, ','},
+        {"UTF-16 little-endian", test::utf16(ordinary, true), '*'},
+        {"UTF-16 big-endian", test::utf16(ordinary, false), '*'},
+        {"UTF-16 with comma elements", test::utf16(commas, true), ','},
+    };
+    for (const Case& c : cases) {
+        const std::string file = write("in.x12", c.bytes);
+        const Delimiters d = read_delimiters(file);
+        EXPECT_EQ(d.element, c.element) << c.name;
+        EXPECT_EQ(d.component, ':') << c.name;
+        EXPECT_EQ(d.terminator, '~') << c.name;
+        EXPECT_EQ(CTL48400K(file, false), "004010X098A1") << c.name;
+        const TransactionIds ids = transaction_ids(file);
+        EXPECT_EQ(ids.st01, "278") << c.name;
+        EXPECT_EQ(ids.bht02, "11") << c.name;
+        EXPECT_TRUE(CTL39400AK(file)) << c.name;
+        for (std::size_t piece : {1, 7, 4096}) {
+            SegmentReader reader(piece);
+            ASSERT_TRUE(reader.open(file));
+            reader.set_delimiters(d);
+            EXPECT_EQ(reader.size(), ordinary.size()) << c.name;
+            std::vector<std::string> segments;
+            std::string_view segment;
+            while (reader.next(segment)) {
+                std::string text(segment);
+                for (char& ch : text)
+                    if (ch == c.element) ch = '*';
+                segments.push_back(text);
+            }
+            EXPECT_EQ(segments, split_all(ordinary, '~')) << c.name << " " << piece;
+        }
+    }
 }
 
 TEST_F(ReaderFiles, MissingFilesGiveEmptyResultsWithoutAMessage) {
