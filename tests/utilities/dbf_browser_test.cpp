@@ -128,9 +128,7 @@ TEST(DbfBrowser, ViewerPathTakesAFileOrAsksInTheFolder) {
 TEST(DbfBrowser, ReportPagesCarryTheHeadingsAndEveryRecord) {
     TempDir dir;
     const std::string path = dir / "rep.dbf";
-    std::vector<std::string> keys;
-    for (int i = 1; i <= 25; ++i) keys.push_back("K" + std::to_string(i));
-    test::write_dbf_fixture(path, dbf::IndexKind::None, keys);
+    test::write_dbf_fixture(path, dbf::IndexKind::None, test::numbered_keys("K", 25));
     auto browser = DbfBrowser::open(path);
     ASSERT_TRUE(browser.ok());
 

@@ -40,6 +40,13 @@ inline void write_dbf_fixture(const std::string& path, dbf::IndexKind index,
     ASSERT_TRUE(table->close().ok());
 }
 
+// "K1" .. "Kn" with the prefix given.
+inline std::vector<std::string> numbered_keys(const std::string& prefix, int n) {
+    std::vector<std::string> keys;
+    for (int i = 1; i <= n; ++i) keys.push_back(prefix + std::to_string(i));
+    return keys;
+}
+
 // Another process holding the lock byte of one record of an NTX-indexed or
 // unindexed table (1,000,000,000 + record) until destroyed.
 class RecordLockHolder {

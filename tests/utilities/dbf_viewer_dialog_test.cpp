@@ -21,6 +21,7 @@
 #include "common/text.h"
 #include "platform/ui.h"
 #include "support/gui_test_support.h"
+#include "support/table_rows.h"
 #include "support/test_support.h"
 #include "utilities/dbf_fixture.h"
 
@@ -31,17 +32,10 @@ using test::button_of;
 using test::on_next_dialog;
 using test::TempDir;
 
-// The table's rows as the engine reads them: each record's key.
+// The first column of the table's rows as the engine reads them.
 std::vector<std::string> keys_in(const std::string& path) {
     std::vector<std::string> keys;
-    auto table = dbf::Table::open(path, {.access = dbf::Access::ReadOnly});
-    EXPECT_TRUE(table.ok()) << table.status().message();
-    if (!table.ok()) return keys;
-    for (std::uint32_t r = 1; r <= table->record_count(); ++r) {
-        EXPECT_TRUE(table->go_to(r).ok());
-        EXPECT_FALSE(table->deleted());
-        keys.emplace_back(trim_right_blanks(*table->get(0)));
-    }
+    for (const auto& row : test::dbf_rows(path)) keys.push_back(row.at(0));
     return keys;
 }
 
@@ -216,9 +210,7 @@ std::string pdf_text(const std::string& pdf) {
 TEST(DbfViewerDialog, ReportPrintsEveryRecordUnderItsHeadingsOnEachPage) {
     TempDir dir;
     const std::string path = dir / "report.dbf";
-    std::vector<std::string> keys;
-    for (int i = 1; i <= 120; ++i) keys.push_back("KEY" + std::to_string(i));
-    test::write_dbf_fixture(path, dbf::IndexKind::None, keys);
+    test::write_dbf_fixture(path, dbf::IndexKind::None, test::numbered_keys("KEY", 120));
     auto browser = DbfBrowser::open(path);
     ASSERT_TRUE(browser.ok());
     const std::string pdf = dir / "report.pdf";
