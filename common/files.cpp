@@ -84,16 +84,20 @@ bool write_by_mode(
     flags |= mode == kAppend ? O_APPEND : O_TRUNC;
     int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) {
-        report_file_error("Cfile <ERROR> FC-Open #", errno);
+        const int error = errno;
+        report_file_error("Cfile <ERROR> FC-Open #", error);
+        errno = error;
         return false;
     }
-    auto write_piece = [fd](std::string_view text) {
+    int error = 0;
+    auto write_piece = [fd, &error](std::string_view text) {
         size_t done = 0;
         while (done < text.size()) {
             ssize_t put = ::write(fd, text.data() + done, text.size() - done);
             if (put < 0) {
                 if (errno == EINTR) continue;
-                report_file_error("Cfile <ERROR> FC-Fwrite #", errno);
+                error = errno;
+                report_file_error("Cfile <ERROR> FC-Fwrite #", error);
                 return false;
             }
             done += static_cast<size_t>(put);
@@ -105,7 +109,12 @@ bool write_by_mode(
         struct stat st {};
         if (::fstat(fd, &st) == 0) ::fchmod(fd, st.st_mode & ~static_cast<mode_t>(0222));
     }
-    ::close(fd);
+    if (::close(fd) != 0 && ok) {
+        error = errno;
+        report_file_error("Cfile <ERROR> FC-Fwrite #", error);
+        ok = false;
+    }
+    if (!ok) errno = error;
     return ok;
 }
 

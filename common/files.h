@@ -34,7 +34,8 @@ enum WriteMode : int {
 };
 
 // Writes `text` into `path` by `mode`. Returns false (after showing the file
-// error message) when the file could not be opened or written.
+// error message, errno telling why) when the file could not be opened,
+// written or closed.
 bool CSC_0001E(std::string_view text, const std::string& path, int mode);
 bool CSC_0001E(const TextSpool& text, const std::string& path, int mode);
 

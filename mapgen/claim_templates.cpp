@@ -272,6 +272,14 @@ void write_claim_provider(MapWriter& out, std::string_view prefix, std::string_v
     out.entity(e);
 }
 
+// The claim identifier is the first field of every claim map: the table
+// writer's record key (LOOKUP) is the first field's value, and a subscriber
+// may carry several claims.
+void write_claim_id(MapWriter& out) {
+    constexpr FieldRow kClaimId[] = {{"CLAIMID", 20, "CLM", "", 0, 1, 0, "SUBID"}};
+    out.rows(kClaimId);
+}
+
 void write_subscriber_id(MapWriter& out, int level) {
     constexpr FieldRow kSubscriberId[] = {{"SUBID", 16, "NM1", "IL", 2, 9}};
     out.rows(kSubscriberId, level);
@@ -286,7 +294,6 @@ void write_service_facility(MapWriter& out, const MapOptions& o) {
 // ---- 837I -------------------------------------------------------------------
 
 constexpr FieldRow k837IClaimHead[] = {
-    {"CLAIMID", 20, "CLM", "", 0, 1, 0, "SUBID"},
     {"CLAIMAMT", 20, "CLM", "", 0, 2, 0, "SUBID"},
     {"ADMISSIONDATETIME", 12, "DTP", "435", 2, 3, 0, "SUBID"},
     {"ADMISSIONTYPE", 1, "CL1", "", 0, 1, 0, "SUBID"},
@@ -575,6 +582,7 @@ void write_service_lines(MapWriter& out, std::span<const FieldRow> rows, int cou
 // them; `people` gives the levels of the subscriber and patient blocks.
 void write_837i_fields(MapWriter& out, const MapOptions& o, PeopleLevels people) {
     const bool v4010 = is_4010(o);
+    write_claim_id(out);
     write_subscriber_id(out, people.subscriber);
     if (o.billing_provider) {
         write_group_entity(
@@ -667,7 +675,6 @@ void write_837i_out_mapping(MapWriter& out, const MapOptions& o) {
 // ---- 837P and 837D ------------------------------------------------------------
 
 constexpr FieldRow kProfessionalClaimHead[] = {
-    {"CLAIMID", 20, "CLM", "", 0, 1, 0, "SUBID"},
     {"CLAIMAMT", 20, "CLM", "", 0, 2, 0, "SUBID"},
     {"PROVSIGNATUREONFILE", 1, "CLM", "", 0, 6, 0, "SUBID"},
     {"PROVACCEPTASSIGNMENTCODE", 1, "CLM", "", 0, 7, 0, "SUBID"},
@@ -732,6 +739,7 @@ constexpr FieldRow kDentalLine[] = {
 // SUBID, coverage flags, subscriber, other payers and patient of the
 // professional and dental claims.
 void write_claim_people(MapWriter& out, const MapOptions& o, bool plan_fields) {
+    write_claim_id(out);
     write_subscriber_id(out, kClaimLoops.subscriber);
     if (o.coverage) out.rows(kCoverageFlags, kClaimLoops.subscriber);
     if (o.subscriber) write_claim_subscriber(out, kClaimLoops.subscriber);

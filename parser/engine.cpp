@@ -972,7 +972,7 @@ void generate_from_source(const ParseRequest& request, const EngineSettings& set
 
     {
         DestinationFile file;
-        if (!file.open(destination, true)) {
+        if (!file.open(destination, false)) {
             log_problem(outcome, " - Destination could not be written : " + destination + " : " +
                                      file.error());
             ++outcome.output_failures;
@@ -990,7 +990,7 @@ void generate_from_source(const ParseRequest& request, const EngineSettings& set
                 options, [&file](std::string_view text) { return file.write(text); }, &trace);
             outcome.records = stats.records;
             outcome.highest_line_count = stats.highest_line_count;
-            if (stats.write_failed) {
+            if (!file.commit()) {
                 log_problem(outcome, " - Destination could not be written : " + destination +
                                          " : " + file.error());
                 ++outcome.output_failures;

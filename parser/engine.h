@@ -35,6 +35,8 @@ struct EngineSettings {
     bool segment_line_breaks = false;  // "CR": line end after generated X12 segments
     bool merge = false;                // "MF"
     std::string schema_path;
+    // How long a table that another load is writing is waited for.
+    int table_wait_seconds = 300;
 };
 
 // What one run did: the log text for the parse log, and what went wrong.

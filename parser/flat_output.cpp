@@ -60,12 +60,12 @@ bool split_into_lines(const std::string& options) {
 }
 
 // Opens the destination of a flat output. In merge mode an existing file is
-// appended to and nothing is started; otherwise it is created empty and
-// `start_text` is written. Returns the error text when it cannot be opened.
+// appended to and nothing is started; otherwise a new file is started with
+// `start_text`. Returns the error text when it cannot be opened.
 std::string open_destination(DestinationFile& file, const std::string& path, bool merge,
                              std::string_view start_text) {
     bool keep = merge && file_exists(path);
-    if (!file.open(path, !keep)) return file.error();
+    if (!file.open(path, keep)) return file.error();
     if (!keep && !start_text.empty()) file.write(start_text);
     return {};
 }
@@ -75,8 +75,9 @@ std::string destination_problem(const std::string& path, const std::string& erro
 }
 
 // Records collected and written in pieces of about 256 KB (small enough to
-// stay in the processor's cache), one write a piece; a piece that cannot be
-// written counts each of its records as a failure.
+// stay in the processor's cache), one write a piece. Once a write fails
+// nothing more is written, and every record from that piece on counts as a
+// failure.
 class RecordPieces {
   public:
     static constexpr size_t kPieceSize = 256u << 10;
@@ -88,17 +89,62 @@ class RecordPieces {
         if (text_.size() >= kPieceSize) write(file, failures);
     }
     void write(DestinationFile& file, long long& failures) {
-        if (!text_.empty() && !file.write(text_)) failures += records_;
+        if (!text_.empty()) {
+            if (file.write(text_))
+                written_ += records_;
+            else
+                failures += records_;
+        }
         text_.clear();
         records_ = 0;
     }
+    // Records that reached the file.
+    long long written() const { return written_; }
 
   private:
     std::string text_;
     long long records_ = 0;
+    long long written_ = 0;
 };
 
-class CsvOutput : public RecordOutput {
+// What CSV and XML outputs share: the destination and its pieces, and the
+// end of the file: the last piece and the closing text written, the file
+// committed under its name, and a failure reported once (with how far a
+// merge got).
+class FlatOutput : public RecordOutput {
+  protected:
+    void start(const ParseRequest& request, const EngineSettings& settings,
+               std::string_view start_text, TextSpool& log) {
+        path_ = request.destination_file;
+        merging_ = settings.merge && file_exists(path_);
+        std::string error = open_destination(file_, path_, settings.merge, start_text);
+        if (!error.empty()) report(log, destination_problem(path_, error));
+    }
+
+    void record_added() { pieces_.record_added(file_, failures_); }
+
+    void finish_file(TextSpool& log, std::string_view closing) {
+        pieces_.write(file_, failures_);
+        if (!file_.is_open()) return;  // reported when it could not be opened
+        if (!closing.empty() && !file_.write(closing) && failures_ == 0) ++failures_;
+        const bool write_failed = file_.failed();
+        if (!file_.commit() && failures_ == 0) ++failures_;
+        if (!file_.failed()) return;
+        report(log, destination_problem(path_, file_.error()));
+        if (merging_ && write_failed)
+            report(log, " - Merge stopped : " + std::to_string(pieces_.written()) +
+                            " records of this run were added to " + path_);
+    }
+
+    RecordPieces pieces_;
+
+  private:
+    std::string path_;
+    bool merging_ = false;
+    DestinationFile file_;
+};
+
+class CsvOutput : public FlatOutput {
   public:
     CsvOutput(const ParseRequest& request, const EngineSettings& settings, const Map& map,
               TextSpool& log)
@@ -115,11 +161,9 @@ class CsvOutput : public RecordOutput {
             }
             heading += kCrLf;
         }
-        std::string error =
-            open_destination(file_, request.destination_file, settings.merge, heading);
         log += timed_line(" - Source : " + request.source);
         log += timed_line(" - Destination : " + request.destination_file);
-        if (!error.empty()) report(log, destination_problem(request.destination_file, error));
+        start(request, settings, heading, log);
     }
 
     void write_record(Map& map, TextSpool&) override {
@@ -156,18 +200,16 @@ class CsvOutput : public RecordOutput {
             }
             clear_level(map, 0);
         }
-        pieces_.record_added(file_, failures_);
+        record_added();
     }
 
-    void finish(TextSpool&) override { pieces_.write(file_, failures_); }
+    void finish(TextSpool& log) override { finish_file(log, {}); }
 
   private:
     bool by_line_;
-    DestinationFile file_;
-    RecordPieces pieces_;
 };
 
-class XmlOutput : public RecordOutput {
+class XmlOutput : public FlatOutput {
   public:
     XmlOutput(const ParseRequest& request, const EngineSettings& settings, const Map& map,
               TextSpool& log)
@@ -180,9 +222,7 @@ class XmlOutput : public RecordOutput {
         prolog += kCrLf;
         prolog += "<EXPORTDATA>";
         prolog += kCrLf;
-        std::string error =
-            open_destination(file_, request.destination_file, settings.merge, prolog);
-        if (!error.empty()) report(log, destination_problem(request.destination_file, error));
+        start(request, settings, prolog, log);
     }
 
     void write_record(Map& map, TextSpool&) override {
@@ -208,14 +248,13 @@ class XmlOutput : public RecordOutput {
             record += kCrLf;
         }
         clear_level(map, 0);
-        pieces_.record_added(file_, failures_);
+        record_added();
     }
 
-    void finish(TextSpool&) override {
-        pieces_.write(file_, failures_);
+    void finish(TextSpool& log) override {
         std::string closing("</EXPORTDATA>");
         closing += kCrLf;
-        if (file_.is_open() && !file_.write(closing)) ++failures_;
+        finish_file(log, closing);
     }
 
   private:
@@ -224,8 +263,6 @@ class XmlOutput : public RecordOutput {
     // "<NAME>" and "</NAME>" + CR LF of each field, made once.
     std::vector<std::string> opening_tags_;
     std::vector<std::string> closing_tags_;
-    DestinationFile file_;
-    RecordPieces pieces_;
 };
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "common/clock.h"
@@ -119,6 +121,13 @@ std::string parse_log_path(const FrontEndCall& call, const FrontEndOptions& opti
     return in_folder(call, options.parse_log.empty() ? "parse.log" : options.parse_log);
 }
 
+// Writes the parse log; a log that cannot be written fails the call.
+void write_parse_log(LogText& log, const std::string& path, FrontEndResult& result) {
+    if (!CSC_0001E(log.text(), path, kCreate))
+        result.problems.push_back(" - Parse Log could not be written : " + path + " : " +
+                                  std::strerror(errno));
+}
+
 enum class SourceKind { kNone = 0, kFile = 1, kFolder = 2 };
 
 SourceKind classify_source(const std::string& source, LogText& log, FrontEndResult& result) {
@@ -149,6 +158,7 @@ EngineSettings engine_settings(const FrontEndOptions& o, const FrontEndCall& cal
     s.segment_line_breaks = o.line_breaks;
     s.merge = o.merge;
     s.rename_with_map_prefix = o.rename_with_map;
+    s.table_wait_seconds = call.table_wait_seconds;
     return s;
 }
 
@@ -324,7 +334,7 @@ FrontEndResult CTLD48503(const FrontEndCall& call) {
             }
         }
     }
-    CSC_0001E(log.text(), parse_log_path(call, options), kCreate);
+    write_parse_log(log, parse_log_path(call, options), result);
     result.log = std::move(log.text());
     return result;
 }
@@ -469,7 +479,7 @@ FrontEndResult CTLD48403(const FrontEndCall& call) {
     log.line("");
     log.line("Parse Ended   " + date_mdy() + "  " + time_hms());
     if (file_exists(debug_log)) log.append(CTL48400X(debug_log));
-    CSC_0001E(log.text(), parse_log_path(call, options), kCreate);
+    write_parse_log(log, parse_log_path(call, options), result);
     result.log = std::move(log.text());
     return result;
 }

@@ -27,6 +27,7 @@ struct FrontEndCall {
     std::string separator = "/";
     int mode = 0;  // 0 never a dialog, 3 always, other: unless type and source are given
     std::string schema_path;
+    int table_wait_seconds = 300;  // "TABLEWAIT=" of zk.ini
 };
 
 // What a front-end call did.

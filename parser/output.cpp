@@ -1,9 +1,11 @@
 #include "parser/output.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/clock.h"
@@ -76,26 +78,66 @@ std::unique_ptr<RecordOutput> start_output(const ParseRequest& request,
 
 DestinationFile::~DestinationFile() {
     if (fd_ >= 0) ::close(fd_);
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
 }
 
-bool DestinationFile::open(const std::string& path, bool truncate) {
-    int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (truncate ? O_TRUNC : 0);
-    fd_ = ::open(path.c_str(), flags, 0666);
-    if (fd_ < 0) error_ = std::strerror(errno);
+void DestinationFile::fail(int error_number) {
+    if (error_.empty()) error_ = std::strerror(error_number);
+}
+
+bool DestinationFile::open(const std::string& path, bool append) {
+    path_ = path;
+    if (append) {
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+        struct stat st {};
+        if (fd_ >= 0 && ::fstat(fd_, &st) == 0) size_ = st.st_size;
+    } else {
+        // ".NAME.XXXXXX" beside the destination, so the rename stays in one file system.
+        const size_t slash = path.find_last_of('/');
+        const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        std::string pattern = folder + "." + name + ".XXXXXX";
+        fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd_ >= 0) {
+            temporary_ = pattern;
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            ::fchmod(fd_, 0666 & ~mask);
+        }
+    }
+    if (fd_ < 0) fail(errno);
     return fd_ >= 0;
 }
 
 bool DestinationFile::write(std::string_view text) {
-    if (fd_ < 0) return false;
+    if (fd_ < 0 || failed()) return false;
     size_t done = 0;
     while (done < text.size()) {
         ssize_t put = ::write(fd_, text.data() + done, text.size() - done);
         if (put < 0) {
             if (errno == EINTR) continue;
-            error_ = std::strerror(errno);
+            fail(errno);
+            // The part that went in is taken back: the file ends after a whole piece.
+            if (done > 0) (void)::ftruncate(fd_, size_);
             return false;
         }
         done += static_cast<size_t>(put);
+    }
+    size_ += static_cast<long long>(done);
+    return true;
+}
+
+bool DestinationFile::commit() {
+    if (fd_ < 0) return false;
+    if (::close(fd_) != 0) fail(errno);
+    fd_ = -1;
+    if (failed()) return false;
+    if (!temporary_.empty()) {
+        if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
+            fail(errno);
+            return false;
+        }
+        temporary_.clear();
     }
     return true;
 }

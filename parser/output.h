@@ -68,24 +68,38 @@ std::unique_ptr<RecordOutput> start_xml_output(const ParseRequest& request,
                                                TextSpool& log);
 
 // A destination file kept open for the whole run; outputs hand it whole
-// records (alone or gathered in pieces), so the file never ends in the middle
-// of a record.
+// records (alone or gathered in pieces). A new file is written under a
+// temporary name in its destination folder and takes its final name only at
+// commit(), so a failed or killed run never leaves a cut file under that
+// name. Appending (merge mode) writes at the end of the existing file; a write
+// that fails there is cut off again, so the file never ends inside a record.
 class DestinationFile {
   public:
     DestinationFile() = default;
+    // Removes the temporary file of a destination that was never committed.
     ~DestinationFile();
     DestinationFile(const DestinationFile&) = delete;
     DestinationFile& operator=(const DestinationFile&) = delete;
 
-    // Opens `path` for appending; `truncate` empties it first. On failure the
-    // error text is kept and later writes do nothing.
-    bool open(const std::string& path, bool truncate);
+    // Opens `path` for appending when `append` is set, otherwise starts a new
+    // file for it. On failure the error text is kept and later writes fail.
+    bool open(const std::string& path, bool append);
+    // Writes all of `text`, or nothing (appending: the file is cut back). After
+    // a failure every later write fails too.
     bool write(std::string_view text);
+    // Closes the file; a new file then replaces `path`. False (with the error
+    // text) after a failed write or when the file cannot be closed or renamed.
+    bool commit();
     bool is_open() const { return fd_ >= 0; }
+    bool failed() const { return !error_.empty(); }
     const std::string& error() const { return error_; }
 
   private:
+    void fail(int error_number);
     int fd_ = -1;
+    std::string path_;
+    std::string temporary_;  // the new file's name until commit(); empty when appending
+    long long size_ = 0;     // bytes in the file after the last complete write
     std::string error_;
 };
 

@@ -1,6 +1,8 @@
 // The table builder: creates the tables of a schema, DBF files with their
 // index or SQL tables through ODBC, and writes "build.log".
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "common/clock.h"
 #include "common/files.h"
@@ -84,9 +86,12 @@ int CTL48501D(const std::string& column, const std::string& transaction_types,
 }
 
 std::string CTL48501(const std::string& schema_path, const std::string& separator,
-                     const std::string& log_folder) {
+                     const std::string& log_folder, std::vector<std::string>* problems) {
     std::string log = "Parse Log Started : " + time_hms() + " " + date_mdy() + "\r\n";
     auto line = [&log](const std::string& text) { log += text + "\r\n"; };
+    auto problem = [&problems](const std::string& text) {
+        if (problems) problems->push_back(text);
+    };
     const std::string schema_text = CTL48400X(schema_path);
     const auto maps = transaction_maps(schema_text);
     const int count = file_exists(schema_path) ? CTL48501A(schema_path) : 0;
@@ -159,15 +164,22 @@ std::string CTL48501(const std::string& schema_path, const std::string& separato
             auto table = dbf::Table::create(path, fields);
             if (!table.ok()) {
                 line("Unable to Create Table : " + path + " : " + table.status().message());
+                problem("Unable to Create Table : " + path + " : " + table.status().message());
                 continue;
             }
             if (!t.key_column.empty()) {
                 dbf::IndexKind kind = options.cdx ? dbf::IndexKind::Cdx : dbf::IndexKind::Ntx;
                 std::string index_path = path.substr(0, path.size() - 4);
                 dbf::Status indexed = table->create_index(key_name, kind, index_path);
-                if (!indexed.ok()) line("Unable to Create Index : " + indexed.message());
+                if (!indexed.ok()) {
+                    line("Unable to Create Index : " + indexed.message());
+                    problem("Unable to Create Index : " + indexed.message());
+                }
             }
-            table->close();
+            if (dbf::Status closed = table->close(); !closed.ok()) {
+                line("Unable to Create Table : " + path + " : " + closed.message());
+                problem("Unable to Create Table : " + path + " : " + closed.message());
+            }
             continue;
         }
 
@@ -177,6 +189,8 @@ std::string CTL48501(const std::string& schema_path, const std::string& separato
              right_aligned(connection.ok() ? static_cast<long long>(connection->handle()) : 0, 10));
         if (!connection.ok()) {
             stop = "Unable connect to server \r\n";
+            problem("Unable connect to server : Table " + t.name + " : " +
+                    connection.status().message);
             break;
         }
         const std::string table_name = connection->quote(t.name);
@@ -192,12 +206,15 @@ std::string CTL48501(const std::string& schema_path, const std::string& separato
             capacity += widths[c];
         }
         line("----------- Field Capacity " + std::to_string(capacity));
-        if (connection->execute("CREATE TABLE " + table_name + " (" + columns + ")").ok()) {
+        odbc::Result<std::int64_t> made =
+            connection->execute("CREATE TABLE " + table_name + " (" + columns + ")");
+        if (made.ok()) {
             line("Create Table : " + t.name);
             ++created;
             if (!t.key_column.empty()) line(create_key_index(*connection, t));
         } else {
             line("Unable to Create Table : " + t.name);
+            problem("Unable to Create Table : " + t.name + " : " + made.status().message);
         }
         line(connection->close().ok ? "Disconnect OK" : "Disconnect Error");
     }
@@ -210,7 +227,9 @@ std::string CTL48501(const std::string& schema_path, const std::string& separato
         log += "Parse Log Ended : " + time_hms() + " " + date_mdy() + "\r\n";
     }
     std::string folder = log_folder.empty() ? "." : log_folder;
-    CSC_0001E(log, folder + separator + "build.log", kCreate);
+    const std::string log_path = folder + separator + "build.log";
+    if (!CSC_0001E(log, log_path, kCreate))
+        problem("Build Log could not be written : " + log_path + " : " + std::strerror(errno));
     return summary;
 }
 

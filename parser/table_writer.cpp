@@ -1,8 +1,12 @@
 // The table writer: records into DBF tables and SQL tables through ODBC.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <deque>
 #include <map>
 #include <optional>
+#include <thread>
 #include <unordered_set>
 
 #include "common/clock.h"
@@ -123,6 +127,60 @@ std::vector<int> column_sources(const Map& map, const std::vector<std::string>& 
     return sources;
 }
 
+// A row the database refused (a constraint or a value it does not take),
+// as against a failure of the transaction or the connection, which undoes
+// the rows before it. The SQLite driver reports every error as HY000 with
+// SQLite's result code as the native error: CONSTRAINT, MISMATCH, RANGE and
+// TOOBIG refuse one row. Any other failure counts as one of the transaction.
+bool row_refused(const odbc::Status& status) {
+    if (status.sqlstate.starts_with("23") || status.sqlstate.starts_with("22")) return true;
+    if (status.message.find("[SQLite]") == std::string::npos) return false;
+    switch (status.native_error) {
+        case 18:  // SQLITE_TOOBIG
+        case 19:  // SQLITE_CONSTRAINT
+        case 20:  // SQLITE_MISMATCH
+        case 25:  // SQLITE_RANGE
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The driver's diagnostic records, one a line, joined into one log line.
+std::string single_line(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text;
+}
+
+// The two alert lines of a value cut to its column's width.
+void log_truncation(std::string& log, const std::string& field, int width, size_t data_width) {
+    log += "** ALERT:(Truncated Data)- Field " + field + "\r\n";
+    log += "** Field Width=" + std::to_string(width) + " Data Width=" + std::to_string(data_width) +
+           "\r\n";
+}
+
+// The record key as an SQL table stores it: cut to the width of the first
+// field, whose value it is.
+std::string stored_key(const Map& map, const std::string& key) {
+    const int width = map.fields.empty() ? 0 : map.fields.front().width_n;
+    return width > 0 && key.size() > static_cast<size_t>(width)
+               ? key.substr(0, static_cast<size_t>(width))
+               : key;
+}
+
+// The pause between two tries at a table another load holds.
+constexpr std::chrono::milliseconds kWaitStep(100);
+
+// SQLite databases take one writer at a time: a load takes the write lock at
+// the start of its transaction (and waits for it), so that two loads never
+// meet half-way and one of them fail.
+bool is_sqlite(const TableDef& table) {
+    return table.driver.find("SQLite") != std::string::npos ||
+           table.driver.find("sqlite") != std::string::npos;
+}
+
 std::string index_path_of(const std::string& dbf_path, dbf::IndexKind kind) {
     std::string stem = dbf_path.substr(0, dbf_path.size() - 4);
     return stem + (kind == dbf::IndexKind::Cdx ? ".cdx" : ".ntx");
@@ -132,8 +190,11 @@ std::string index_path_of(const std::string& dbf_path, dbf::IndexKind kind) {
 
 class TableWriter::Impl {
   public:
-    Impl(std::vector<TableDef> tables, std::string separator)
-        : tables_(std::move(tables)), separator_(std::move(separator)), states_(tables_.size()) {
+    Impl(std::vector<TableDef> tables, std::string separator, int wait_seconds)
+        : tables_(std::move(tables)),
+          separator_(std::move(separator)),
+          wait_seconds_(std::max(0, wait_seconds)),
+          states_(tables_.size()) {
         for (const TableDef& t : tables_) options_.push_back(TableOptions::read(t.options));
         for (size_t n = 0; n < tables_.size(); ++n)
             states_[n].label = "Table " + std::to_string(n + 1) + " - " + tables_[n].name;
@@ -142,7 +203,7 @@ class TableWriter::Impl {
     ~Impl() {
         // A writer left without finish(): nothing half-loaded stays behind.
         for (State& s : states_)
-            if (s.connected) s.connection.rollback();
+            if (s.connected) end_transaction(s, false);
     }
 
     std::string write(Map& map, int line, int lines, std::vector<std::string>& problems);
@@ -155,17 +216,40 @@ class TableWriter::Impl {
         std::string label;                                 // "Table n - NAME"
         std::vector<std::optional<std::string_view>> row;  // column values of the record
         bool has_index = false;
-        bool reported = false;  // the once-per-run line of this table was written
+        bool reported = false;          // the once-per-run line of this table was written
+        std::uint32_t opened_with = 0;  // records the table held when opened
+        long long appended = 0;         // records this file appended
+        std::uint32_t saved = 0;        // after a failed save: the records the table keeps
         // SQL
         odbc::Connection connection;
         bool connected = false;
+        bool explicit_transaction = false;  // begun and ended by statements (SQLite)
         odbc::Statement insert;
         odbc::Params values;  // of the row being added, kept to reuse their buffers
         std::optional<odbc::Statement> select;
         std::optional<std::unordered_set<std::string>> keys;  // INDEX1
         long long added = 0;
         std::map<int, std::vector<int>> sources;  // by service line
+        // Once the table's save, connection or transaction has failed, it takes
+        // no more rows of this file; the failure is reported once, at the end.
+        bool failed = false;
+        bool never_connected = false;  // later tables of each record are skipped too
+        std::string failure;           // "Rolled Back : why", "Unable connect to server : why"
+        long long not_written = 0;  // rows of this file that did not land (DBF: after the failure)
     };
+
+    // Log text held back until the DBF records it names are on disk: an
+    // "Added Record" line (table >= 0) waits for its record's save.
+    struct Held {
+        std::string text;
+        int table = -1;
+        std::uint32_t record = 0;
+    };
+    // The held text whose records are saved, in order; the lines of records a
+    // failed save lost are dropped.
+    std::string release();
+    // A DBF table whose save failed: it keeps what its header counts.
+    void dbf_failed(State& s, const dbf::Status& why);
 
     const std::vector<int>& sources(State& s, const Map& map, const TableDef& t, int line) {
         auto it = s.sources.find(line);
@@ -187,18 +271,51 @@ class TableWriter::Impl {
     // Returns false when the connection failed (the record's later tables are skipped).
     bool write_sql(size_t n, Map& map, int line, const std::string& key, std::string& log,
                    std::vector<std::string>& problems);
-    bool connect(size_t n, std::string& log, std::vector<std::string>& problems);
+    bool connect(size_t n, std::string& log);
+    // Commits (`keep`) or rolls back the file's transaction of an SQL table.
+    odbc::Status end_transaction(State& s, bool keep);
     // "- Database Parser : date time" with CR LF, made again when the second changes.
     const std::string& stamp();
 
     std::vector<TableDef> tables_;
     std::string separator_;
+    int wait_seconds_;
     std::vector<TableOptions> options_;
     std::vector<State> states_;
     odbc::Environment environment_;
     std::time_t stamp_second_ = -1;
     std::string stamp_;
+    std::deque<Held> held_;
 };
+
+std::string TableWriter::Impl::release() {
+    std::string out;
+    while (!held_.empty()) {
+        Held& h = held_.front();
+        if (h.table >= 0) {
+            const State& s = states_[static_cast<size_t>(h.table)];
+            const std::uint32_t saved = s.failed  ? s.saved
+                                        : s.table ? s.table->saved_record_count()
+                                                  : UINT32_MAX;
+            if (h.record > saved && !s.failed) break;
+            if (h.record > saved) {
+                held_.pop_front();
+                continue;
+            }
+        }
+        out += h.text;
+        held_.pop_front();
+    }
+    return out;
+}
+
+void TableWriter::Impl::dbf_failed(State& s, const dbf::Status& why) {
+    s.failed = true;
+    s.failure = "Write Error : " + why.message();
+    s.saved = s.table->saved_record_count();
+    (void)s.table->close();
+    s.table.reset();
+}
 
 const std::string& TableWriter::Impl::stamp() {
     const std::time_t now = std::time(nullptr);
@@ -224,7 +341,9 @@ std::string TableWriter::Impl::write(Map& map, int line, int lines,
         clear_level(map, 0);
         map.reset_occurrence_counters();
     }
-    return log;
+    if (held_.empty()) return log;
+    held_.push_back({std::move(log), -1, 0});
+    return release();
 }
 
 void TableWriter::Impl::write_dbf(size_t n, Map& map, int line, const std::string& key,
@@ -232,6 +351,10 @@ void TableWriter::Impl::write_dbf(size_t n, Map& map, int line, const std::strin
     const TableDef& t = tables_[n];
     State& s = states_[n];
     const std::string& label = s.label;
+    if (s.failed) {
+        ++s.not_written;
+        return;
+    }
     if (!s.table) {
         const std::string path = dbf_table_path(t, separator_);
         if (!file_exists(path)) {
@@ -242,11 +365,20 @@ void TableWriter::Impl::write_dbf(size_t n, Map& map, int line, const std::strin
         open.index = options_[n].cdx ? dbf::IndexKind::Cdx : dbf::IndexKind::Ntx;
         open.index_path = index_path_of(path, open.index);
         if (!file_exists(open.index_path)) open.index = dbf::IndexKind::None;
+        // A table another load holds is waited for, then fails for this file.
         auto opened = dbf::Table::open(path, open);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(wait_seconds_);
+        while (!opened.ok() && opened.status().kind() == dbf::StatusKind::Locked &&
+               std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(kWaitStep);
+            opened = dbf::Table::open(path, open);
+        }
         if (!opened.ok()) {
-            std::string text = label + " Unable to Open Table : " + opened.status().message();
-            log += text + "\r\n";
-            problems.push_back(text);
+            s.failed = true;
+            s.failure = "Unable to Open Table : " + opened.status().message();
+            if (opened.status().kind() == dbf::StatusKind::Locked)
+                s.failure += " (waited " + std::to_string(wait_seconds_) + " seconds)";
+            s.not_written = 1;
             return;
         }
         // The columns are written by position: they must be the schema's.
@@ -258,46 +390,71 @@ void TableWriter::Impl::write_dbf(size_t n, Map& map, int line, const std::strin
             once(s, log, problems, label + " Columns do not match the schema : " + path);
             return;
         }
+        if (!opened->repair_note().empty())
+            log += label + " Repaired : " + opened->repair_note() + "\r\n";
         s.has_index = open.index != dbf::IndexKind::None;
+        s.opened_with = opened->record_count();
         s.table = std::move(*opened);
     }
     dbf::Table& table = *s.table;
     if (options_[n].lookup && s.has_index) {
+        // The index holds keys cut to its key length; seek() cuts the key alike.
         auto found = table.seek(key);
-        if (found.ok() && *found) return;
+        if (!found.ok() && found.status().kind() == dbf::StatusKind::IoError) {
+            dbf_failed(s, found.status());
+            ++s.not_written;
+            return;
+        }
+        if (found.ok() && *found) {
+            log += label + " Record Key=" + key + " Present, Not Added\r\n";
+            return;
+        }
     }
     if (dbf::Status added = table.append_blank(); !added.ok()) {
+        if (added.kind() == dbf::StatusKind::IoError) {
+            dbf_failed(s, added);
+            ++s.not_written;
+            return;
+        }
         std::string text = label + " Unable to Add Record Key=" + key + " : " + added.message();
         log += text + "\r\n";
         problems.push_back(text);
         return;
     }
-    log += label;
-    log += " Added Record Key=";
-    log += key;
-    log += " Record Number ";
-    log += std::to_string(table.record_number());
-    log += "\r\n";
+    ++s.appended;
+    // Logged as added once the record is saved.
+    held_.push_back({std::move(log), -1, 0});
+    log.clear();
+    held_.push_back({label + " Added Record Key=" + key + " Record Number " +
+                         std::to_string(table.record_number()) + "\r\n",
+                     static_cast<int>(n), table.record_number()});
     const std::vector<int>& from = sources(s, map, t, line);
+    const std::vector<dbf::Field>& columns = table.fields();
     s.row.resize(from.size());
     for (size_t c = 0; c < from.size(); ++c) {
-        if (from[c] < 0)
+        if (from[c] < 0) {
             s.row[c].reset();
-        else
-            s.row[c] = map.fields[static_cast<size_t>(from[c])].value;
+            continue;
+        }
+        const MapField& f = map.fields[static_cast<size_t>(from[c])];
+        s.row[c] = f.value;
+        if (columns[c].type == 'C' && f.value.size() > static_cast<size_t>(columns[c].length))
+            log_truncation(log, f.name, columns[c].length, f.value.size());
     }
     if (dbf::Status set = table.set_record(s.row); !set.ok())
         once(s, log, problems, label + " " + set.message());
 }
 
-bool TableWriter::Impl::connect(size_t n, std::string& log, std::vector<std::string>& problems) {
+bool TableWriter::Impl::connect(size_t n, std::string& log) {
     const TableDef& t = tables_[n];
     State& s = states_[n];
     auto fail = [&](const std::string& why) {
         log += "Connection :" + right_aligned(0, 10) + "\r\n";
         log += "Unable connect to server \r\n";
-        problems.push_back("Unable connect to server : Table " + std::to_string(n + 1) + " - " +
-                           t.name + (why.empty() ? "" : " : " + why));
+        s.failed = true;
+        s.never_connected = true;
+        s.failure = "Unable connect to server" + (why.empty() ? "" : " : " + why);
+        s.not_written = 1;
         return false;
     };
     if (!t.password_error.empty()) return fail(t.password_error);
@@ -306,11 +463,33 @@ bool TableWriter::Impl::connect(size_t n, std::string& log, std::vector<std::str
     if (!connection.ok()) return fail(connection.status().message);
     s.connection = std::move(*connection);
     s.connected = true;
-    s.connection.set_autocommit(false);
+    if (is_sqlite(t)) {
+        // The write lock is taken now, waiting while another load holds it.
+        s.explicit_transaction = true;
+        s.connection.execute("PRAGMA busy_timeout = " + std::to_string(wait_seconds_ * 1000));
+        auto begun = s.connection.execute("BEGIN IMMEDIATE");
+        if (!begun.ok()) {
+            s.explicit_transaction = false;
+            s.failed = true;
+            s.failure = "Unable to Open Table : " + begun.status().message + " (waited " +
+                        std::to_string(wait_seconds_) + " seconds)";
+            s.not_written = 1;
+            return true;
+        }
+    } else {
+        s.connection.set_autocommit(false);
+    }
 
     auto insert = s.connection.prepare_insert(t.name, t.columns);
     if (insert.ok()) s.insert = std::move(*insert);
     return true;
+}
+
+odbc::Status TableWriter::Impl::end_transaction(State& s, bool keep) {
+    if (!s.explicit_transaction) return keep ? s.connection.commit() : s.connection.rollback();
+    odbc::Status done = s.connection.execute(keep ? "COMMIT" : "ROLLBACK").status();
+    if (done.ok || !keep) s.explicit_transaction = false;
+    return done;
 }
 
 bool TableWriter::Impl::write_sql(size_t n, Map& map, int line, const std::string& key,
@@ -318,6 +497,10 @@ bool TableWriter::Impl::write_sql(size_t n, Map& map, int line, const std::strin
     const TableDef& t = tables_[n];
     State& s = states_[n];
     const TableOptions& o = options_[n];
+    if (s.failed) {
+        ++s.not_written;
+        return !s.never_connected;
+    }
     log += "Table " + std::to_string(n + 1) + " - " + t.name + "\r\n";
     if (o.ntx || o.cdx) {
         once(s, log, problems,
@@ -339,21 +522,22 @@ bool TableWriter::Impl::write_sql(size_t n, Map& map, int line, const std::strin
         std::string& value = values[c] ? *values[c] : values[c].emplace();
         value = f.value;
         if (f.width_n > 0 && value.size() > static_cast<size_t>(f.width_n)) {
-            log += "** ALERT:(Truncated Data)- Field " + f.name + "\r\n";
-            log += "** Field Width=" + std::to_string(f.width_n) +
-                   " Data Width=" + std::to_string(value.size()) + "\r\n";
+            log_truncation(log, f.name, f.width_n, value.size());
             value.resize(static_cast<size_t>(f.width_n));
         }
     }
 
-    if (!s.connected && !connect(n, log, problems)) return false;
+    if (!s.connected && !connect(n, log)) return false;
+    if (s.failed) return true;
     log +=
         "Connection :" + right_aligned(static_cast<long long>(s.connection.handle()), 10) + "\r\n";
 
     if (o.lookup && !t.key_column.empty()) {
+        // Looked up as it is stored: cut to the key field's width.
+        const std::string key_stored = stored_key(map, key);
         const std::string column = s.connection.quote(t.key_column);
         if (o.index == 1) {
-            log += "xindex(1) Select Field=" + t.key_column + "  Data=" + key + "\r\n";
+            log += "xindex(1) Select Field=" + t.key_column + "  Data=" + key_stored + "\r\n";
             if (!s.keys) {
                 // The table read once and kept as an index of its keys.
                 auto rows =
@@ -367,9 +551,12 @@ bool TableWriter::Impl::write_sql(size_t n, Map& map, int line, const std::strin
                             s.keys->insert(std::string(trim_right_blanks(*row[0])));
                 }
             }
-            if (s.keys->count(std::string(trim_right_blanks(key)))) return true;
+            if (s.keys->count(std::string(trim_right_blanks(key_stored)))) {
+                log += "Record Key=" + key_stored + " Present, Not Added\r\n";
+                return true;
+            }
         } else {
-            log += "xindex(0) Select Field=" + t.key_column + "  Data=" + key + "\r\n";
+            log += "xindex(0) Select Field=" + t.key_column + "  Data=" + key_stored + "\r\n";
             if (!s.select) {
                 auto select = s.connection.prepare("SELECT 1 FROM " + s.connection.quote(t.name) +
                                                    " WHERE " + column + " = ?");
@@ -378,9 +565,12 @@ bool TableWriter::Impl::write_sql(size_t n, Map& map, int line, const std::strin
                 else
                     once(s, log, problems, "xindex(0) Select Error : " + select.status().message);
             }
-            if (s.select && s.select->execute({key}).ok) {
+            if (s.select && s.select->execute({key_stored}).ok) {
                 auto row = s.select->fetch();
-                if (row.ok() && row->has_value()) return true;
+                if (row.ok() && row->has_value()) {
+                    log += "Record Key=" + key_stored + " Present, Not Added\r\n";
+                    return true;
+                }
             }
         }
     }
@@ -388,46 +578,77 @@ bool TableWriter::Impl::write_sql(size_t n, Map& map, int line, const std::strin
     odbc::Status inserted = s.insert.execute(values);
     if (inserted.ok) {
         ++s.added;
-        if (s.keys) s.keys->insert(std::string(trim_right_blanks(key)));
+        if (s.keys) s.keys->insert(std::string(trim_right_blanks(stored_key(map, key))));
         log += "Added Record Key=" + key + " Record Number " + std::to_string(s.added) + "\r\n";
-    } else {
+    } else if (row_refused(inserted)) {
         log += "Error Unable to Add Record Key=" + key + "\r\n";
         problems.push_back("Error Unable to Add Record Key=" + key + " : Table " +
                            std::to_string(n + 1) + " - " + t.name + " : " + inserted.message);
+    } else {
+        // The transaction itself failed (a full disk, a lost connection): what
+        // it held is undone, and the table takes no more rows of this file.
+        log += "Error Unable to Add Record Key=" + key + "\r\n";
+        end_transaction(s, false);
+        s.failed = true;
+        s.failure = "Rolled Back : " + inserted.message;
+        s.not_written = s.added + 1;
     }
     return true;
 }
 
 std::string TableWriter::Impl::finish(std::vector<std::string>& problems) {
     std::string log;
+    std::vector<std::string> failed;
     for (size_t n = 0; n < states_.size(); ++n) {
         State& s = states_[n];
-        const std::string label = "Table " + std::to_string(n + 1) + " - " + tables_[n].name;
+        const std::string& label = s.label;
         if (s.table) {
-            dbf::Status closed = s.table->close();
-            if (!closed.ok()) {
-                log += label + " Unable to Close Table : " + closed.message() + "\r\n";
-                problems.push_back(label + " Unable to Close Table : " + closed.message());
+            dbf::Status saved = s.table->flush();
+            if (saved.kind() == dbf::StatusKind::IoError) {
+                dbf_failed(s, saved);
+            } else {
+                dbf::Status closed = s.table->close();
+                if (saved.ok()) saved = closed;
+                if (!saved.ok()) {
+                    log += label + " Unable to Close Table : " + saved.message() + "\r\n";
+                    problems.push_back(label + " Unable to Close Table : " + saved.message());
+                }
+                s.table.reset();
             }
-            s.table.reset();
+        }
+        if (s.connected && !s.failed) {
+            odbc::Status committed = end_transaction(s, true);
+            if (!committed.ok) {
+                end_transaction(s, false);
+                s.failed = true;
+                s.failure = "Rolled Back : " + committed.message;
+                s.not_written = s.added;
+            }
         }
         if (s.connected) {
-            odbc::Status committed = s.connection.commit();
-            if (!committed.ok) {
-                s.connection.rollback();
-                std::string text = label + " Rolled Back : " + committed.message;
-                log += text + "\r\n";
-                problems.push_back(text);
-            }
             s.connection.close();
             s.connected = false;
         }
+        if (!s.failed) continue;
+        std::string text = label + " " + single_line(s.failure) + " : ";
+        if (is_dbf(tables_[n])) {
+            const long long landed = static_cast<long long>(s.saved) - s.opened_with;
+            s.not_written += s.appended - landed;
+            text += std::to_string(landed) + " records written, ";
+        }
+        failed.push_back(text + std::to_string(s.not_written) + " records not written");
+    }
+    // What the saves let through comes first, then the failures.
+    log = release() + log;
+    for (const std::string& text : failed) {
+        log += text + "\r\n";
+        problems.push_back(text);
     }
     return log;
 }
 
-TableWriter::TableWriter(std::vector<TableDef> tables, std::string separator)
-    : impl_(std::make_unique<Impl>(std::move(tables), std::move(separator))) {}
+TableWriter::TableWriter(std::vector<TableDef> tables, std::string separator, int wait_seconds)
+    : impl_(std::make_unique<Impl>(std::move(tables), std::move(separator), wait_seconds)) {}
 
 TableWriter::~TableWriter() = default;
 
@@ -447,7 +668,8 @@ class TableOutput : public RecordOutput {
     TableOutput(const ParseRequest& request, const EngineSettings& settings,
                 const std::vector<TableDef>& tables)
         : by_line_(has_option(request.options, "SL") || has_option(request.options, "ML")),
-          writer_(tables.empty() ? std::vector<TableDef>(1) : tables, settings.separator) {}
+          writer_(tables.empty() ? std::vector<TableDef>(1) : tables, settings.separator,
+                  settings.table_wait_seconds) {}
 
     void write_record(Map& map, TextSpool& log) override {
         size_t before = problems_.size();

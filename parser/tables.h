@@ -42,9 +42,12 @@ std::string table_connection_string(const TableDef& table, int form, const std::
 // The table writer, kept for one parse of one source: each table's DBF file
 // or SQL connection is opened once and kept; SQL rows of the source go in
 // through one prepared statement inside one transaction, committed by finish().
+// A table that another load is writing (a DBF file it holds, an SQLite
+// database it is writing) is waited for up to `wait_seconds`; after that the
+// table takes none of the file's rows.
 class TableWriter {
   public:
-    TableWriter(std::vector<TableDef> tables, std::string separator);
+    TableWriter(std::vector<TableDef> tables, std::string separator, int wait_seconds = 300);
     ~TableWriter();
     TableWriter(const TableWriter&) = delete;
     TableWriter& operator=(const TableWriter&) = delete;
@@ -76,8 +79,11 @@ int CTL48501D(const std::string& column, const std::string& transaction_types,
               const std::vector<std::pair<std::string, std::string>>& maps);
 
 // Builds every table of the schema and writes "build.log" into
-// `log_folder`; returns the summary text.
+// `log_folder`; returns the summary text. Every table that could not be
+// made, and a log that could not be written, adds a line with its reason to
+// `problems` when given.
 std::string CTL48501(const std::string& schema_path, const std::string& separator,
-                     const std::string& log_folder = ".");
+                     const std::string& log_folder = ".",
+                     std::vector<std::string>* problems = nullptr);
 
 }  // namespace zk

@@ -9,6 +9,7 @@
 
 #include "common/files.h"
 #include "common/product.h"
+#include "common/text.h"
 #include "mapgen/mapgen.h"
 #include "parser/front_ends.h"
 #include "parser/tables.h"
@@ -102,6 +103,8 @@ int finish(const FrontEndResult& result) {
 
 FrontEndCall base_call(const std::string& location) {
     FrontEndCall call;
+    const std::string wait = ZKINI(IniFolder{}, 22, kStartupProductCode);
+    if (!wait.empty()) call.table_wait_seconds = static_cast<int>(to_number(wait));
     call.product_id = std::string(kProductId);
     call.program_location = location;
     call.current_folder = current_folder();
@@ -143,9 +146,12 @@ int run_command_line(int argc, char** argv, const WindowStarter& start_window) {
                 std::cerr << "zkx12p08: no such schema file: " << args[1] << '\n';
                 return 1;
             }
-            std::string summary = CTL48501(args[1], "/", here);
+            std::vector<std::string> problems;
+            std::string summary = CTL48501(args[1], "/", here, &problems);
             std::cout << summary << '\n';
-            return summary.starts_with("Build Tables Complete.") ? 0 : 1;
+            for (const std::string& problem : problems)
+                std::cerr << "zkx12p08: " << problem << '\n';
+            return problems.empty() && summary.starts_with("Build Tables Complete.") ? 0 : 1;
         }
         if (flag == "--parse" && (args.size() == 3 || args.size() == 4)) {
             read_start_up_options();

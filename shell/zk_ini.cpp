@@ -261,6 +261,7 @@ constexpr TextSelector kTextSelectors[] = {
     {18, Section::kClaimForm, "SETTOSUDF4="},
     {19, Section::kClaimForm, "SETTOSUDF5="},
     {21, Section::kX12, "TRANSACTIONSEGOFFSET=", ValueForm::kNumber},
+    {22, Section::kX12, "TABLEWAIT="},
 };
 
 struct NamedSection {

@@ -36,7 +36,9 @@ inline constexpr std::string_view kStartupProductCode = "?";
 //               "COMMUNICATIONSDIRECTORY=" in [SYSTEM];
 //   13-19       the value of "SETPOS=", "SETTOS=", "SETTOSUDF1=" to
 //               "SETTOSUDF5=" in the claim-form section;
-//   21          the number after "TRANSACTIONSEGOFFSET=" in [X12] ("0" if none).
+//   21          the number after "TRANSACTIONSEGOFFSET=" in [X12] ("0" if none);
+//   22          the value of "TABLEWAIT=" in [X12]: the seconds a load waits
+//               for a table that another load is writing.
 // Text values are empty when their key is absent, and come upper-cased like
 // every line. Sections named with a dash and an eight-character code
 // ("[X12-ABCDEFGH]") apply only when that code is `product_code`. Any other

@@ -285,6 +285,7 @@ class CdxFile final : public IndexFile {
     IndexKind kind() const override { return IndexKind::Cdx; }
     std::size_t order_count() const override { return tags_.size(); }
     KeyOrder& order(std::size_t i) override { return *tags_[i]; }
+    Status reserve() override { return file_.reserve(end_); }
     Status flush() override;
     bool broken() const override { return broken_; }
 

@@ -8,9 +8,15 @@
 // that can fail returns a Status or a Result.
 //
 // Changes are buffered: appended records, index pages and the table header go
-// to disk on flush() and close() (and when the append buffer fills), so a
-// table kept open for a whole run appends quickly. A Table that is destroyed
-// without close() is closed then, and its errors are lost.
+// to disk on flush() and close(), and every few megabytes of appended records,
+// so a table kept open for a whole run appends quickly. Each such save writes
+// the records, then the index pages, then the header's record count, after
+// reserving the disk space they need; a save that fails (a full disk) puts the
+// table back to its last save, and it takes no more changes. Opening a table
+// for exclusive use mends what a killed run left: complete records past the
+// header's count are counted and indexed, a cut last record is dropped
+// (repair_note() says what was done). A Table that is destroyed without
+// close() is closed then, and its errors are lost.
 //
 // Typical use (the table writer):
 //   auto table = zk::dbf::Table::open(folder + "/CLAIMS.dbf", {.index = IndexKind::Ntx});
@@ -160,6 +166,10 @@ class Table {
     // Position of the field named `name` (letter case ignored), or -1.
     int field_index(std::string_view name) const;
     std::uint32_t record_count() const;
+    // Records the header on disk counts: those of the last save.
+    std::uint32_t saved_record_count() const;
+    // What opening the table mended; empty when nothing was.
+    const std::string& repair_note() const;
 
     // --- Position. Without an index order, top/skip follow record numbers.
     // The current record number; record_count() + 1 at the end of the table.

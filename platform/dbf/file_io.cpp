@@ -1,6 +1,7 @@
 #include "platform/dbf/file_io.h"
 
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,6 +125,17 @@ Status File::truncate(std::uint64_t size) {
     if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return io_error("truncate", errno);
     size_ = size;
     return {};
+}
+
+Status File::reserve(std::uint64_t size) {
+    if (size <= size_) return {};
+    if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(size_),
+                    static_cast<off_t>(size - size_)) == 0)
+        return {};
+    const int error = errno;
+    if (error == EOPNOTSUPP || error == ENOSYS) return {};
+    (void)::ftruncate(fd_, static_cast<off_t>(size_));  // gives back a partial reservation
+    return io_error("reserve", error);
 }
 
 Status File::lock_byte(std::uint64_t offset, bool lock) {

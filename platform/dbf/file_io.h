@@ -44,6 +44,11 @@ class File {
     Status read(std::uint64_t offset, void* buffer, std::size_t n) const;
     Status write(std::uint64_t offset, const void* buffer, std::size_t n);
     Status truncate(std::uint64_t size);
+    // Reserves disk space up to `size` bytes without changing the file's size,
+    // so writes up to there cannot fail for want of space. A file system that
+    // cannot reserve is taken as having room; a reservation that fails keeps
+    // nothing.
+    Status reserve(std::uint64_t size);
     // POSIX byte-range lock of one byte (a record lock); Locked when held elsewhere.
     Status lock_byte(std::uint64_t offset, bool lock);
     void close();

@@ -92,6 +92,8 @@ class IndexFile {
     virtual IndexKind kind() const = 0;
     virtual std::size_t order_count() const = 0;
     virtual KeyOrder& order(std::size_t i) = 0;
+    // Reserves the disk space the next flush() needs (pages added at the end).
+    virtual Status reserve() = 0;
     // Writes the changed pages and the headers. Does nothing once broken().
     virtual Status flush() = 0;
     // Set when an operation found the file corrupt: its pages in memory may be

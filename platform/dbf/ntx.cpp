@@ -112,6 +112,7 @@ class NtxFile final : public IndexFile, public KeyOrder {
     IndexKind kind() const override { return IndexKind::Ntx; }
     std::size_t order_count() const override { return 1; }
     KeyOrder& order(std::size_t) override { return *this; }
+    Status reserve() override { return file_.reserve(end_); }
     Status flush() override;
     bool broken() const override { return broken_; }
 

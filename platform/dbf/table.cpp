@@ -135,7 +135,10 @@ using namespace detail;
 
 namespace {
 
-constexpr std::size_t kTailLimit = 1 << 20;  // appended bytes kept before they are written
+// Appended bytes kept before they are written. Each time they are, the table
+// is saved whole (records, index pages, then the header's count), so a run
+// that is killed leaves at most this much past what the header counts.
+constexpr std::size_t kTailLimit = 4 << 20;
 
 Status closed_table() {
     return Status(StatusKind::BadArgument, "table is closed");
@@ -250,9 +253,12 @@ class Table::Impl {
     std::string read_only_;      // why the table takes no change (access, format)
     std::string index_trouble_;  // an index that should be kept but could not be opened
 
-    std::uint32_t count_ = 0;       // records, appended ones included
-    std::uint32_t disk_count_ = 0;  // records written to the file
-    std::string tail_;              // records disk_count_ + 1 .. count_
+    std::uint32_t count_ = 0;        // records, appended ones included
+    std::uint32_t disk_count_ = 0;   // records written to the file
+    std::uint32_t saved_count_ = 0;  // records the header on disk counts
+    std::string tail_;               // records disk_count_ + 1 .. count_
+    Status failure_;                 // a save that failed: the table takes no more changes
+    std::string repair_note_;        // what opening the table mended
 
     std::uint32_t recno_ = 1;
     std::string rec_;
@@ -280,6 +286,14 @@ class Table::Impl {
     Status read_record(std::uint32_t r, std::string& out) const;
     Status store_record();
     Status flush_tail();
+    // Exclusive use: writes the appended records, the index pages and the
+    // header, in that order, after reserving the room they need. A failure
+    // puts the table back to its last save (abandon()).
+    Status save();
+    Status abandon(const Status& why);
+    // Exclusive use: the records past the header's count that a killed run
+    // left complete are counted and indexed; a cut last record is dropped.
+    Status repair();
     Status commit();
     Status load(std::uint32_t r);
     std::string key_of(const std::string& rec, const Order& o) const;
@@ -366,7 +380,11 @@ Status Table::Impl::init(File file, TableHeader header, Access access, const Ope
         if (Status s = usable_as_order(orders_[static_cast<std::size_t>(current_)]); !s.ok())
             return s;
     }
+    saved_count_ = count_;
     rec_.assign(reclen(), ' ');
+    if (access == Access::Exclusive && refusal().ok()) {
+        if (Status s = repair(); !s.ok()) return s;
+    }
     Status s = load(1);
     if (!s.ok()) return s;
     if (current_ >= 0) {
@@ -391,6 +409,7 @@ Status Table::Impl::usable_as_order(const Order& o) const {
 }
 
 Status Table::Impl::refusal() const {
+    if (!failure_.ok()) return failure_;
     if (!read_only_.empty()) return bad_argument(read_only_);
     if (!index_trouble_.empty()) return bad_argument(index_trouble_);
     for (const Order& o : orders_)
@@ -431,11 +450,90 @@ Status Table::Impl::store_record() {
 
 Status Table::Impl::flush_tail() {
     if (tail_.empty()) return {};
-    if (Status s = dbf_.write(record_offset(disk_count_ + 1), tail_.data(), tail_.size()); !s.ok())
-        return s;
+    tail_ += kFileEnd;  // the file ends right after the records, in the same write
+    Status s = dbf_.write(record_offset(disk_count_ + 1), tail_.data(), tail_.size());
+    tail_.pop_back();
+    if (!s.ok()) return s;
     disk_count_ += static_cast<std::uint32_t>(tail_.size() / reclen());
     tail_.clear();
     return {};
+}
+
+Status Table::Impl::save() {
+    if (!failure_.ok()) return failure_;
+    Status s = dbf_.reserve(record_offset(count_ + 1) + 1);
+    for (auto& idx : indexes_)
+        if (s.ok()) s = idx->reserve();
+    if (s.ok()) s = flush_tail();
+    if (s.ok() && memo_) s = memo_->flush();
+    for (auto& idx : indexes_)
+        if (s.ok()) s = idx->flush();
+    if (s.ok() && header_dirty_) {
+        h_.record_count = count_;
+        today(h_);
+        std::string head = encode_table_header(h_).substr(0, kTableHeaderSize);
+        s = dbf_.write(0, head.data(), head.size());
+        const char end = kFileEnd;
+        if (s.ok()) s = dbf_.write(record_offset(count_ + 1), &end, 1);
+        if (s.ok()) header_dirty_ = false;
+    }
+    if (!s.ok()) return abandon(s);
+    saved_count_ = count_;
+    return {};
+}
+
+Status Table::Impl::abandon(const Status& why) {
+    // Back to what the header on disk counts; the index files were not
+    // touched when the room for them could not be reserved.
+    (void)dbf_.truncate(record_offset(saved_count_ + 1));
+    const char end = kFileEnd;
+    (void)dbf_.write(record_offset(saved_count_ + 1), &end, 1);
+    count_ = disk_count_ = saved_count_;
+    tail_.clear();
+    rec_dirty_ = rec_new_ = header_dirty_ = false;
+    recno_ = count_ + 1;
+    rec_.assign(reclen(), ' ');
+    order_pos_.reset();
+    failure_ = Status(why.kind(), why.message() + "; the table keeps its " +
+                                      std::to_string(saved_count_) + " records saved before");
+    return failure_;
+}
+
+Status Table::Impl::repair() {
+    const std::uint64_t start = record_offset(count_ + 1);
+    const std::uint64_t size = dbf_.size();
+    unsigned char flag = 0;
+    // Only bytes that begin like a record are mended; an end-of-file byte or
+    // another program's padding stays as it is.
+    if (size <= start || !dbf_.read(start, &flag, 1).ok() || (flag != ' ' && flag != '*'))
+        return {};
+    const std::uint32_t counted = count_;
+    std::string rec(reclen(), ' ');
+    std::uint32_t found = 0;
+    while (start + static_cast<std::uint64_t>(found + 1) * reclen() <= size) {
+        if (Status s = dbf_.read(record_offset(counted + found + 1), rec.data(), rec.size());
+            !s.ok())
+            return s;
+        if (rec[0] != ' ' && rec[0] != '*') break;
+        ++found;
+        // The save that wrote it may have stopped before its index pages.
+        for (const Order& o : orders_) {
+            if (!o.maintainable) continue;
+            const std::string key = key_of(rec, o);
+            auto at = o.order->lower_bound(key, counted + found);
+            if (!at.ok()) return at.status();
+            if (*at && (*at)->key == key && (*at)->record == counted + found) continue;
+            if (Status s = o.order->insert(key, counted + found); !s.ok()) return s;
+        }
+        count_ = disk_count_ = counted + found;
+    }
+    const std::uint64_t end = record_offset(count_ + 1);
+    const bool cut = end < size;
+    repair_note_ = "the header counted " + std::to_string(counted) + " records, the file holds " +
+                   std::to_string(count_) + (cut ? "; a cut last record was dropped" : "");
+    if (Status s = dbf_.truncate(end); !s.ok()) return s;
+    header_dirty_ = true;
+    return save();
 }
 
 std::string Table::Impl::key_of(const std::string& rec, const Order& o) const {
@@ -476,7 +574,7 @@ Status Table::Impl::commit() {
         for (auto& idx : indexes_)
             if (Status s = idx->flush(); !s.ok()) return s;
     }
-    if (tail_.size() >= kTailLimit) return flush_tail();
+    if (tail_.size() >= kTailLimit) return save();
     return {};
 }
 
@@ -551,21 +649,16 @@ Status Table::Impl::fill(IndexFile& file) {
 
 Status Table::Impl::flush() {
     Status result = commit();
+    if (access_ == Access::ReadOnly) return result;
+    if (access_ == Access::Exclusive) {
+        Status saved = save();
+        return result.ok() ? saved : result;
+    }
+    // A shared table's header and end belong to whoever appends; they are left alone.
     auto keep = [&](Status s) {
         if (result.ok() && !s.ok()) result = std::move(s);
     };
-    if (access_ == Access::ReadOnly) return result;
     keep(flush_tail());
-    // A shared table's header and end belong to whoever appends; they are left alone.
-    if (header_dirty_ && access_ == Access::Exclusive) {
-        h_.record_count = count_;
-        today(h_);
-        std::string head = encode_table_header(h_).substr(0, kTableHeaderSize);
-        keep(dbf_.write(0, head.data(), head.size()));
-        const char end = kFileEnd;
-        keep(dbf_.write(record_offset(count_ + 1), &end, 1));
-        if (result.ok()) header_dirty_ = false;
-    }
     if (memo_) keep(memo_->flush());
     for (auto& idx : indexes_) keep(idx->flush());
     return result;
@@ -715,6 +808,13 @@ int Table::field_index(std::string_view name) const {
 
 std::uint32_t Table::record_count() const {
     return impl_ ? impl_->count_ : 0;
+}
+std::uint32_t Table::saved_record_count() const {
+    return impl_ ? impl_->saved_count_ : 0;
+}
+const std::string& Table::repair_note() const {
+    static const std::string none;
+    return impl_ ? impl_->repair_note_ : none;
 }
 std::uint32_t Table::record_number() const {
     return impl_ ? impl_->recno_ : 0;

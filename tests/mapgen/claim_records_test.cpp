@@ -190,12 +190,14 @@ TEST_P(ClaimRecords, EveryClaimIsOneRecordWithItsOwnPeople) {
     {
         SCOPED_TRACE("DBF");
         // DBF column names hold 10 characters: the long names are left out.
-        parse_into_table("DRIVER=DBF\r\nDIRECTORY=" + dir_.path() + "\r\nOPTIONS=INDEXNTX", 6);
+        // With LOOKUP every claim still lands: the record key is the claim's.
+        parse_into_table(
+            "DRIVER=DBF\r\nDIRECTORY=" + dir_.path() + "\r\nOPTIONS=INDEXNTX,LOOKUP", 6);
         EXPECT_EQ(test::dbf_rows(dir_ / "CLAIMS.dbf"), expected_columns(6));
     }
     {
         SCOPED_TRACE("SQLite");
-        parse_into_table("DRIVER=SQLite3\r\nDSN=" + (dir_ / "db.sqlite") + "\r\nOPTIONS=",
+        parse_into_table("DRIVER=SQLite3\r\nDSN=" + (dir_ / "db.sqlite") + "\r\nOPTIONS=LOOKUP",
                          kColumns.size());
         test::Rows rows =
             test::sql_rows("Driver={SQLite3};Database=" + (dir_ / "db.sqlite") + ";", "CLAIMS");

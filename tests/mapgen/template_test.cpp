@@ -49,6 +49,8 @@ TEST(MapFrame, InstitutionalMapWithHeaderAsGenerated) {
         "KEYLEVELFIELD=8,HL,,,23",
         "KEYDOCFIELD=CLM",
         "KEYLINEFIELD=SV2",
+        // The claim identifier first: it is the record key of a LOOKUP.
+        "FIELD=CLAIMID,20,CLM,,,1,,SUBID",
         "FIELD=SUBID,16,NM1,IL,2,9,,,,7",
     };
     ASSERT_GE(lines.size(), head.size());

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -159,6 +160,31 @@ TEST_P(TablesTest, LookupSkipsKeysAlreadyPresent) {
                                              ") Select Field=ID  Data=C3"),
                       std::string::npos);
         }
+    }
+}
+
+TEST_P(TablesTest, LookupUsesTheKeyAsItIsStored) {
+    // Keys longer than their column of 4: both are stored as ABCD.
+    const Backend& b = GetParam();
+    for (const char* index : {"INDEX0", "INDEX1"}) {
+        SCOPED_TRACE(index);
+        std::string t = table() + (index[5] == '0' ? "0" : "1");
+        write_file(dir_ / "s.dbs",
+                   schema_text(b, dir_.path(), t, {"ID"}, std::string("LOOKUP,") + index));
+        write_file(dir_ / "claims.cfg", "KEYFIELD=CLM\r\nFIELD=ID,4,CLM,,,1\r\n");
+        CTL48501(dir_ / "s.dbs", "/", dir_.path());
+        write_file(dir_ / "in.x12", interchange("CLM*ABCDE1~CLM*ABCDE2~"));
+        ParseOutcome first = parse();
+        ParseOutcome second = parse();
+        EXPECT_EQ(rows_of(b, dir_.path(), t), (std::vector<std::vector<std::string>>{{"ABCD"}}));
+        const std::string alert =
+            "** ALERT:(Truncated Data)- Field ID\r\n** Field Width=4 Data Width=6\r\n";
+        EXPECT_NE(first.log.text().find(alert), std::string::npos) << first.log.text();
+        const std::string skipped = b.dbf
+                                        ? "Table 1 - " + t + " Record Key=ABCDE2 Present, Not Added"
+                                        : "Record Key=ABCD Present, Not Added";
+        EXPECT_NE(first.log.text().find(skipped + "\r\n"), std::string::npos) << first.log.text();
+        EXPECT_EQ(second.log.text().find("Added Record"), std::string::npos);
     }
 }
 
@@ -365,7 +391,10 @@ TEST(TableWriter, RefusedConnectionsAndMissingTablesAreReported) {
         return n;
     };
     EXPECT_EQ(count("Table 1 - GONE Table File Not Found : " + (dir / "GONE.dbf")), 1u);
-    EXPECT_EQ(count("Unable connect to server \r\n"), 2u);
+    // Tried once for the file; the records it did not take are counted.
+    EXPECT_EQ(count("Unable connect to server \r\n"), 1u);
+    EXPECT_EQ(count("Table 2 - REMOTE Unable connect to server : "), 1u);
+    EXPECT_EQ(count(" : 2 records not written\r\n"), 1u);
     EXPECT_EQ(log.find("secret"), std::string::npos);
 }
 
@@ -379,21 +408,81 @@ TEST(TableWriter, ALockedDbfTableIsReportedAndLeftIntact) {
     ASSERT_TRUE(holder.ok());
     pid_t child = fork();
     if (child == 0) {
-        // Another process: the writer must not get the table.
-        write_file(dir / "in.x12", interchange("CLM*A1~"));
+        // Another process: the writer waits for the table a while, then the
+        // file fails with one line.
+        write_file(dir / "in.x12", interchange("CLM*A1~CLM*B2~CLM*C3~"));
         EngineSettings settings;
         settings.map_name = dir / "claims.cfg";
         settings.schema_path = dir / "s.dbs";
         settings.progress_mode = 1;
+        settings.table_wait_seconds = 1;
+        const auto start = std::chrono::steady_clock::now();
         ParseOutcome outcome = CTL48400A({"X12,ODBC", dir / "in.x12", "", "", ""}, settings);
-        bool reported =
-            outcome.log.text().find("Table 1 - LOCKED Unable to Open Table") != std::string::npos;
-        _exit(reported && !outcome.all_written() ? 0 : 1);
+        const bool waited = std::chrono::steady_clock::now() - start >= std::chrono::seconds(1);
+        const std::string log = outcome.log.text();
+        const size_t at = log.find("Table 1 - LOCKED Unable to Open Table");
+        const bool once =
+            at != std::string::npos &&
+            log.find("Table 1 - LOCKED Unable to Open Table", at + 1) == std::string::npos;
+        const bool reported = outcome.problems.size() == 1 &&
+                              outcome.problems[0].ends_with(
+                                  "(waited 1 seconds) : 0 records written, 3 records not written");
+        _exit(waited && once && reported && !outcome.all_written() ? 0 : 1);
     }
     int status = 0;
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(holder->record_count(), 0u);
+}
+
+// Two loads (processes) into one table at once: the second waits for the
+// first, and neither loses a row.
+TEST(TableWriter, TwoLoadsIntoOneTableBothLandWhole) {
+    for (const Backend& b : backends()) {
+        if (b.name == "PostgreSQL") continue;
+        SCOPED_TRACE(b.name);
+        TempDir dir(true);
+        write_file(dir / "claims.cfg", kMap);
+        write_file(dir / "s.dbs", schema_text(b, dir.path(), "TWO", {"ID", "NAME"}, "LOOKUP"));
+        CTL48501(dir / "s.dbs", "/", dir.path());
+        const int claims = 3000;
+        for (const char* prefix : {"A", "B"}) {
+            std::string body;
+            for (int i = 1; i <= claims; ++i)
+                body += "CLM*" + std::string(prefix) + std::to_string(100000 + i) + "~NM1*IL*1*N~";
+            write_file(dir / (std::string(prefix) + ".x12"), interchange(body));
+        }
+        std::vector<pid_t> children;
+        for (const char* prefix : {"A", "B"}) {
+            pid_t child = fork();
+            if (child == 0) {
+                EngineSettings settings;
+                settings.map_name = dir / "claims.cfg";
+                settings.schema_path = dir / "s.dbs";
+                settings.progress_mode = 1;
+                ParseOutcome outcome = CTL48400A(
+                    {"X12,ODBC", dir / (std::string(prefix) + ".x12"), "", "", ""}, settings);
+                _exit(outcome.all_written() ? 0 : 1);
+            }
+            children.push_back(child);
+        }
+        for (pid_t child : children) {
+            int status = 0;
+            waitpid(child, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        EXPECT_EQ(rows_of(b, dir.path(), "TWO").size(), 2u * claims);
+        if (b.dbf) {
+            const dbf::IndexKind kind =
+                b.name == "DbfCdx" ? dbf::IndexKind::Cdx : dbf::IndexKind::Ntx;
+            auto t =
+                dbf::Table::open(dir / "TWO.dbf", {.access = dbf::Access::ReadOnly, .index = kind});
+            ASSERT_TRUE(t.ok()) << t.status().message();
+            std::uint32_t walked = 0;
+            for (t->go_top(); !t->eof(); t->skip()) ++walked;
+            EXPECT_EQ(walked, 2u * claims);
+        }
+    }
 }
 
 TEST(TableWriter, ADbfValueItsFieldRefusesIsReportedOnceAndItsRowStillLands) {

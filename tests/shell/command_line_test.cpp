@@ -73,8 +73,8 @@ TEST(CommandLine, UnattendedParseFillsTheSampleTablesAndWritesTheLog) {
     EXPECT_EQ(*rows->rows[0][0], "LPT-23-0101");
 
     // LOOKUP: a second run of the same file adds nothing to either table.
+    table->close();  // a load waits for a table another program holds
     run("claims837p.x12 sample.dbs");
-    table->close();
     auto again = dbf::Table::open(dir / "CLAIMS.dbf", {.access = dbf::Access::ReadOnly});
     EXPECT_EQ(again->record_count(), 5u);
     EXPECT_EQ(db->query("SELECT COUNT(*) FROM CLAIMS")->rows[0][0], "5");
@@ -87,11 +87,56 @@ TEST(CommandLine, FailuresGiveANonZeroStatusAndTheirLinesOnStderr) {
     Ran parsed = run("--parse claims837p.x12 sample.dbs");
     EXPECT_EQ(parsed.status, 1);
     EXPECT_NE(parsed.out.find("Table 1 - CLAIMS Table File Not Found"), std::string::npos);
-    EXPECT_NE(parsed.out.find("Error Unable to Add Record Key=RFP-23-0001"), std::string::npos);
+    // The SQLite table is missing: its file fails once, with every record counted.
+    EXPECT_NE(parsed.out.find("Table 2 - CLAIMS Rolled Back : "), std::string::npos);
+    EXPECT_NE(parsed.out.find(" : 5 records not written"), std::string::npos);
 
     Ran missing = run("--convert X12,CSV absent.x12 . MAP=claims837p.cfg");
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.out.find(" - Source Not Found : absent.x12"), std::string::npos);
+}
+
+TEST(CommandLine, BuildTablesFailsWhenATableCannotBeMade) {
+    struct Case {
+        const char* name;
+        std::string table_lines;  // after TABLE=T
+        std::string map;          // FIELD= lines of the 837P map
+        const char* reason;       // on stderr
+    };
+    std::string many_columns;
+    for (int i = 0; i < 2100; ++i) many_columns += "FIELD=C" + std::to_string(i) + "\r\n";
+    const std::vector<Case> cases = {
+        {"missing folder", "DRIVER=DBF\r\nDIRECTORY=no/such/folder\r\nFIELD=ID\r\n", "",
+         "Unable to Create Table : no/such/folder/T.dbf : "},
+        {"width the DBF refuses", "DRIVER=DBF\r\nDIRECTORY=.\r\nFIELD=ID\r\n",
+         "FIELD=ID,300,CLM\r\n", "with length 300 and decimals 0 is not supported"},
+        {"more columns than a DBF holds", "DRIVER=DBF\r\nDIRECTORY=.\r\n" + many_columns, "", "too many fields"},
+        {"refused SQL table", "DRIVER=SQLite3\r\nDSN=db.sqlite\r\nFIELD=ID\r\nFIELD=ID\r\n", "",
+         "Unable to Create Table : T : "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir(true);
+        test::write_file(dir / "m.cfg", c.map);
+        test::write_file(dir / "s.dbs",
+                         "837P=m\r\nTABLE=T\r\nTRANSACTIONTYPE=837P\r\n" + c.table_lines);
+        Ran built = run("--build-tables s.dbs");
+        EXPECT_EQ(built.status, 1) << built.out;
+        EXPECT_NE(built.out.find(c.reason), std::string::npos) << built.out;
+    }
+
+    // A build log that cannot be written.
+    TempDir dir(true);
+    test::SmallDisk disk(16);
+    if (!disk.mounted()) GTEST_SKIP() << disk.refusal();
+    test::write_file(disk / "filler", std::string(16 * 1024, 'x'));
+    test::write_file(dir / "s.dbs",
+                     "TABLE=T\r\nDRIVER=DBF\r\nDIRECTORY=" + dir.path() + "\r\nFIELD=ID\r\n");
+    std::filesystem::current_path(disk.path());
+    Ran built = run("--build-tables " + (dir / "s.dbs"));
+    std::filesystem::current_path(dir.path());
+    EXPECT_EQ(built.status, 1) << built.out;
+    EXPECT_NE(built.out.find("Build Log could not be written : "), std::string::npos) << built.out;
 }
 
 TEST(CommandLine, ConvertWritesCsvAndArgumentsAreChecked) {

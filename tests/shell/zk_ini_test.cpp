@@ -268,6 +268,8 @@ TEST(Zkini, TextSelectors) {
         {"set pos of another product", "[CMS1500-ABCDEFGH]\nSETPOS=9", 13, ""},
         {"segment offset", "[X12]\nTRANSACTIONSEGOFFSET=12", 21, "12"},
         {"segment offset absent", "[X12]\nNPI=OFF", 21, "0"},
+        {"table wait", "[X12]\nTABLEWAIT=60", 22, "60"},
+        {"table wait absent", "[X12]\nNPI=OFF", 22, ""},
         {"segment offset not a number", "[X12]\nTRANSACTIONSEGOFFSET=abc", 21, "0"},
         {"segment offset outside [X12]", "[SYSTEM]\nTRANSACTIONSEGOFFSET=3", 21, "0"},
         {"unknown selector", "[SYSTEM]\nUNITS=WHOLE", 9, ""},

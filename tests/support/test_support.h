@@ -2,9 +2,12 @@
 // the current folder for the test's lifetime, and small file helpers.
 #pragma once
 
+#include <sys/mount.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -131,5 +134,38 @@ inline std::string utf16(std::string_view text, bool little) {
     }
     return out;
 }
+
+}  // namespace zk::test
+
+namespace zk::test {
+
+// A small tmpfs mounted on a folder of its own, to fill a disk on purpose.
+// Mounting needs root; where it is refused, mounted() is false and the test
+// skips itself with the reason.
+class SmallDisk {
+  public:
+    explicit SmallDisk(int kilobytes) {
+        std::string options = "size=" + std::to_string(kilobytes) + "k";
+        if (::mount("tmpfs", folder_.path().c_str(), "tmpfs", 0, options.c_str()) == 0)
+            mounted_ = true;
+        else
+            refusal_ = std::string("no tmpfs could be mounted: ") + std::strerror(errno);
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(folder_.path().c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool mounted() const { return mounted_; }
+    const std::string& refusal() const { return refusal_; }
+    const std::string& path() const { return folder_.path(); }
+    std::string operator/(const std::string& name) const { return folder_ / name; }
+
+  private:
+    TempDir folder_;
+    bool mounted_ = false;
+    std::string refusal_;
+};
 
 }  // namespace zk::test
