@@ -10,7 +10,7 @@ packages=(
   unixodbc unixodbc-dev libsqliteodbc odbc-postgresql
   postgresql sqlite3
   libdbd-xbase-perl python3 python3-dbfread
-  qt6-base-dev libqt6svg6 fonts-liberation xvfb xauth
+  qt6-base-dev libqt6svg6 fonts-liberation xvfb xauth poppler-utils
 )
 
 missing=()

@@ -81,10 +81,10 @@ bool command_available(Command command) {
         case Command::X12DeIdentifier:
         case Command::X12FileInformation:
         case Command::X12FileCompare:
+        case Command::DbfViewer:
             return true;
         case Command::ViewX12File:
         case Command::OdbcViewer:
-        case Command::DbfViewer:
         case Command::ParserExamples:
         case Command::ParserProjects:
         case Command::DataDictionary:

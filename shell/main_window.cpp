@@ -24,6 +24,7 @@
 #include "platform/qt_ui.h"
 #include "shell/information.h"
 #include "shell/information_dialog.h"
+#include "utilities/dbf_viewer_dialog.h"
 #include "utilities/deidentify_dialog.h"
 #include "utilities/file_compare_window.h"
 #include "utilities/file_information_window.h"
@@ -254,6 +255,9 @@ void MainWindow::run(Command command) {
             break;
         case Command::X12FileCompare:
             show_window<FileCompareWindow>(compare_window_);
+            break;
+        case Command::DbfViewer:
+            CTLD46900(current_folder(), this);
             break;
         case Command::Information:
             ZKINFO(this, kProductId, start_.start_folder, current_folder(), "");

@@ -30,6 +30,8 @@
 #include "shell/information_dialog.h"
 #include "support/gui_test_support.h"
 #include "support/test_support.h"
+#include "utilities/dbf_fixture.h"
+#include "utilities/dbf_viewer_dialog.h"
 #include "utilities/deidentify.h"
 #include "utilities/file_compare_window.h"
 #include "utilities/file_information_window.h"
@@ -139,12 +141,12 @@ TEST(MainWindow, MenusHoldEveryItemWithItsMessageOnAFreshStart) {
     for (auto [caption, message] : messages)
         EXPECT_EQ(action_named(functions, caption)->statusTip(), message) << caption;
     EXPECT_EQ(action_named(exit, "Quit Application")->statusTip(), "Terminate This Application");
-    QAction* dbf = action_named(functions, "DBF Viewer");
-    EXPECT_FALSE(dbf->isEnabled());
-    EXPECT_EQ(dbf->toolTip(), "Not available in this build");
+    QAction* dictionary = action_named(functions, "Data Dictionary");
+    EXPECT_FALSE(dictionary->isEnabled());
+    EXPECT_EQ(dictionary->toolTip(), "Not available in this build");
     for (const char* caption :
          {"Information", "View Parse Log", "View Build Log", "X12 File Conversion",
-          "X12 File De-Identifier", "X12 File Information", "X12 File Compare"})
+          "X12 File De-Identifier", "X12 File Information", "X12 File Compare", "DBF Viewer"})
         EXPECT_TRUE(action_named(functions, caption)->isEnabled()) << caption;
 }
 
@@ -437,6 +439,17 @@ TEST(MainWindow, Screenshot) {
         save(compare, "file_compare.png");
         compare->close();
     }
+
+    test::write_dbf_fixture(dir / "CLAIMS.dbf", dbf::IndexKind::Ntx,
+                            {"CLM0001", "CLM0002", "CLM0003", "CLM0004"});
+    auto claims = DbfBrowser::open(dir / "CLAIMS.dbf");
+    ASSERT_TRUE(claims.ok());
+    {
+        DbfViewerDialog viewer(*claims, &window);
+        viewer.show();
+        save(&viewer, "dbf_viewer.png");
+    }
+    claims->close();
 
     platform::QtUi ui(&window);
     ui.progress_open("Please Wait..", "Loading File /data/inbox/claims837p.x12");

@@ -1,0 +1,163 @@
+// The ODBC viewer's table against SQLite and PostgreSQL: the connection forms the option
+// keywords pick, the column listing, the row count, stepping through rows
+// forwards and back, an empty table, and the failures.
+#include "utilities/odbc_viewer.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "platform/ui.h"
+#include "support/test_support.h"
+
+namespace zk {
+namespace {
+
+using test::TempDir;
+
+// The form a connection string has: "server", "data source" or "file".
+std::string form_of(const std::string& connection) {
+    if (connection.find("DBQ=") != std::string::npos) return "file";
+    if (connection.find("Server=") != std::string::npos) return "server";
+    return connection.find("DSN=claims") != std::string::npos ? "data source" : "?";
+}
+
+TEST(OdbcViewer, FirstConnectionKeywordWinsAndOptionsAreNotTrimmed) {
+    struct Case {
+        const char* options;
+        const char* form;
+    };
+    const Case cases[] = {
+        {"", "server"},          {"conn1", "data source"},
+        {"HO, CONN1", "server"}, {"CONN2,CONN0", "server"},
+        {"CONN2", "file"},       {"X,CONN2,CONN1", "data source"},
+        {"conn2x", "file"},
+    };
+    for (const Case& c : cases) {
+        OdbcLoad load{"SQLite3", "/data/db.sqlite", "claims", "T", "u", "p", c.options};
+        std::string connection = odbc_viewer_connection_string(load);
+        EXPECT_EQ(form_of(connection), c.form) << c.options << ": " << connection;
+    }
+}
+
+TEST(OdbcViewer, StatusTextsAndStepsFollowTheRecordCount) {
+    EXPECT_EQ(CTLD50300B(true, 2, 7, 1), "Field 2 of 7");
+    EXPECT_EQ(CTLD50300B(true, 0, 12, 2), "12 Total Records");
+    EXPECT_EQ(CTLD50300B(true, 3, 12, 2), "Record 3 of 12");
+    EXPECT_EQ(CTLD50300B(false, 3, 12, 2), "");
+    struct Step {
+        bool loaded;
+        std::int64_t record, count;
+        int direction;
+        std::int64_t expected;
+    };
+    const Step steps[] = {
+        {true, 0, 0, 1, 0}, {true, 0, 0, 0, 0}, {true, 0, 5, 0, 1},  {true, 5, 5, 1, 5},
+        {true, 1, 5, 0, 1}, {true, 2, 5, 1, 3}, {false, 2, 5, 1, 2},
+    };
+    for (const Step& s : steps)
+        EXPECT_EQ(CTLD50300C(s.loaded, s.record, s.count, s.direction), s.expected)
+            << s.record << " of " << s.count << " direction " << s.direction;
+}
+
+enum class Kind { kSqlite, kPostgres };
+
+// The fixture's tables in SQLite, or in PostgreSQL when ZK_PG_CONNECTION names
+// a server, reached there through the data source form and the data source
+// "zk_pg_<pid>" that this test program's private odbc.ini holds (see
+// odbc_sources_test.cpp).
+class OdbcViewerDatabase : public ::testing::TestWithParam<Kind> {
+  protected:
+    void SetUp() override {
+        if (GetParam() == Kind::kSqlite) {
+            load_ = {"SQLite3", "", dir_ / "claims.sqlite", "CLAIMS", "", "", ""};
+        } else {
+            const char* pg = std::getenv("ZK_PG_CONNECTION");
+            if (!pg) GTEST_SKIP() << "ZK_PG_CONNECTION names no PostgreSQL server";
+            load_ = {"PostgreSQL Unicode",
+                     "",
+                     "zk_pg_" + std::to_string(::getpid()),
+                     "CLAIMS",
+                     std::getenv("ZK_PG_USER"),
+                     std::getenv("ZK_PG_PASSWORD"),
+                     "CONN1"};
+        }
+        odbc::Environment environment;
+        auto c = environment.connect(odbc_viewer_connection_string(load_));
+        ASSERT_TRUE(c.ok()) << c.status().message;
+        c->execute("DROP TABLE CLAIMS");
+        c->execute("DROP TABLE EMPTY");
+        for (const char* sql :
+             {"CREATE TABLE CLAIMS (NAME1 varchar(10), AMT numeric(8,2))",
+              "INSERT INTO CLAIMS VALUES ('ANNE', 1.5)", "INSERT INTO CLAIMS VALUES ('BEN', NULL)",
+              "INSERT INTO CLAIMS VALUES ('CARL', 3.25)", "CREATE TABLE EMPTY (NAME1 varchar(10))"})
+            ASSERT_TRUE(c->execute(sql).ok()) << sql;
+    }
+    TempDir dir_;
+    OdbcLoad load_;
+};
+
+TEST_P(OdbcViewerDatabase, ListsColumnsCountsRowsAndStepsBothWays) {
+    OdbcViewerTable table;
+    ASSERT_TRUE(table.CTL50300C(load_));
+    // Column names as the database keeps them: PostgreSQL folds them to lower case.
+    const bool folded = GetParam() == Kind::kPostgres;
+    EXPECT_EQ(table.CTL50300D(),
+              (std::vector<std::string>{
+                  folded ? "Field=name1  Type=C Len=10.0" : "Field=NAME1  Type=C Len=10.0",
+                  folded ? "Field=amt  Type=N Len=8.2" : "Field=AMT  Type=N Len=8.2"}));
+    EXPECT_EQ(table.CTL50300E(1), 2);
+    EXPECT_EQ(table.CTL50300E(2), 3);
+    EXPECT_EQ(table.CTL50300F(0), std::vector<std::string>{"No Records In Table"});
+
+    const std::int64_t count = table.CTL50300E(2);
+    std::int64_t record = 0;
+    std::vector<std::string> names;
+    for (int direction : {0, 1, 1, 1, 0, 0, 0}) {
+        record = CTLD50300C(true, record, count, direction);
+        names.push_back(table.CTL50300F(record).at(0));
+    }
+    // Previous right after loading shows row 1; next on the last row stays.
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"ANNE", "BEN", "CARL", "CARL", "BEN", "ANNE", "ANNE"}));
+    EXPECT_EQ(table.CTL50300F(2), (std::vector<std::string>{"BEN", ""}));  // NULL as empty
+
+    OdbcLoad empty = load_;
+    empty.table = "EMPTY";
+    ASSERT_TRUE(table.CTL50300C(empty));
+    EXPECT_EQ(table.CTL50300E(2), 0);
+    EXPECT_EQ(CTLD50300C(true, 0, 0, 1), 0);
+    EXPECT_EQ(table.CTL50300F(0), std::vector<std::string>{"No Records In Table"});
+}
+
+TEST_P(OdbcViewerDatabase, FailuresLeaveNothingLoaded) {
+    platform::ScriptedUi scripted;
+    platform::ScopedUi installed(scripted);
+    OdbcViewerTable table;
+    OdbcLoad missing = load_;
+    missing.table = "NOSUCH";
+    EXPECT_FALSE(table.CTL50300C(missing));  // failed open: no message
+    EXPECT_TRUE(scripted.shown.empty());
+
+    ASSERT_TRUE(table.CTL50300C(load_));
+    OdbcLoad no_driver = load_;
+    no_driver.driver = "No Such Driver";
+    EXPECT_FALSE(table.CTL50300C(no_driver));
+    ASSERT_EQ(scripted.messages().size(), 1u);
+    EXPECT_TRUE(scripted.messages()[0].starts_with("Unable connect to server\n"))
+        << scripted.messages()[0];
+    EXPECT_FALSE(table.loaded());
+    EXPECT_EQ(table.CTL50300D(), std::vector<std::string>{"Table Not Loaded"});
+    EXPECT_EQ(table.CTL50300F(1), std::vector<std::string>{"Table Not Loaded"});
+    EXPECT_EQ(table.CTL50300E(2), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, OdbcViewerDatabase,
+                         ::testing::Values(Kind::kSqlite, Kind::kPostgres), [](const auto& row) {
+                             return row.param == Kind::kSqlite ? "SQLite" : "PostgreSQL";
+                         });
+
+}  // namespace
+}  // namespace zk
