@@ -17,6 +17,7 @@
 
 #include "bench/measure.h"
 #include "common/files.h"
+#include "platform/files.h"
 #include "common/text.h"
 #include "mapgen/mapgen.h"
 #include "parser/map.h"

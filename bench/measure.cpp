@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "common/files.h"
+#include "platform/files.h"
 #include "parser/engine.h"
 #include "parser/tables.h"
 #include "platform/dbf/dbf.h"

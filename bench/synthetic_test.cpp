@@ -10,6 +10,7 @@
 #include <set>
 
 #include "common/files.h"
+#include "platform/files.h"
 #include "mapgen/mapgen.h"
 #include "parser/engine.h"
 #include "x12/reader.h"

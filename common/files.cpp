@@ -12,7 +12,6 @@
 #include <utility>
 
 #include "common/text.h"
-#include "platform/ui.h"
 
 namespace zk {
 
@@ -21,10 +20,6 @@ std::string file_error_text(std::string_view prefix, int error_number, std::stri
     text += right_aligned(error_number, 2);
     text += suffix;
     return text;
-}
-
-void report_file_error(std::string_view prefix, int error_number, std::string_view suffix) {
-    platform::ui().message(file_error_text(prefix, error_number, suffix));
 }
 
 namespace {
@@ -46,13 +41,21 @@ ssize_t read_fully(int fd, char* buffer, size_t n) {
 
 }  // namespace
 
-std::string CTL48400X(const std::string& path, std::size_t piece_size) {
+namespace {
+
+FileError file_error(std::string_view prefix, int number) {
+    return {file_error_text(prefix, number), number};
+}
+
+}  // namespace
+
+std::string read_whole_file(const std::string& path, FileError& error, std::size_t piece_size) {
     std::string result;
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return result;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        report_file_error("Cfile <ERROR> FC-Open #", errno);
+        error = file_error("Cfile <ERROR> FC-Open #", errno);
         return result;
     }
     if (piece_size == 0) piece_size = 1'000'000;
@@ -62,7 +65,7 @@ std::string CTL48400X(const std::string& path, std::size_t piece_size) {
     for (;;) {
         ssize_t got = read_fully(fd, piece.data(), piece.size());
         if (got < 0) {
-            report_file_error("Cfile <ERROR> FC-Fread #", errno);
+            error = file_error("Cfile <ERROR> FC-Fread #", errno);
             break;
         }
         result.append(piece.data(), static_cast<size_t>(got));
@@ -78,15 +81,13 @@ namespace {
 // the mode (read-only files are created writable for this one write, then
 // locked).
 bool write_by_mode(
-    const std::string& path, int mode,
+    const std::string& path, int mode, FileError& failure,
     const std::function<bool(const std::function<bool(std::string_view)>&)>& write_all) {
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
     flags |= mode == kAppend ? O_APPEND : O_TRUNC;
     int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) {
-        const int error = errno;
-        report_file_error("Cfile <ERROR> FC-Open #", error);
-        errno = error;
+        failure = file_error("Cfile <ERROR> FC-Open #", errno);
         return false;
     }
     int error = 0;
@@ -97,7 +98,6 @@ bool write_by_mode(
             if (put < 0) {
                 if (errno == EINTR) continue;
                 error = errno;
-                report_file_error("Cfile <ERROR> FC-Fwrite #", error);
                 return false;
             }
             done += static_cast<size_t>(put);
@@ -111,22 +111,23 @@ bool write_by_mode(
     }
     if (::close(fd) != 0 && ok) {
         error = errno;
-        report_file_error("Cfile <ERROR> FC-Fwrite #", error);
         ok = false;
     }
-    if (!ok) errno = error;
+    if (!ok) failure = file_error("Cfile <ERROR> FC-Fwrite #", error);
     return ok;
 }
 
 }  // namespace
 
-bool CSC_0001E(std::string_view text, const std::string& path, int mode) {
-    return write_by_mode(path, mode, [text](const auto& write_piece) { return write_piece(text); });
+bool write_text_file(std::string_view text, const std::string& path, int mode, FileError& error) {
+    return write_by_mode(path, mode, error,
+                         [text](const auto& write_piece) { return write_piece(text); });
 }
 
-bool CSC_0001E(const TextSpool& text, const std::string& path, int mode) {
-    return write_by_mode(
-        path, mode, [&text](const auto& write_piece) { return text.for_each_piece(write_piece); });
+bool write_text_file(const TextSpool& text, const std::string& path, int mode, FileError& error) {
+    return write_by_mode(path, mode, error, [&text](const auto& write_piece) {
+        return text.for_each_piece(write_piece);
+    });
 }
 
 std::vector<FolderEntry> list_folder(const std::string& folder, std::string_view separator) {
@@ -193,6 +194,7 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
         mapped_ = std::exchange(other.mapped_, false);
         open_ = std::exchange(other.open_, false);
         copy_ = std::move(other.copy_);
+        error_ = std::move(other.error_);
         if (!mapped_) data_ = copy_.data();
     }
     return *this;
@@ -209,11 +211,12 @@ void MappedFile::release() {
 
 bool MappedFile::open(const std::string& path) {
     release();
+    error_ = {};
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return false;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        report_file_error("Cfile <ERROR> FC-Open #", errno);
+        error_ = file_error("Cfile <ERROR> FC-Open #", errno);
         return false;
     }
     if (S_ISREG(st.st_mode) && st.st_size > 0) {
@@ -229,7 +232,7 @@ bool MappedFile::open(const std::string& path) {
     }
     ::close(fd);
     // Not mappable (empty, a pipe, a special file): read it instead.
-    copy_ = CTL48400X(path);
+    copy_ = read_whole_file(path, error_);
     data_ = copy_.data();
     size_ = copy_.size();
     open_ = true;

@@ -1,6 +1,7 @@
-// File primitives: whole-file read, the system's file writes, folder listing,
-// a read-only mapping for large sources, and the file-error messages that every
-// byte-wise reader shows through the message window.
+// File primitives: whole-file read, the system's file writes, folder listing
+// and a read-only mapping for large sources. They report a failure to their
+// caller as a FileError; the platform layer's file routines (platform/files.h)
+// show it in the message window.
 #pragma once
 
 #include <cstddef>
@@ -16,15 +17,21 @@ namespace zk {
 // followed by the error number right-aligned in two characters, then `suffix`.
 std::string file_error_text(std::string_view prefix, int error_number,
                             std::string_view suffix = {});
-// Shows that text through the message window; processing goes on.
-void report_file_error(std::string_view prefix, int error_number, std::string_view suffix = {});
+// A failed file access: the message-window text and the system's error number.
+struct FileError {
+    std::string text;
+    int number = 0;
+
+    explicit operator bool() const { return !text.empty(); }
+};
 
 // Reads a whole file, in pieces of `piece_size` bytes when it is larger.
-// Empty when the file does not exist; a failed open or read shows the file
-// error message and returns what was read.
-std::string CTL48400X(const std::string& path, std::size_t piece_size = 1'000'000);
+// Empty when the file does not exist; a failed open or read sets `error` and
+// returns what was read.
+std::string read_whole_file(const std::string& path, FileError& error,
+                            std::size_t piece_size = 1'000'000);
 
-// Write modes of CSC_0001E.
+// Write modes of write_text_file (and CSC_0001E).
 enum WriteMode : int {
     kCreate = 1,           // create the file, or empty an existing one
     kAppend = 2,           // append the text at the end
@@ -33,11 +40,10 @@ enum WriteMode : int {
     kCreateSystem = 12,    // no Linux counterpart: an ordinary file
 };
 
-// Writes `text` into `path` by `mode`. Returns false (after showing the file
-// error message, errno telling why) when the file could not be opened,
-// written or closed.
-bool CSC_0001E(std::string_view text, const std::string& path, int mode);
-bool CSC_0001E(const TextSpool& text, const std::string& path, int mode);
+// Writes `text` into `path` by `mode`. Returns false, with `error` set, when
+// the file could not be opened, written or closed.
+bool write_text_file(std::string_view text, const std::string& path, int mode, FileError& error);
+bool write_text_file(const TextSpool& text, const std::string& path, int mode, FileError& error);
 
 // One entry of a folder listing.
 struct FolderEntry {
@@ -69,9 +75,10 @@ class MappedFile {
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
 
-    // Opens `path`. A missing file gives an empty, closed view and no message;
-    // any other failure shows the file error message and gives an empty view.
+    // Opens `path`. A missing file gives an empty, closed view and no error;
+    // any other failure gives an empty view and sets error().
     bool open(const std::string& path);
+    const FileError& error() const { return error_; }
     std::string_view bytes() const { return {data_, size_}; }
     bool is_open() const { return open_; }
     // Tells the kernel the pages are read once, front to back.
@@ -84,6 +91,7 @@ class MappedFile {
     bool mapped_ = false;
     bool open_ = false;
     std::string copy_;
+    FileError error_;
 };
 
 }  // namespace zk

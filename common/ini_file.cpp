@@ -14,7 +14,8 @@ namespace {
 std::vector<std::string> read_lines(const std::string& path) {
     std::vector<std::string> lines;
     if (!file_exists(path)) return lines;
-    std::string text = CTL48400X(path);
+    FileError unreadable;  // an unreadable file reads as an empty one
+    std::string text = read_whole_file(path, unreadable);
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -33,7 +34,8 @@ bool write_lines(const std::string& path, const std::vector<std::string>& lines)
         text += line;
         text += "\r\n";
     }
-    return CSC_0001E(text, path, kCreate);
+    FileError error;
+    return write_text_file(text, path, kCreate, error);
 }
 
 // The section name of a "[name]" line.

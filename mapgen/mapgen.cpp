@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/files.h"
+#include "platform/files.h"
 #include "common/text.h"
 #include "mapgen/template_writer.h"
 #include "platform/ui.h"

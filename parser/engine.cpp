@@ -17,6 +17,7 @@
 
 #include "common/clock.h"
 #include "common/files.h"
+#include "platform/files.h"
 #include "common/text.h"
 #include "parser/logs.h"
 #include "parser/map_choice.h"
@@ -992,7 +993,7 @@ void generate_from_source(const ParseRequest& request, const EngineSettings& set
         return;
     }
     MappedFile source;
-    source.open(request.source);
+    open_mapped(source, request.source);
     source.advise_sequential();
     std::string_view bytes = source.bytes();
     const bool xml = request.source_format() == "XML";

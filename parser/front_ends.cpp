@@ -12,6 +12,7 @@
 
 #include "common/clock.h"
 #include "common/files.h"
+#include "platform/files.h"
 #include "common/product.h"
 #include "common/text.h"
 #include "parser/schema.h"

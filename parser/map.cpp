@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "common/files.h"
+#include "platform/files.h"
 #include "common/text.h"
 
 namespace zk {

@@ -7,6 +7,7 @@
 
 #include "common/clock.h"
 #include "common/files.h"
+#include "platform/files.h"
 #include "common/text.h"
 #include "mapgen/mapgen.h"
 #include "x12/reader.h"

@@ -1,6 +1,7 @@
 #include "parser/schema.h"
 
 #include "common/files.h"
+#include "platform/files.h"
 #include "common/text.h"
 #include "platform/secrets.h"
 

@@ -6,6 +6,7 @@
 
 #include "common/clock.h"
 #include "common/files.h"
+#include "platform/files.h"
 #include "common/text.h"
 #include "parser/tables.h"
 #include "platform/dbf/dbf.h"

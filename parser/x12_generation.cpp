@@ -10,6 +10,7 @@
 
 #include "common/clock.h"
 #include "common/files.h"
+#include "platform/files.h"
 #include "common/text.h"
 #include "parser/output.h"
 #include "platform/ui.h"
@@ -616,7 +617,7 @@ class Progress {
 std::string CTL48400AK(const std::string& xml_path, int selector) {
     if (selector < 0 || selector > kEnvelopeItemCount) return {};
     MappedFile file;
-    if (!file.open(xml_path)) return {};
+    if (!open_mapped(file, xml_path)) return {};
     XmlHeader header = read_xml_header(file.bytes());
     if (selector == 0) return header.batch ? "X" : "";
     return header.values[static_cast<std::size_t>(selector - 1)];

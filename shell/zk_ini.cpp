@@ -5,6 +5,7 @@
 #include <span>
 
 #include "common/files.h"
+#include "platform/files.h"
 #include "common/line_loader.h"
 #include "common/text.h"
 

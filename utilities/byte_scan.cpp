@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "common/files.h"
+#include "platform/files.h"
 #include "platform/ui.h"
 
 namespace zk {

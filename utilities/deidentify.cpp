@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "common/files.h"
+#include "platform/files.h"
 #include "platform/ui.h"
 #include "utilities/byte_scan.h"
 #include "x12/reader.h"

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "common/files.h"
+#include "platform/files.h"
 #include "common/text.h"
 
 namespace zk::x12 {

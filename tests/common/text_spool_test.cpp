@@ -41,7 +41,8 @@ TEST(TextSpool, KeepsEveryByteInOrderWhetherSpilledOrNot) {
             combined += moved;
             EXPECT_EQ(combined.text(), "head\r\n" + expected);
 
-            ASSERT_TRUE(CSC_0001E(combined, dir / "out.log", kCreate));
+            FileError error;
+            ASSERT_TRUE(write_text_file(combined, dir / "out.log", kCreate, error));
             EXPECT_EQ(test::read_file(dir / "out.log"), "head\r\n" + expected);
         }
     }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/files.h"
+#include "platform/files.h"
 #include "platform/ui.h"
 #include "support/test_support.h"
 #include "x12/envelope.h"
