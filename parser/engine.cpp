@@ -17,13 +17,13 @@
 
 #include "common/clock.h"
 #include "common/files.h"
-#include "platform/files.h"
 #include "common/text.h"
 #include "parser/logs.h"
 #include "parser/map_choice.h"
 #include "parser/output.h"
 #include "parser/schema.h"
 #include "parser/x12_generation.h"
+#include "platform/files.h"
 #include "platform/ui.h"
 #include "x12/envelope.h"
 #include "x12/reader.h"
@@ -1034,7 +1034,11 @@ void generate_from_source(const ParseRequest& request, const EngineSettings& set
                 options, [&file](std::string_view text) { return file.write(text); }, &trace);
             outcome.records = stats.records;
             outcome.highest_line_count = stats.highest_line_count;
-            if (!file.commit()) {
+            if (stats.cancelled) {
+                // Not committed: the cut interchange is removed with its temporary file.
+                outcome.cancelled = true;
+                log_problem(outcome, " - Parse Cancelled by User : " + request.source);
+            } else if (!file.commit()) {
                 log_problem(outcome, " - Destination could not be written : " + destination +
                                          " : " + file.error());
                 ++outcome.output_failures;

@@ -10,9 +10,9 @@
 
 #include "common/clock.h"
 #include "common/files.h"
-#include "platform/files.h"
 #include "common/text.h"
 #include "parser/output.h"
+#include "platform/files.h"
 #include "platform/ui.h"
 
 namespace zk {
@@ -596,6 +596,9 @@ class Progress {
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
 
+    // Whether the user stopped the work from the progress window.
+    bool cancelled() const { return on_ && platform::ui().progress_cancelled(); }
+
     void at(int pass, std::size_t position) {
         if (!on_) return;
         std::size_t done = (pass == 2 ? total_ / 2 : 0) + position;
@@ -781,10 +784,11 @@ GenerationStats generate_interchange(
     if (options.xml_source) {
         XmlTags tags(source);
         XmlTag tag;
-        while (tags.next(tag)) {
+        while (!stats.cancelled && tags.next(tag)) {
             if (tag.kind == XmlTag::kOpen && !tag.self_closing && iequals(tag.name, "CLAIM"))
                 ++counters.record_count;
             progress.at(1, tags.position());
+            stats.cancelled = progress.cancelled();
         }
         progress.at(1, source.size());
     } else {
@@ -792,11 +796,12 @@ GenerationStats generate_interchange(
         std::vector<std::string> values;
         std::size_t count = 0;
         bool heading = options.csv_heading;
-        while (records.next(values, count)) {
+        while (!stats.cancelled && records.next(values, count)) {
             // A record of one value had no comma between values.
             if (!std::exchange(heading, false) && count > 1 && !blank_record(values, count))
                 ++counters.record_count;
             progress.at(1, records.position());
+            stats.cancelled = progress.cancelled();
         }
         progress.at(1, source.size());
     }
@@ -825,7 +830,7 @@ GenerationStats generate_interchange(
         XmlTags tags(source);
         XmlTag tag;
         bool claim_closed = false;
-        while (!stats.write_failed && tags.next(tag)) {
+        while (!stats.write_failed && !stats.cancelled && tags.next(tag)) {
             if (claim_closed) {
                 generate_record();
                 claim_closed = false;
@@ -841,16 +846,17 @@ GenerationStats generate_interchange(
                 }
             }
             progress.at(2, tags.position());
+            stats.cancelled = progress.cancelled();
         }
         // A file that ends right after "</CLAIM>" still gives its last record.
-        if (claim_closed && !stats.write_failed) generate_record();
+        if (claim_closed && !stats.write_failed && !stats.cancelled) generate_record();
     } else {
         CsvRecords records(source);
         std::vector<std::string> values;
         std::size_t count = 0;
         bool heading = options.csv_heading;
         const std::size_t field_count = map.fields.size();
-        while (!stats.write_failed && records.next(values, count)) {
+        while (!stats.write_failed && !stats.cancelled && records.next(values, count)) {
             if (!std::exchange(heading, false) && !blank_record(values, count)) {
                 // Columns beyond the last field are ignored.
                 for (std::size_t column = 0; column < count && column < field_count; ++column)
@@ -858,8 +864,10 @@ GenerationStats generate_interchange(
                 generate_record();
             }
             progress.at(2, records.position());
+            stats.cancelled = progress.cancelled();
         }
     }
+    if (stats.cancelled) return stats;
 
     progress.at(2, source.size());
     start_interchange();

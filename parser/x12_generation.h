@@ -93,6 +93,7 @@ struct GenerationStats {
     long long records = 0;
     int highest_line_count = 0;
     bool write_failed = false;
+    bool cancelled = false;  // stopped from the progress window; the trailer is not written
 };
 
 // Inputs of one generation besides the map and the source.

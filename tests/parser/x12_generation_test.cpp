@@ -160,6 +160,29 @@ TEST(X12GenerationGolden, FixturesGiveTheExpectedInterchanges) {
 }
 
 // Element and segment templates, one template evaluated against field values.
+TEST(X12GenerationProgress, CancelLeavesNoOutputAndCountsAsAFailure) {
+    for (const char* type : {"CSV", "XML"}) {
+        TempDir dir(true);
+        platform::ScriptedUi ui;
+        ui.cancel_at_percent = 60;  // in the second pass
+        platform::ScopedUi installed(ui);
+        const std::string source =
+            data_path(std::string("parser/generation/") +
+                      (type == std::string("CSV") ? "claims.csv" : "claims_batch.xml"));
+        ParseRequest request{std::string(type) + ",X12", source, "", "", dir / "out.x12"};
+        EngineSettings settings;
+        settings.map_name = data_path("parser/generation/claims.cfg");
+        settings.progress_mode = 0;
+        ParseOutcome outcome = CTL48400A(request, settings);
+        EXPECT_TRUE(outcome.cancelled) << type;
+        EXPECT_FALSE(outcome.all_written()) << type;
+        ASSERT_FALSE(outcome.problems.empty()) << type;
+        EXPECT_EQ(outcome.problems.back(), " - Parse Cancelled by User : " + source);
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.x12")) << type;
+        EXPECT_FALSE(ui.progress_open_now);
+    }
+}
+
 TEST(X12GenerationTemplates, ElementTemplates) {
     struct Case {
         const char* what;
