@@ -72,27 +72,39 @@ std::optional<SectionSpan> find_section(const std::vector<std::string>& lines,
 
 }  // namespace
 
-std::string ini_read(const std::string& path, std::string_view section, std::string_view key) {
+std::vector<std::pair<std::string, std::string>> ini_read_section(const std::string& path,
+                                                                  std::string_view section) {
+    std::vector<std::pair<std::string, std::string>> entries;
     std::vector<std::string> lines = read_lines(path);
     auto span = find_section(lines, section);
-    if (!span) return {};
+    if (!span) return entries;
     for (size_t i = span->header + 1; i < span->end; ++i) {
         auto name = key_name(lines[i]);
-        if (name && iequals(*name, key))
-            return std::string(trim(std::string_view(lines[i]).substr(lines[i].find('=') + 1)));
+        if (!name) continue;
+        entries.emplace_back(
+            std::string(*name),
+            std::string(trim(std::string_view(lines[i]).substr(lines[i].find('=') + 1))));
     }
+    return entries;
+}
+
+std::string ini_read(const std::string& path, std::string_view section, std::string_view key) {
+    for (auto& [name, value] : ini_read_section(path, section))
+        if (iequals(name, key)) return value;
     return {};
 }
 
-bool ini_write(const std::string& path, std::string_view section, std::string_view key,
+namespace {
+
+// Sets one key in `lines`, adding the section or the key when missing.
+void set_entry(std::vector<std::string>& lines, std::string_view section, std::string_view key,
                std::string_view value) {
-    std::vector<std::string> lines = read_lines(path);
     std::string entry = std::string(trim(key)) + "=" + std::string(trim(value));
     auto span = find_section(lines, section);
     if (!span) {
         lines.push_back("[" + std::string(section) + "]");
         lines.push_back(entry);
-        return write_lines(path, lines);
+        return;
     }
     size_t last_key_line = span->header;
     for (size_t i = span->header + 1; i < span->end; ++i) {
@@ -100,11 +112,26 @@ bool ini_write(const std::string& path, std::string_view section, std::string_vi
         if (!name) continue;
         if (iequals(*name, key)) {
             lines[i] = entry;
-            return write_lines(path, lines);
+            return;
         }
         last_key_line = i;
     }
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(last_key_line + 1), entry);
+}
+
+}  // namespace
+
+bool ini_write(const std::string& path, std::string_view section, std::string_view key,
+               std::string_view value) {
+    std::vector<std::string> lines = read_lines(path);
+    set_entry(lines, section, key, value);
+    return write_lines(path, lines);
+}
+
+bool ini_write(const std::string& path, std::string_view section,
+               const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::vector<std::string> lines = read_lines(path);
+    for (const auto& [key, value] : entries) set_entry(lines, section, key, value);
     return write_lines(path, lines);
 }
 

@@ -7,6 +7,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace zk {
 
@@ -14,11 +16,21 @@ namespace zk {
 // section or key is missing.
 std::string ini_read(const std::string& path, std::string_view section, std::string_view key);
 
+// The keys and values of `section` in file order (values trimmed); empty when
+// the file or section is missing. Readers that need several keys read once.
+std::vector<std::pair<std::string, std::string>> ini_read_section(const std::string& path,
+                                                                  std::string_view section);
+
 // Sets `key` in `section` to `value` (trimmed), adding the section and key
 // when missing; the file is created on the first write. False when the file
 // cannot be written.
 bool ini_write(const std::string& path, std::string_view section, std::string_view key,
                std::string_view value);
+
+// Sets several keys of `section` in one rewrite of the file, as ini_write does
+// for each.
+bool ini_write(const std::string& path, std::string_view section,
+               const std::vector<std::pair<std::string, std::string>>& entries);
 
 // Removes `section` with all its keys. False when the file cannot be written;
 // a missing file or section is no failure.

@@ -1,6 +1,7 @@
 #include "shell/recent_files.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "common/ini_file.h"
 #include "common/text.h"
@@ -14,8 +15,23 @@ constexpr int kAddKeys = 21;
 // Keys a toolbar drop-down offers.
 constexpr int kDropDownKeys = 20;
 
-std::string read_key(std::string_view product_id, std::string_view section, int key) {
-    return ini_read(recent_list_path(product_id), section, std::to_string(key));
+// The entries of a section by key number, read from the file once; the first
+// line of a key counts, as for a single read.
+std::vector<std::string> read_entries(std::string_view product_id, std::string_view section,
+                                      int keys) {
+    std::vector<std::string> values(static_cast<size_t>(keys) + 1);
+    std::vector<bool> seen(values.size());
+    for (auto& [name, value] : ini_read_section(recent_list_path(product_id), section)) {
+        int key = 0;
+        const char* last = name.data() + name.size();
+        auto [stop, failure] = std::from_chars(name.data(), last, key);
+        // Keys are written without leading zeros: "01" is another key than "1".
+        if (failure != std::errc() || stop != last || name[0] == '0' || key < 1 || key > keys)
+            continue;
+        if (!seen[static_cast<size_t>(key)]) values[static_cast<size_t>(key)] = value;
+        seen[static_cast<size_t>(key)] = true;
+    }
+    return values;
 }
 
 }  // namespace
@@ -27,8 +43,9 @@ std::string recent_list_path(std::string_view product_id) {
 void CTLD48500E(std::string_view product_id, std::string_view value, std::string_view section) {
     const std::string_view wanted = trim(value);
     if (wanted.empty()) return;
+    const std::vector<std::string> entries = read_entries(product_id, section, kAddKeys);
     for (int key = 1; key <= kAddKeys; ++key) {
-        std::string held = read_key(product_id, section, key);
+        const std::string& held = entries[static_cast<size_t>(key)];
         if (held == wanted) return;
         if (held.empty()) {
             // Writes are not checked: a failed one leaves the list as it was.
@@ -39,9 +56,10 @@ void CTLD48500E(std::string_view product_id, std::string_view value, std::string
 }
 
 std::vector<std::string> CTLD48500H(std::string_view product_id, std::string_view section) {
+    std::vector<std::string> entries = read_entries(product_id, section, kAddKeys);
     std::vector<std::string> values;
     for (int key = 1; key <= kAddKeys; ++key) {
-        std::string value = read_key(product_id, section, key);
+        std::string& value = entries[static_cast<size_t>(key)];
         if (value.empty()) continue;
         values.resize(static_cast<size_t>(key));
         values.back() = std::move(value);
@@ -51,13 +69,14 @@ std::vector<std::string> CTLD48500H(std::string_view product_id, std::string_vie
 }
 
 std::string CTLD48500I(std::string_view product_id, std::string_view section, int entry) {
-    return read_key(product_id, section, entry);
+    return ini_read(recent_list_path(product_id), section, std::to_string(entry));
 }
 
 std::vector<DropDownEntry> CTLD48500F(std::string_view product_id, std::string_view section) {
+    std::vector<std::string> values = read_entries(product_id, section, kDropDownKeys);
     std::vector<DropDownEntry> entries;
     for (int key = 1; key <= kDropDownKeys; ++key) {
-        std::string value = read_key(product_id, section, key);
+        std::string& value = values[static_cast<size_t>(key)];
         if (!value.empty()) entries.push_back({key, std::move(value)});
     }
     return entries;
@@ -65,8 +84,9 @@ std::vector<DropDownEntry> CTLD48500F(std::string_view product_id, std::string_v
 
 MenuList::MenuList(std::string product_id, std::string_view section)
     : product_id_(std::move(product_id)), section_(section) {
+    std::vector<std::string> entries = read_entries(product_id_, section_, kMaxItems);
     for (int key = 1; key <= kMaxItems; ++key) {
-        std::string value = read_key(product_id_, section_, key);
+        std::string& value = entries[static_cast<size_t>(key)];
         if (!value.empty()) values_.push_back(std::move(value));
     }
 }
@@ -92,9 +112,11 @@ void MenuList::save(std::string_view value) {
         values_.insert(values_.begin(), std::string(value));
         if (values_.size() > static_cast<size_t>(kMaxItems)) values_.pop_back();
     }
-    const std::string path = recent_list_path(product_id_);
+    // Keys "1" to "n" in one rewrite of the file; writes are not checked.
+    std::vector<std::pair<std::string, std::string>> entries;
     for (size_t i = 0; i < values_.size(); ++i)
-        ini_write(path, section_, std::to_string(i + 1), values_[i]);
+        entries.emplace_back(std::to_string(i + 1), values_[i]);
+    ini_write(recent_list_path(product_id_), section_, entries);
 }
 
 void MenuList::clear() {
