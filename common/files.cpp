@@ -162,6 +162,11 @@ std::vector<std::string> CTLD48403A(const std::string& folder, std::string_view 
     return names;
 }
 
+std::string current_folder() {
+    char buffer[4096];
+    return ::getcwd(buffer, sizeof buffer) ? buffer : ".";
+}
+
 bool file_exists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);

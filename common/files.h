@@ -59,6 +59,9 @@ std::vector<FolderEntry> list_folder(const std::string& folder, std::string_view
 // trimmed. `separator` is the path separator the caller uses.
 std::vector<std::string> CTLD48403A(const std::string& folder, std::string_view separator = "/");
 
+// The process's current folder ("." when it cannot be told).
+std::string current_folder();
+
 bool file_exists(const std::string& path);
 bool folder_exists(const std::string& path);
 // Size of a regular file, or -1.

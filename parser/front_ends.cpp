@@ -2,7 +2,6 @@
 
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -12,10 +11,10 @@
 
 #include "common/clock.h"
 #include "common/files.h"
-#include "platform/files.h"
 #include "common/product.h"
 #include "common/text.h"
 #include "parser/schema.h"
+#include "platform/files.h"
 #include "platform/ui.h"
 #include "x12/reader.h"
 
@@ -110,8 +109,7 @@ FrontEndOptions read_options(const std::string& options, bool conversion, LogTex
 
 std::string current_folder_of(const FrontEndCall& call) {
     if (!call.current_folder.empty()) return call.current_folder;
-    char buffer[4096];
-    return ::getcwd(buffer, sizeof buffer) ? buffer : ".";
+    return current_folder();
 }
 
 // A file name relative to the front-end's current folder.

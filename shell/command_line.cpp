@@ -1,7 +1,5 @@
 #include "shell/command_line.h"
 
-#include <unistd.h>
-
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -131,11 +129,6 @@ int compare(const std::string& base, const std::string& other) {
         std::cerr << "zkx12p08: the files hold " << result.base_segments << " and "
                   << result.compare_segments << " segments\n";
     return result.differences.empty() && result.base_segments == result.compare_segments ? 0 : 1;
-}
-
-std::string current_folder() {
-    char buffer[4096];
-    return ::getcwd(buffer, sizeof buffer) ? buffer : ".";
 }
 
 // The option strings start-up keeps from "zk.ini" (selectors 1 to 8 and 20).

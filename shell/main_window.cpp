@@ -1,7 +1,5 @@
 #include "shell/main_window.h"
 
-#include <unistd.h>
-
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -18,6 +16,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "common/files.h"
 #include "common/product.h"
 #include "parser/database_parser_dialog.h"
 #include "platform/desktop.h"
@@ -41,11 +40,6 @@ namespace {
 
 QString q(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
-
-std::string current_folder() {
-    char buffer[4096];
-    return ::getcwd(buffer, sizeof buffer) ? buffer : ".";
 }
 
 // A caption on two text rows, broken at the blank nearest its middle.
