@@ -18,7 +18,7 @@
 #include "parser/tables.h"
 #include "platform/qt_ui.h"
 #include "platform/ui.h"
-#include "shell/recent_files.h"
+#include "common/recent_files.h"
 
 namespace zk {
 
@@ -124,7 +124,7 @@ ParseRequest DatabaseParserDialog::request() const {
 void DatabaseParserDialog::choose_source(const std::string& path) {
     if (path.empty()) return;
     source_->setText(q(path));
-    shell::CTLD48500E(product_id_, path, shell::kDatabaseFiles);
+    CTLD48500E(product_id_, path, kDatabaseFiles);
 }
 
 void DatabaseParserDialog::select_schema() {

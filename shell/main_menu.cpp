@@ -1,6 +1,6 @@
 #include "shell/main_menu.h"
 
-#include "shell/recent_files.h"
+#include "common/recent_files.h"
 
 namespace zk::shell {
 

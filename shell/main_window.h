@@ -14,7 +14,7 @@
 #include "parser/front_ends.h"
 #include "shell/command_line.h"
 #include "shell/main_menu.h"
-#include "shell/recent_files.h"
+#include "common/recent_files.h"
 
 class QAction;
 class QMenu;

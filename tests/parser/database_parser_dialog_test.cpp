@@ -12,7 +12,7 @@
 #include "parser/database_parser_dialog.h"
 #include "parser/front_ends.h"
 #include "platform/ui.h"
-#include "shell/recent_files.h"
+#include "common/recent_files.h"
 #include "support/gui_test_support.h"
 #include "support/test_support.h"
 
@@ -61,8 +61,8 @@ TEST(DatabaseParserDialog, ButtonsChooseSourceAndSchemaAndBuildTheTables) {
     EXPECT_EQ(dialog.findChild<QLineEdit*>("source")->text().toStdString(), dir / "claims.x12");
     button_of(&dialog, "Folder")->click();
     EXPECT_EQ(dialog.findChild<QLineEdit*>("source")->text().toStdString(), dir / "inbox");
-    EXPECT_EQ(shell::CTLD48500I("ZKX12P08", shell::kDatabaseFiles, 1), dir / "claims.x12");
-    EXPECT_EQ(shell::CTLD48500I("ZKX12P08", shell::kDatabaseFiles, 2), dir / "inbox");
+    EXPECT_EQ(CTLD48500I("ZKX12P08", kDatabaseFiles, 1), dir / "claims.x12");
+    EXPECT_EQ(CTLD48500I("ZKX12P08", kDatabaseFiles, 2), dir / "inbox");
 
     button_of(&dialog, "Select Schema")->click();
     EXPECT_EQ(status_of(dialog), dir / "sample.dbs Ready");

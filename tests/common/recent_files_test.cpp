@@ -1,10 +1,10 @@
-#include "shell/recent_files.h"
+#include "common/recent_files.h"
 
 #include <gtest/gtest.h>
 
 #include "support/test_support.h"
 
-namespace zk::shell {
+namespace zk {
 namespace {
 
 using test::read_file;
@@ -129,4 +129,4 @@ TEST(RecentFiles, ClearDeletesOnlyItsSection) {
 }
 
 }  // namespace
-}  // namespace zk::shell
+}  // namespace zk

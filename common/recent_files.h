@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zk::shell {
+namespace zk {
 
 inline constexpr std::string_view kDatabaseFiles = "Database-Files";
 inline constexpr std::string_view kViewerFiles = "Viewer-Files";
@@ -71,4 +71,4 @@ class MenuList {
 // The menu-list save of a path.
 void CTLD48500B(MenuList& list, std::string_view path);
 
-}  // namespace zk::shell
+}  // namespace zk

@@ -1,4 +1,4 @@
-#include "shell/recent_files.h"
+#include "common/recent_files.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include "common/ini_file.h"
 #include "common/text.h"
 
-namespace zk::shell {
+namespace zk {
 
 namespace {
 
@@ -128,4 +128,4 @@ void CTLD48500B(MenuList& list, std::string_view path) {
     list.save(path);
 }
 
-}  // namespace zk::shell
+}  // namespace zk
