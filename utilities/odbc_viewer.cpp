@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/ini_file.h"
+#include "common/recent_files.h"
 #include "common/text.h"
+#include "platform/secrets.h"
 #include "platform/ui.h"
 
 namespace zk {
@@ -40,7 +43,74 @@ char type_letter(int sql_type) {
     }
 }
 
+// Entry numbers of remembered loads: the keys the add operation visits.
+constexpr int kRecentEntries = 21;
+
 }  // namespace
+
+OdbcLoad OdbcLoad::trimmed() const {
+    auto t = [](const std::string& value) { return std::string(trim(value)); };
+    return {t(driver), t(server), t(dsn), t(table), t(user), t(password), t(options)};
+}
+
+std::string odbc_password_name(std::string_view product_id, int entry) {
+    return std::string(product_id) + ".ODBC." + std::to_string(entry);
+}
+
+std::string remember_odbc_load(std::string_view product_id, const OdbcLoad& load) {
+    const OdbcLoad values = load.trimmed();
+    const int entry = CTLD48500E(product_id, values.table, kOdbcTable);
+    if (entry == 0) return "";
+    const std::string key = std::to_string(entry);
+    const std::string path = recent_list_path(product_id);
+    // Writes of the list file are not checked, as for every recent list.
+    ini_write(path, kOdbcDsn, key, values.dsn);
+    ini_write(path, kOdbcUser, key, values.user);
+    ini_write(path, kOdbcServer, key, values.server);
+    ini_write(path, kOdbcOptions, key, values.options);
+    ini_write(path, kOdbcDriver, key, values.driver);
+    // A clear password an older file left for this entry belongs to the load
+    // that held the entry before.
+    if (!ini_read(path, kOdbcPassword, key).empty()) ini_write(path, kOdbcPassword, key, "");
+    std::string error;
+    if (!secrets::store(odbc_password_name(product_id, entry), values.password, &error))
+        return "The password of " + values.table + " could not be kept: " + error;
+    return "";
+}
+
+OdbcLoad recent_odbc_load(std::string_view product_id, int entry) {
+    auto value = [&](std::string_view section) { return CTLD48500I(product_id, section, entry); };
+    OdbcLoad load{value(kOdbcDriver), value(kOdbcServer), value(kOdbcDsn), value(kOdbcTable),
+                  value(kOdbcUser),   "",                 value(kOdbcOptions)};
+    secrets::Stored stored = secrets::fetch(odbc_password_name(product_id, entry));
+    load.password = stored.found ? std::string(trim(stored.value)) : value(kOdbcPassword);
+    return load;
+}
+
+OdbcViewerStart odbc_viewer_start(std::string_view product_id, const OdbcLoad& given) {
+    OdbcViewerStart start;
+    const std::string table(trim(given.table));
+    if (table.empty()) return start;
+    if (!trim(given.dsn).empty()) return {given, true};
+    const std::vector<std::string> tables = CTLD48500H(product_id, kOdbcTable);
+    for (std::size_t i = 0; i < tables.size(); ++i)
+        if (tables[i] == table)
+            return {recent_odbc_load(product_id, static_cast<int>(i) + 1), true};
+    return start;
+}
+
+bool CTLD50300D(std::string_view product_id) {
+    if (!platform::ui().ask_yes_no("Are you sure?", "Clear MRU", false)) return false;
+    // Writes of the list file are not checked, as for every recent list.
+    keep_recent_sections(product_id, {kViewerFiles, kDatabaseFiles});
+    std::vector<std::string> names;
+    for (int entry = 1; entry <= kRecentEntries; ++entry)
+        names.push_back(odbc_password_name(product_id, entry));
+    std::string error;
+    if (!secrets::forget(names, &error))
+        platform::ui().message("The stored passwords could not be removed: " + error, "Clear MRU");
+    return true;
+}
 
 std::string odbc_viewer_connection_string(const OdbcLoad& load) {
     int form = 0;

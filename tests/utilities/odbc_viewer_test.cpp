@@ -9,13 +9,19 @@
 
 #include <gtest/gtest.h>
 
+#include "common/ini_file.h"
+#include "common/recent_files.h"
+#include "platform/secrets.h"
 #include "platform/ui.h"
 #include "support/test_support.h"
 
 namespace zk {
 namespace {
 
+using test::read_file;
+using test::ScopedEnv;
 using test::TempDir;
+using test::write_file;
 
 // The form a connection string has: "server", "data source" or "file".
 std::string form_of(const std::string& connection) {
@@ -158,6 +164,135 @@ INSTANTIATE_TEST_SUITE_P(Backends, OdbcViewerDatabase,
                          ::testing::Values(Kind::kSqlite, Kind::kPostgres), [](const auto& row) {
                              return row.param == Kind::kSqlite ? "SQLite" : "PostgreSQL";
                          });
+
+// Remembered loads in the current folder's list file, their passwords in a
+// private store of the test's own.
+class OdbcViewerRecent : public ::testing::Test {
+  protected:
+    static constexpr std::string_view kId = "ZKX12P08";
+    TempDir dir_{true};
+    ScopedEnv config_{"XDG_CONFIG_HOME", dir_ / "config"};
+
+    static std::string entry(std::string_view section, int n) {
+        return CTLD48500I(kId, section, n);
+    }
+};
+
+TEST_F(OdbcViewerRecent, LoadsAreRememberedInTheSixSectionsAndPasswordsInTheStore) {
+    const OdbcLoad first{" PostgreSQL ", " db.example ", " claims ", " CLAIMS ",
+                         " clerk ",      " S3cret;pw ",  " CONN0 "};
+    OdbcLoad second = first;
+    second.table = "LINES";
+    second.dsn = "";  // empty values are written as empty
+    second.password = "0ther-pw";
+    OdbcLoad again = first;  // listed already: the first values stay
+    again.dsn = "elsewhere";
+    again.password = "changed";
+    for (const OdbcLoad& load : {first, second, again})
+        EXPECT_EQ(remember_odbc_load(kId, load), "");
+
+    struct Row {
+        std::string_view section;
+        const char* one;
+        const char* two;
+    };
+    const Row rows[] = {{kOdbcTable, "CLAIMS", "LINES"},        {kOdbcDsn, "claims", ""},
+                        {kOdbcUser, "clerk", "clerk"},          {kOdbcServer, "db.example", "db.example"},
+                        {kOdbcOptions, "CONN0", "CONN0"},       {kOdbcDriver, "PostgreSQL", "PostgreSQL"}};
+    for (const Row& row : rows) {
+        EXPECT_EQ(entry(row.section, 1), row.one) << row.section;
+        EXPECT_EQ(entry(row.section, 2), row.two) << row.section;
+        EXPECT_EQ(entry(row.section, 3), "") << row.section;
+    }
+    const std::string file = read_file("ZKX12P08.mru");
+    for (const char* password : {"S3cret", "0ther", "changed", "Password"})
+        EXPECT_EQ(file.find(password), std::string::npos) << password << " in\n" << file;
+    EXPECT_EQ(read_file(secrets::store_path()).find("S3cret"), std::string::npos);
+
+    OdbcLoad back = recent_odbc_load(kId, 1);
+    EXPECT_EQ(back.password, "S3cret;pw");
+    EXPECT_EQ(back.table, "CLAIMS");
+    EXPECT_EQ(back.driver, "PostgreSQL");
+    EXPECT_EQ(recent_odbc_load(kId, 2).password, "0ther-pw");
+    EXPECT_EQ(recent_odbc_load(kId, 3).table, "");  // a missing entry is blank
+}
+
+TEST_F(OdbcViewerRecent, AClearPasswordOfAnOlderFileServesUntilItsEntryIsReused) {
+    write_file("ZKX12P08.mru",
+               "[ODBC-Table]\n1=OLD\n2=KEEP\n[ODBC-DSN]\n1=olddb\n[ODBC-Password]\n1=old-pw\n"
+               "2=keep-pw\n");
+    EXPECT_EQ(recent_odbc_load(kId, 1).password, "old-pw");
+    EXPECT_EQ(recent_odbc_load(kId, 2).password, "keep-pw");
+
+    // "Clear ODBC File List" drops the tables only; a new load reuses entry 1.
+    ini_delete_section(recent_list_path(kId), kOdbcTable);
+    EXPECT_EQ(remember_odbc_load(kId, {"SQLite3", "", "new.db", "NEW", "", "", ""}), "");
+    OdbcLoad reused = recent_odbc_load(kId, 1);
+    EXPECT_EQ(reused.dsn, "new.db");
+    EXPECT_EQ(reused.password, "");  // the store's empty password wins over the old one
+    EXPECT_EQ(read_file("ZKX12P08.mru").find("old-pw"), std::string::npos);
+    EXPECT_EQ(recent_odbc_load(kId, 2).password, "keep-pw");
+}
+
+TEST_F(OdbcViewerRecent, OpeningTakesTheGivenLoadOrTheRememberedOneOfItsTable) {
+    remember_odbc_load(kId, {"SQLite3", "", "a.db", "CLAIMS", "u1", "pw1", ""});
+    remember_odbc_load(kId, {"SQLite3", "", "b.db", "LINES", "u2", "pw2", "CONN0"});
+    struct Row {
+        OdbcLoad given;
+        bool load;
+        const char* dsn;
+        const char* password;
+    };
+    const Row rows[] = {
+        {{"", "", "given.db", "LINES", "", "", ""}, true, "given.db", ""},  // as given
+        {{"", "", "", "LINES", "", "", ""}, true, "b.db", "pw2"},            // remembered
+        {{"", "", "  ", " LINES ", "", "", ""}, true, "b.db", "pw2"},
+        {{"", "", "", "LINE", "", "", ""}, false, "", ""},  // whole names only
+        {{"", "", "", "", "", "", ""}, false, "", ""},
+        {{"", "", "given.db", "", "", "", ""}, false, "", ""},
+    };
+    for (const Row& row : rows) {
+        OdbcViewerStart start = odbc_viewer_start(kId, row.given);
+        EXPECT_EQ(start.load, row.load) << row.given.table << "/" << row.given.dsn;
+        EXPECT_EQ(start.fields.dsn, row.dsn) << row.given.table << "/" << row.given.dsn;
+        EXPECT_EQ(start.fields.password, row.password) << row.given.table;
+    }
+}
+
+TEST_F(OdbcViewerRecent, ClearMruKeepsOnlyTheParserAndViewerListsAndForgetsPasswords) {
+    std::string viewer = "[Viewer-Files]\n", parser = "[Database-Files]\n";
+    for (int key = 1; key <= 26; ++key) {
+        viewer += std::to_string(key) + "=/v/" + std::to_string(key) + ".x12\n";
+        if (key % 2) parser += std::to_string(key) + "=/p/" + std::to_string(key) + "\n";
+    }
+    write_file("ZKX12P08.mru", "[Other]\nx=1\n" + viewer + parser);
+    remember_odbc_load(kId, {"SQLite3", "", "a.db", "CLAIMS", "u1", "pw1", ""});
+    ASSERT_TRUE(secrets::store("OTHERPROG.ODBC.1", "not ours"));
+    const std::string before = read_file("ZKX12P08.mru");
+
+    platform::ScriptedUi scripted;
+    platform::ScopedUi installed(scripted);
+    scripted.answers = {false, true};
+    EXPECT_FALSE(CTLD50300D(kId));  // "no" changes nothing
+    EXPECT_EQ(read_file("ZKX12P08.mru"), before);
+    EXPECT_TRUE(secrets::fetch(odbc_password_name(kId, 1)).found);
+
+    EXPECT_TRUE(CTLD50300D(kId));
+    ASSERT_EQ(scripted.shown.size(), 2u);
+    EXPECT_EQ(scripted.shown[1].text, "Are you sure?");
+    EXPECT_EQ(scripted.shown[1].title, "Clear MRU");
+    std::string expected = "[Viewer-Files]\r\n";
+    for (int key = 1; key <= 25; ++key)
+        expected += std::to_string(key) + "=/v/" + std::to_string(key) + ".x12\r\n";
+    expected += "[Database-Files]\r\n";
+    for (int key = 1; key <= 25; key += 2)
+        expected += std::to_string(key) + "=/p/" + std::to_string(key) + "\r\n";
+    EXPECT_EQ(read_file("ZKX12P08.mru"), expected);
+    EXPECT_EQ(read_file("ZKX12P08.xru"), expected);
+    EXPECT_FALSE(secrets::fetch(odbc_password_name(kId, 1)).found);
+    EXPECT_EQ(secrets::fetch("OTHERPROG.ODBC.1").value, "not ours");
+    EXPECT_EQ(recent_odbc_load(kId, 1).password, "");
+}
 
 }  // namespace
 }  // namespace zk
