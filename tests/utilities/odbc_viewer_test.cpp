@@ -14,6 +14,7 @@
 #include "platform/secrets.h"
 #include "platform/ui.h"
 #include "support/test_support.h"
+#include "utilities/odbc_viewer_fixture.h"
 
 namespace zk {
 namespace {
@@ -68,38 +69,14 @@ TEST(OdbcViewer, StatusTextsAndStepsFollowTheRecordCount) {
             << s.record << " of " << s.count << " direction " << s.direction;
 }
 
-enum class Kind { kSqlite, kPostgres };
+using test::Kind;
 
-// The fixture's tables in SQLite, or in PostgreSQL when ZK_PG_CONNECTION names
-// a server, reached there through the data source form and the data source
-// "zk_pg_<pid>" that this test program's private odbc.ini holds (see
-// odbc_sources_test.cpp).
+// The fixture's tables in SQLite or PostgreSQL (odbc_viewer_fixture.h).
 class OdbcViewerDatabase : public ::testing::TestWithParam<Kind> {
   protected:
     void SetUp() override {
-        if (GetParam() == Kind::kSqlite) {
-            load_ = {"SQLite3", "", dir_ / "claims.sqlite", "CLAIMS", "", "", ""};
-        } else {
-            const char* pg = std::getenv("ZK_PG_CONNECTION");
-            if (!pg) GTEST_SKIP() << "ZK_PG_CONNECTION names no PostgreSQL server";
-            load_ = {"PostgreSQL Unicode",
-                     "",
-                     "zk_pg_" + std::to_string(::getpid()),
-                     "CLAIMS",
-                     std::getenv("ZK_PG_USER"),
-                     std::getenv("ZK_PG_PASSWORD"),
-                     "CONN1"};
-        }
-        odbc::Environment environment;
-        auto c = environment.connect(odbc_viewer_connection_string(load_));
-        ASSERT_TRUE(c.ok()) << c.status().message;
-        c->execute("DROP TABLE CLAIMS");
-        c->execute("DROP TABLE EMPTY");
-        for (const char* sql :
-             {"CREATE TABLE CLAIMS (NAME1 varchar(10), AMT numeric(8,2))",
-              "INSERT INTO CLAIMS VALUES ('ANNE', 1.5)", "INSERT INTO CLAIMS VALUES ('BEN', NULL)",
-              "INSERT INTO CLAIMS VALUES ('CARL', 3.25)", "CREATE TABLE EMPTY (NAME1 varchar(10))"})
-            ASSERT_TRUE(c->execute(sql).ok()) << sql;
+        if (!test::odbc_viewer_tables(GetParam(), dir_.path(), "", load_))
+            GTEST_SKIP() << "ZK_PG_CONNECTION names no PostgreSQL server";
     }
     TempDir dir_;
     OdbcLoad load_;
@@ -161,9 +138,7 @@ TEST_P(OdbcViewerDatabase, FailuresLeaveNothingLoaded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, OdbcViewerDatabase,
-                         ::testing::Values(Kind::kSqlite, Kind::kPostgres), [](const auto& row) {
-                             return row.param == Kind::kSqlite ? "SQLite" : "PostgreSQL";
-                         });
+                         ::testing::Values(Kind::kSqlite, Kind::kPostgres), test::kind_name);
 
 // Remembered loads in the current folder's list file, their passwords in a
 // private store of the test's own.
