@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "common/text.h"
 #include "platform/ui.h"
@@ -15,6 +16,8 @@ namespace {
 // A segment keeps at most this much for its analysis (the counts and items
 // need only its first elements); a file without terminators stays bounded.
 constexpr std::size_t kSegmentLimit = 1 << 20;
+// Segments between two writes of a streamed tree.
+constexpr long long kStreamEvery = 4096;
 
 // Piece n of a segment body (no terminator): 1 is the identifier, trimmed as
 // identifiers are; n > 1 is element n - 1.
@@ -90,6 +93,11 @@ class InformationScan {
         }
     }
 
+    // The items that later segments may still add items under.
+    std::vector<const TreeNode*> open_items() const {
+        return {interchange_, set_, subscriber_, claim_payment_};
+    }
+
   private:
     // Items of segments found outside their envelope go to the nearest one.
     TreeNode& envelope() { return interchange_ ? *interchange_ : info_.tree; }
@@ -149,12 +157,16 @@ std::string amount_text(long double amount) {
     return buffer;
 }
 
-FileInformation CTLD47300A(const std::string& path) {
+FileInformation CTLD47300A(const std::string& path,
+                           const std::function<void(std::string_view)>& tree_out) {
     FileInformation info;
     platform::Ui& ui = platform::ui();
     ui.progress_open("Please Wait..", "Parsing File " + path);
     const x12::Delimiters delimiters = x12::read_delimiters(path);
     InformationScan scan(path, delimiters.element, info);
+    std::optional<TreeTextStream> stream;
+    if (tree_out) stream.emplace(tree_out);
+    long long segments = 0;
     std::string segment;
     std::string line;
     long long offset = 0;
@@ -170,11 +182,13 @@ FileInformation CTLD47300A(const std::string& path) {
             if (c == delimiters.terminator) {
                 scan.segment(segment);
                 segment.clear();
+                if (stream && ++segments % kStreamEvery == 0) stream->flush(info.tree, scan.open_items());
             } else if (segment.size() < kSegmentLimit) {
                 segment += c;
             }
         }
-    });
+    }, true);
+    if (stream) stream->finish(info.tree);
     ui.progress_close();
     return info;
 }

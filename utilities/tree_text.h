@@ -2,8 +2,12 @@
 // the windows (or printed, one item a line, by the command line).
 #pragma once
 
+#include <functional>
 #include <list>
 #include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
 
 namespace zk {
 
@@ -20,5 +24,25 @@ struct TreeNode {
 
 // The tree as text: one item a line, indented two blanks per level, LF ends.
 std::string tree_text(const TreeNode& root);
+
+// Writes a growing tree as tree_text() would write it whole, releasing what
+// is written, so that a tree of millions of items never sits in memory.
+// Items may still be added under the items named open (and, through them,
+// under their ancestors); every other part is finished.
+class TreeTextStream {
+  public:
+    explicit TreeTextStream(std::function<void(std::string_view)> out) : out_(std::move(out)) {}
+
+    // Writes and drops every finished item that no later item can precede.
+    void flush(TreeNode& root, const std::vector<const TreeNode*>& open);
+    // Writes the rest of the tree (nothing more will be added) and empties it.
+    void finish(TreeNode& root);
+
+  private:
+    void flush(TreeNode& node, int depth, const std::unordered_set<const TreeNode*>& open);
+
+    std::function<void(std::string_view)> out_;
+    std::unordered_set<const TreeNode*> written_;  // items kept with their text written
+};
 
 }  // namespace zk

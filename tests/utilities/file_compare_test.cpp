@@ -38,6 +38,15 @@ TEST_F(FileCompare, IdenticalFilesGiveOnlyMatches) {
     EXPECT_FALSE(ui.progress_open_now);
 }
 
+TEST_F(FileCompare, Utf16FileMatchesItsOneByteCopy) {
+    for (bool little : {true, false}) {
+        FileComparison result =
+            compare(test::utf16(test::interchange(kBody), little), test::interchange(kBody));
+        EXPECT_TRUE(result.differences.empty()) << result.differences.text();
+        EXPECT_EQ(result.base_segments, 9);
+    }
+}
+
 TEST_F(FileCompare, DifferencesAreListedByPosition) {
     struct Case {
         const char* name;

@@ -71,6 +71,59 @@ TEST_F(FileInformationScan, EnvelopesAreCountedOncePerOpening) {
     EXPECT_EQ(set_ends, 2u);
 }
 
+// A UTF-16 file reads as its text: the same tree, values and report (offsets
+// counting characters, the byte-order mark not among them).
+TEST_F(FileInformationScan, Utf16FileReadsAsItsText) {
+    for (const char* name : {"claims837.x12", "remit835.x12"}) {
+        const std::string text = test::read_file(test::data_path("utilities/") + name);
+        test::write_file("bytes.x12", text);
+        FileInformation expected = CTLD47300A("bytes.x12");
+        expected.tree.text.clear();
+        for (bool little : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (little ? " little-endian" : " big-endian"));
+            test::write_file("wide.x12", test::utf16(text, little));
+            FileInformation info = CTLD47300A("wide.x12");
+            info.tree.text.clear();
+            EXPECT_EQ(information_text(info), information_text(expected));
+        }
+    }
+}
+
+// The command line's tree goes out as the scan goes; it must read exactly as
+// the whole tree, also where segments stand outside their envelopes and items
+// join earlier branches, and across the points where finished parts are written.
+TEST_F(FileInformationScan, StreamedTreeReadsAsTheWholeTree) {
+    std::string claims;
+    for (int i = 0; i < 1500; ++i)
+        claims += "HL*" + std::to_string(i + 2) + "*1*22~SBR*P~NM1*IL*1*DOE~CLM*C" +
+                  std::to_string(i) + "*12.5~SV1*HC:99213*12.5~";
+    std::string odd;
+    for (int i = 0; i < 700; ++i)
+        odd += "SE*1*1~CLM*Y*1~ST*837*9~HL*1**22~SBR*P~CLM*X*5~CLP*C*1*7~SVC*HC:1*3~CLM*Z*2~";
+    const std::string between = "ST*837*1~CLM*Q*1~";
+    const struct {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"claims837.x12", test::read_file(test::data_path("utilities/claims837.x12"))},
+        {"remit835.x12", test::read_file(test::data_path("utilities/remit835.x12"))},
+        {"many claims", test::interchange(claims)},
+        {"odd envelopes", test::interchange(odd, "005010X222A1", false) + between +
+                              test::interchange(claims.substr(0, 4000))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::write_file("scan.x12", c.content);
+        const FileInformation whole = CTLD47300A("scan.x12");
+        std::string streamed;
+        const FileInformation info =
+            CTLD47300A("scan.x12", [&](std::string_view text) { streamed += text; });
+        EXPECT_EQ(streamed, tree_text(whole.tree));
+        EXPECT_TRUE(info.tree.children.empty());
+        EXPECT_EQ(information_values_text(info), information_values_text(whole));
+    }
+}
+
 TEST(FileInformation, ValuesAndReportLines) {
     struct NumberCase {
         const char* text;
