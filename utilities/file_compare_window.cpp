@@ -41,7 +41,7 @@ void FileCompareWindow::select_files() {
     add_tree(comparison_, result.comparison);
     files_->expandAll();
     comparison_->expandAll();
-    differences_->setPlainText(QString::fromStdString(result.differences.text()));
+    differences_->setPlainText(QString::fromStdString(shown_text(result.differences)));
 }
 
 }  // namespace zk

@@ -27,6 +27,19 @@ std::string tree_text(const TreeNode& root) {
     return out;
 }
 
+std::string shown_text(const TextSpool& text, std::size_t limit) {
+    if (text.size() <= limit) return text.text();
+    std::string shown;
+    text.for_each_piece([&](std::string_view piece) {
+        shown.append(piece.substr(0, limit - shown.size()));
+        return shown.size() < limit;
+    });
+    const std::size_t line_end = shown.rfind('\n');
+    shown.resize(line_end == std::string::npos ? 0 : line_end + 1);
+    shown += "... " + std::to_string(text.size() - shown.size()) + " more bytes not shown\r\n";
+    return shown;
+}
+
 void TreeTextStream::flush(TreeNode& root, const std::vector<const TreeNode*>& open) {
     flush(root, 0, std::unordered_set<const TreeNode*>(open.begin(), open.end()));
 }

@@ -9,6 +9,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/text_spool.h"
+
 namespace zk {
 
 struct TreeNode {
@@ -24,6 +26,13 @@ struct TreeNode {
 
 // The tree as text: one item a line, indented two blanks per level, LF ends.
 std::string tree_text(const TreeNode& root);
+
+// A report or difference text as a window's text box shows it: whole up to
+// `limit` bytes; a longer one cut at the last line end before the limit, with
+// a last line that says how much more there is (the command line prints it
+// whole), so that a box never takes a text of gigabytes.
+inline constexpr std::size_t kShownTextLimit = 8u << 20;
+std::string shown_text(const TextSpool& text, std::size_t limit = kShownTextLimit);
 
 // Writes a growing tree as tree_text() would write it whole, releasing what
 // is written, so that a tree of millions of items never sits in memory.

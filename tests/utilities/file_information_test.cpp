@@ -124,6 +124,18 @@ TEST_F(FileInformationScan, StreamedTreeReadsAsTheWholeTree) {
     }
 }
 
+// The text boxes take at most a bounded head of a report of any size.
+TEST(FileWindowText, LongTextIsCutAtALineEndAndSaysWhatIsLeft) {
+    TextSpool report(64);  // spilled to its file beyond 64 bytes
+    for (int i = 0; i < 20; ++i) report += "Character(13):Position(" + std::to_string(i) + ")\r\n";
+    EXPECT_EQ(shown_text(report), report.text());
+    const std::string shown = shown_text(report, 100);
+    const std::string whole = report.text();
+    const std::size_t kept = whole.rfind('\n', 99) + 1;
+    EXPECT_EQ(shown, whole.substr(0, kept) + "... " + std::to_string(whole.size() - kept) +
+                         " more bytes not shown\r\n");
+}
+
 TEST(FileInformation, ValuesAndReportLines) {
     struct NumberCase {
         const char* text;
