@@ -50,7 +50,7 @@ void FileInformationWindow::select_file() {
         show_information(FileInformation(), true);
         return;
     }
-    show_information(CTLD47300A(path), true);
+    show_information(CTLD47300A(path, {}, kWindowTreeLimit), true);
     tree_->expandAll();
 }
 

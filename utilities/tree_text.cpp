@@ -27,6 +27,20 @@ std::string tree_text(const TreeNode& root) {
     return out;
 }
 
+TreeNode& TreeBudget::add(TreeNode& parent, std::string text) {
+    if (left_ > 0 && &parent != &scratch_) {
+        if (left_ != kUnlimited) --left_;
+        return parent.add(std::move(text));
+    }
+    ++left_out_;
+    scratch_.children.clear();
+    return scratch_;
+}
+
+void TreeBudget::close(TreeNode& root) const {
+    if (left_out_ > 0) root.add("... " + std::to_string(left_out_) + " more items not shown");
+}
+
 std::string shown_text(const TextSpool& text, std::size_t limit) {
     if (text.size() <= limit) return text.text();
     std::string shown;

@@ -24,6 +24,32 @@ struct TreeNode {
     }
 };
 
+// Caps the items a scan adds to a tree a window shows, so that the window
+// stays usable and memory bounded on a file of gigabytes: past the limit,
+// items go to a scratch item that is emptied each time, and are counted.
+class TreeBudget {
+  public:
+    static constexpr std::size_t kUnlimited = static_cast<std::size_t>(-1);
+
+    explicit TreeBudget(std::size_t limit = kUnlimited) : left_(limit) {}
+    TreeBudget(const TreeBudget&) = delete;
+    TreeBudget& operator=(const TreeBudget&) = delete;
+
+    // Adds an item under `parent`: the new item, or the scratch item once the
+    // limit is spent.
+    TreeNode& add(TreeNode& parent, std::string text);
+    // Adds "... N more items not shown" under `root` when items were left out.
+    void close(TreeNode& root) const;
+
+  private:
+    std::size_t left_;
+    long long left_out_ = 0;
+    TreeNode scratch_;
+};
+
+// The items a window's tree shows at most.
+inline constexpr std::size_t kWindowTreeLimit = 100'000;
+
 // The tree as text: one item a line, indented two blanks per level, LF ends.
 std::string tree_text(const TreeNode& root);
 

@@ -47,6 +47,19 @@ TEST_F(FileCompare, Utf16FileMatchesItsOneByteCopy) {
     }
 }
 
+TEST_F(FileCompare, CappedTreesStillCompareEverySegment) {
+    test::write_file("base.x12", test::interchange(kBody));
+    test::write_file("other.x12", test::interchange("NM1*IL*1*ROE*JANE~N3*1 MAIN ST~CLM*A1*10***11:B:1~"));
+    CompareOptions options;
+    options.tree_item_limit = 5;
+    const FileComparison result = CTLD51200A("base.x12", "other.x12", options);
+    EXPECT_EQ(result.differences.text(), "NM14 Source DOE Comparison ROE\r\n");
+    for (const TreeNode* tree : {&result.base_tree, &result.compare_tree, &result.comparison}) {
+        ASSERT_EQ(tree->children.size(), 2u);
+        EXPECT_EQ(tree->children.back().text.rfind("... ", 0), 0u) << tree->children.back().text;
+    }
+}
+
 TEST_F(FileCompare, DifferencesAreListedByPosition) {
     struct Case {
         const char* name;

@@ -124,6 +124,26 @@ TEST_F(FileInformationScan, StreamedTreeReadsAsTheWholeTree) {
     }
 }
 
+// A window's tree keeps at most its limit of items and says how many it left
+// out; the counts and totals still cover the whole file.
+TEST_F(FileInformationScan, CappedTreeKeepsItsLimitAndCountsTheRest) {
+    std::string claims;
+    for (int i = 0; i < 50; ++i) claims += "HL*1**22~SBR*P~CLM*C*10~SV1*HC:1*10~";
+    test::write_file("capped.x12", test::interchange(claims));
+    const FileInformation whole = CTLD47300A("capped.x12");
+    const FileInformation capped = CTLD47300A("capped.x12", {}, 40);
+    const std::string capped_text = tree_text(capped.tree), whole_text = tree_text(whole.tree);
+    const std::vector<std::string_view> lines = split_lines(capped_text);
+    const std::vector<std::string_view> all = split_lines(whole_text);
+    // The root, 40 items, the note, and the empty piece after the last LF.
+    ASSERT_EQ(lines.size(), 43u);
+    EXPECT_EQ(std::vector<std::string_view>(lines.begin(), lines.begin() + 41),
+              std::vector<std::string_view>(all.begin(), all.begin() + 41));
+    EXPECT_EQ(lines[41], "  ... " + std::to_string(all.size() - 42) + " more items not shown");
+    EXPECT_EQ(capped.claims, 50);
+    EXPECT_EQ(amount_text(capped.service_line_total), "500.00");
+}
+
 // The text boxes take at most a bounded head of a report of any size.
 TEST(FileWindowText, LongTextIsCutAtALineEndAndSaysWhatIsLeft) {
     TextSpool report(64);  // spilled to its file beyond 64 bytes
