@@ -80,8 +80,9 @@ std::string remember_odbc_load(std::string_view product_id, const OdbcLoad& load
 
 OdbcLoad recent_odbc_load(std::string_view product_id, int entry) {
     auto value = [&](std::string_view section) { return CTLD48500I(product_id, section, entry); };
-    OdbcLoad load{value(kOdbcDriver), value(kOdbcServer), value(kOdbcDsn), value(kOdbcTable),
-                  value(kOdbcUser),   "",                 value(kOdbcOptions)};
+    OdbcLoad load{value(kOdbcDriver), value(kOdbcServer), value(kOdbcDsn),
+                  value(kOdbcTable),  value(kOdbcUser),   "",
+                  value(kOdbcOptions)};
     secrets::Stored stored = secrets::fetch(odbc_password_name(product_id, entry));
     load.password = stored.found ? std::string(trim(stored.value)) : value(kOdbcPassword);
     return load;
@@ -153,7 +154,20 @@ bool OdbcViewerTable::CTL50300C(const OdbcLoad& load) {
     }
     count_ = std::max<std::int64_t>(0, to_number(*count->rows[0][0]));
     select_ = "SELECT * FROM " + table;
-    auto rows = connection_.prepare(select_);
+    // PostgreSQL's driver reads the whole result of a query into memory unless
+    // told otherwise when connecting; a scroll cursor on the server gives one
+    // row at a time instead, in either direction.
+    cursor_ = connection_.dbms_name() == "PostgreSQL";
+    if (cursor_ &&
+        (!connection_.set_autocommit(false).ok ||
+         !connection_.execute("DECLARE " + std::string(kCursor) + " SCROLL CURSOR FOR " + select_)
+              .ok())) {
+        close();
+        return false;
+    }
+    // With a cursor, the first statement is a FETCH that only positions
+    // before the first row and describes the columns.
+    auto rows = connection_.prepare(cursor_ ? fetch_sql(0) : select_);
     if (!rows.ok() || !rows->execute().ok) {
         close();
         return false;
@@ -179,7 +193,7 @@ void OdbcViewerTable::close() {
     columns_.clear();
     row_.clear();
     count_ = fetched_ = 0;
-    loaded_ = false;
+    loaded_ = cursor_ = false;
 }
 
 std::vector<std::string> OdbcViewerTable::CTL50300D() const {
@@ -196,7 +210,21 @@ std::int64_t OdbcViewerTable::CTL50300E(int kind) const {
     return kind == 1 ? static_cast<std::int64_t>(columns_.size()) : kind == 2 ? count_ : 0;
 }
 
+std::string OdbcViewerTable::fetch_sql(std::int64_t record) {
+    return "FETCH ABSOLUTE " + std::to_string(record) + " FROM " + std::string(kCursor);
+}
+
 bool OdbcViewerTable::fetch_row(std::int64_t record) {
+    if (record == fetched_ && record > 0) return true;
+    if (cursor_) {
+        auto fetch = connection_.prepare(fetch_sql(record));
+        if (!fetch.ok() || !fetch->execute().ok) return false;
+        auto next = fetch->fetch();
+        if (!next.ok() || !*next) return false;
+        row_ = std::move(**next);
+        fetched_ = record;
+        return true;
+    }
     if (record < fetched_) {
         if (!rows_.execute().ok) return false;
         fetched_ = 0;

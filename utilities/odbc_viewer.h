@@ -79,9 +79,11 @@ class OdbcViewerTable {
     std::vector<std::string> CTL50300F(std::int64_t record);
 
   private:
-    // Positions the open result on row `record`, reading it again from the
-    // start when the row lies behind.
+    // Positions on row `record`: a server-side cursor fetches that row; an
+    // open result reads on to it, again from the start when it lies behind.
     bool fetch_row(std::int64_t record);
+    static std::string fetch_sql(std::int64_t record);
+    static constexpr std::string_view kCursor = "zk_viewer_rows";
 
     odbc::Environment environment_;
     odbc::Connection connection_;
@@ -92,6 +94,7 @@ class OdbcViewerTable {
     std::int64_t fetched_ = 0;  // the row `row_` holds; 0 before the first
     odbc::Row row_;
     bool loaded_ = false;
+    bool cursor_ = false;  // rows come from a scroll cursor on the server
 };
 
 // CTLD50300B: kind 1 "Field " position " of " total; kind 2 total

@@ -22,8 +22,7 @@ class OdbcViewerDialog : public QDialog {
     Q_OBJECT
   public:
     // Opens with the fields and the load odbc_viewer_start() gives for `given`.
-    OdbcViewerDialog(std::string_view product_id, const OdbcLoad& given,
-                     QWidget* owner = nullptr);
+    OdbcViewerDialog(std::string_view product_id, const OdbcLoad& given, QWidget* owner = nullptr);
 
     // The fields as typed.
     OdbcLoad fields() const;

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iterator>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -191,7 +191,8 @@ TEST_F(Secrets, StoreKeepsValuesByNameProtectedInAPrivateFile) {
     EXPECT_EQ(text.find("Hunter2"), std::string::npos);
     EXPECT_EQ(text.find("replaced"), std::string::npos);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
-    for (const char* line : {"ZKX12P08.ODBC.1=ENC1:", "ZKX12P08.ODBC.2=ENC1:", "OTHER.ODBC.1=ENC1:"})
+    for (const char* line :
+         {"ZKX12P08.ODBC.1=ENC1:", "ZKX12P08.ODBC.2=ENC1:", "OTHER.ODBC.1=ENC1:"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
 
     struct Row {

@@ -177,8 +177,9 @@ TEST_P(OdbcViewerWindowDatabase, LoadListsColumnsStepsThroughRowsAndRemembersThe
               (std::vector<std::string>{load_.table, prefix_ + "EMPTY"}));
     EXPECT_EQ(recent_odbc_load(kId, 1).dsn, load_.dsn);
     EXPECT_EQ(recent_odbc_load(kId, 1).password, load_.password);
-    if (!load_.password.empty())
+    if (!load_.password.empty()) {
         EXPECT_EQ(read_file("ZKX12P08.mru").find(load_.password), std::string::npos);
+    }
     // The list of the open window is not refreshed.
     EXPECT_TRUE(recent_of(dialog).empty());
 }
@@ -204,8 +205,7 @@ TEST_P(OdbcViewerWindowDatabase, AFailedConnectionShowsWhyAndLeavesNothingLoaded
     EXPECT_EQ(lines_of(dialog.list()), std::vector<std::string>{"Table Not Loaded"});
     EXPECT_EQ(dialog.record_status(), "");
     // Failed loads are remembered too.
-    EXPECT_EQ(CTLD48500H(kId, kOdbcTable),
-              (std::vector<std::string>{load_.table, "NOSUCH"}));
+    EXPECT_EQ(CTLD48500H(kId, kOdbcTable), (std::vector<std::string>{load_.table, "NOSUCH"}));
 }
 
 TEST_P(OdbcViewerWindowDatabase, ARememberedLoadOpensByItsTableAndFillsTheFieldsOnDoubleClick) {
@@ -262,8 +262,8 @@ TEST_F(OdbcViewerWindow, Screenshot) {
     ASSERT_TRUE(test::odbc_viewer_tables(Kind::kSqlite, dir_.path(), "", load));
     load.password = "secret";
     remember_odbc_load(kId, load);
-    remember_odbc_load(kId, {"PostgreSQL Unicode", "db.example", "claims", "LINES", "clerk", "pw",
-                             "CONN0"});
+    remember_odbc_load(
+        kId, {"PostgreSQL Unicode", "db.example", "claims", "LINES", "clerk", "pw", "CONN0"});
     OdbcViewerDialog dialog(kId, {});
     fill(dialog, load);
     button(dialog, "Load Table")->click();
@@ -271,7 +271,8 @@ TEST_F(OdbcViewerWindow, Screenshot) {
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     QTest::qWait(200);
-    EXPECT_TRUE(dialog.grab().save(QString::fromStdString(std::string(folder) + "/odbc_viewer.png")));
+    EXPECT_TRUE(
+        dialog.grab().save(QString::fromStdString(std::string(folder) + "/odbc_viewer.png")));
 }
 
 }  // namespace

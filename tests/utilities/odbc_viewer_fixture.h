@@ -29,9 +29,12 @@ inline bool odbc_viewer_tables(Kind kind, const std::string& folder, const std::
         load = {"SQLite3", "", folder + "/claims.sqlite", prefix + "CLAIMS", "", "", ""};
     } else {
         if (!std::getenv("ZK_PG_CONNECTION")) return false;
-        load = {"PostgreSQL Unicode",         "",
-                dsn("pg"),                    prefix + "CLAIMS",
-                std::getenv("ZK_PG_USER"),    std::getenv("ZK_PG_PASSWORD"),
+        load = {"PostgreSQL Unicode",
+                "",
+                dsn("pg"),
+                prefix + "CLAIMS",
+                std::getenv("ZK_PG_USER"),
+                std::getenv("ZK_PG_PASSWORD"),
                 "CONN1"};
     }
     odbc::Environment environment;

@@ -75,10 +75,12 @@ using test::Kind;
 class OdbcViewerDatabase : public ::testing::TestWithParam<Kind> {
   protected:
     void SetUp() override {
-        if (!test::odbc_viewer_tables(GetParam(), dir_.path(), "", load_))
+        // Table names of this process: the test programs share one PostgreSQL database.
+        if (!test::odbc_viewer_tables(GetParam(), dir_.path(), prefix_, load_))
             GTEST_SKIP() << "ZK_PG_CONNECTION names no PostgreSQL server";
     }
     TempDir dir_;
+    std::string prefix_ = "V" + std::to_string(::getpid());
     OdbcLoad load_;
 };
 
@@ -108,11 +110,33 @@ TEST_P(OdbcViewerDatabase, ListsColumnsCountsRowsAndStepsBothWays) {
     EXPECT_EQ(table.CTL50300F(2), (std::vector<std::string>{"BEN", ""}));  // NULL as empty
 
     OdbcLoad empty = load_;
-    empty.table = "EMPTY";
+    empty.table = prefix_ + "EMPTY";
     ASSERT_TRUE(table.CTL50300C(empty));
     EXPECT_EQ(table.CTL50300E(2), 0);
     EXPECT_EQ(CTLD50300C(true, 0, 0, 1), 0);
     EXPECT_EQ(table.CTL50300F(0), std::vector<std::string>{"No Records In Table"});
+}
+
+TEST_P(OdbcViewerDatabase, FarStepsInALargerTableReachTheirRowsBothWays) {
+    odbc::Environment environment;
+    auto c = environment.connect(odbc_viewer_connection_string(load_));
+    ASSERT_TRUE(c.ok()) << c.status().message;
+    const std::string name = prefix_ + "BIG";
+    c->execute("DROP TABLE " + name);
+    ASSERT_TRUE(c->execute("CREATE TABLE " + name + " (N integer)").ok());
+    ASSERT_TRUE(c->execute("INSERT INTO " + name +
+                           " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
+                           "i + 1 FROM n WHERE i < 20000) SELECT i FROM n")
+                    .ok());
+    OdbcLoad big = load_;
+    big.table = name;
+    OdbcViewerTable table;
+    ASSERT_TRUE(table.CTL50300C(big));
+    EXPECT_EQ(table.CTL50300E(2), 20000);
+    for (std::int64_t record : {20000, 1, 19999, 2, 10000, 10000, 10001})
+        EXPECT_EQ(table.CTL50300F(record), std::vector<std::string>{std::to_string(record)});
+    EXPECT_EQ(table.CTL50300F(20001), std::vector<std::string>{});  // beyond the last row
+    EXPECT_EQ(table.CTL50300F(19998), std::vector<std::string>{"19998"});
 }
 
 TEST_P(OdbcViewerDatabase, FailuresLeaveNothingLoaded) {
@@ -120,7 +144,7 @@ TEST_P(OdbcViewerDatabase, FailuresLeaveNothingLoaded) {
     platform::ScopedUi installed(scripted);
     OdbcViewerTable table;
     OdbcLoad missing = load_;
-    missing.table = "NOSUCH";
+    missing.table = prefix_ + "NOSUCH";
     EXPECT_FALSE(table.CTL50300C(missing));  // failed open: no message
     EXPECT_TRUE(scripted.shown.empty());
 
@@ -171,9 +195,10 @@ TEST_F(OdbcViewerRecent, LoadsAreRememberedInTheSixSectionsAndPasswordsInTheStor
         const char* one;
         const char* two;
     };
-    const Row rows[] = {{kOdbcTable, "CLAIMS", "LINES"},        {kOdbcDsn, "claims", ""},
-                        {kOdbcUser, "clerk", "clerk"},          {kOdbcServer, "db.example", "db.example"},
-                        {kOdbcOptions, "CONN0", "CONN0"},       {kOdbcDriver, "PostgreSQL", "PostgreSQL"}};
+    const Row rows[] = {
+        {kOdbcTable, "CLAIMS", "LINES"},  {kOdbcDsn, "claims", ""},
+        {kOdbcUser, "clerk", "clerk"},    {kOdbcServer, "db.example", "db.example"},
+        {kOdbcOptions, "CONN0", "CONN0"}, {kOdbcDriver, "PostgreSQL", "PostgreSQL"}};
     for (const Row& row : rows) {
         EXPECT_EQ(entry(row.section, 1), row.one) << row.section;
         EXPECT_EQ(entry(row.section, 2), row.two) << row.section;
@@ -220,7 +245,7 @@ TEST_F(OdbcViewerRecent, OpeningTakesTheGivenLoadOrTheRememberedOneOfItsTable) {
     };
     const Row rows[] = {
         {{"", "", "given.db", "LINES", "", "", ""}, true, "given.db", ""},  // as given
-        {{"", "", "", "LINES", "", "", ""}, true, "b.db", "pw2"},            // remembered
+        {{"", "", "", "LINES", "", "", ""}, true, "b.db", "pw2"},           // remembered
         {{"", "", "  ", " LINES ", "", "", ""}, true, "b.db", "pw2"},
         {{"", "", "", "LINE", "", "", ""}, false, "", ""},  // whole names only
         {{"", "", "", "", "", "", ""}, false, "", ""},
