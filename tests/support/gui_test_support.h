@@ -21,6 +21,20 @@ inline void on_next_dialog(std::function<void(QDialog*)> step) {
     });
 }
 
+// Runs `step` once on the modal dialog titled `title`, as soon as it is up
+// (for a chain of dialogs, each opening when the one before closes).
+inline void on_dialog_titled(const QString& title, std::function<void(QDialog*)> step) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, title, step] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || dialog->windowTitle() != title) return;
+        timer->stop();
+        timer->deleteLater();
+        step(dialog);
+    });
+    timer->start(5);
+}
+
 // The push button of `dialog` with this object name (its caption unless set).
 inline QPushButton* button_of(QDialog* dialog, const char* name) {
     auto* button = dialog->findChild<QPushButton*>(QString::fromLatin1(name));
