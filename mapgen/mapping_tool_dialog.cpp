@@ -30,7 +30,8 @@ QListWidget* browse(const char* name, QWidget* parent) {
     auto* list = new QListWidget(parent);
     list->setObjectName(QString::fromLatin1(name));
     list->setFont(platform::dialog_font(platform::DialogFont::Medium));
-    list->setUniformItemSizes(true);
+    // Map lines are shown whole; long ones scroll sideways.
+    list->setTextElideMode(Qt::ElideNone);
     return list;
 }
 
@@ -67,6 +68,7 @@ MappingToolDialog::MappingToolDialog(std::string_view folder, std::string indust
     description_->setFrameShape(QFrame::StyledPanel);
     description_->setMargin(6);
     description_->setFixedWidth(32 * 8);
+    description_->setWordWrap(true);
     folder_caption_ = new QLabel(this);
     folder_caption_->setObjectName(QStringLiteral("folder caption"));
     file_caption_ = new QLabel(this);
