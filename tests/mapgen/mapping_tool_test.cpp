@@ -212,18 +212,27 @@ class ScriptedDialogs : public GenerationDialogs {
     platform::ScriptedUi& ui_;
 };
 
+// One scripted generation: the ScriptedUi installed, the dialogs choosing
+// `transaction` and `version`, the questions answered from `answers`.
+struct ScriptedRun {
+    ScriptedRun(int transaction, int version, std::deque<bool> answers) {
+        dialogs.transactions = {transaction};
+        dialogs.versions = {version};
+        ui.answers = std::move(answers);
+    }
+    platform::ScriptedUi ui;
+    platform::ScopedUi scope{ui};
+    ScriptedDialogs dialogs{ui};
+};
+
 std::string now_text() {
     return date_mdy() + " " + time_hms();
 }
 
 TEST(InteractiveGeneration, AllYesAndCountsOneGiveTheAutomaticMapUnderTheHeader) {
     TempDir dir;
-    platform::ScriptedUi ui;
-    platform::ScopedUi scope(ui);
-    ScriptedDialogs dialogs(ui);
-    dialogs.transactions = {kMap837I};
-    dialogs.versions = {kVersion5010};
-    ui.answers = {true, false, true, true, true, true, true, true};
+    ScriptedRun run(kMap837I, kVersion5010, {true, false, true, true, true, true, true, true});
+    ScriptedDialogs& dialogs = run.dialogs;
 
     const std::string folder = dir.path() + "/";
     EXPECT_EQ(CTL48600B(folder, "X12N", dialogs), folder + "005010X223A2.cfg");
@@ -286,12 +295,10 @@ TEST(InteractiveGeneration, QuestionsAndCountsInTheirOrder) {
         {kMap820, kVersionTransactionBased, {}},
     };
     for (const Case& c : cases) {
-        platform::ScriptedUi ui;
-        platform::ScopedUi scope(ui);
-        ScriptedDialogs dialogs(ui);
-        dialogs.transactions = {c.transaction};
-        dialogs.versions = {c.version};
-        ui.answers = {true, false};  // generate; no include file; every other question yes
+        // Generate; no include file; every other question yes.
+        ScriptedRun run(c.transaction, c.version, {true, false});
+        platform::ScriptedUi& ui = run.ui;
+        ScriptedDialogs& dialogs = run.dialogs;
         EXPECT_EQ(CTL48600B("/maps/", "X12N", dialogs),
                   "/maps/" + default_map_file(c.transaction, c.version));
 
@@ -324,16 +331,13 @@ TEST(InteractiveGeneration, QuestionsAndCountsInTheirOrder) {
 }
 
 TEST(InteractiveGeneration, AnswersShapeTheMap) {
-    platform::ScriptedUi ui;
-    platform::ScopedUi scope(ui);
-    ScriptedDialogs dialogs(ui);
-    dialogs.transactions = {kMap837I};
-    dialogs.versions = {kVersion4010};
-    // 3 service lines; 2 other diagnoses, no other procedures, the rest as shown.
-    dialogs.numbers = {3, 2, 0};
     // Generate; no include file; billing provider no (batch not asked);
     // subscriber yes, patient no, coverage yes, service provider no.
-    ui.answers = {true, false, false, true, false, true, false};
+    ScriptedRun run(kMap837I, kVersion4010, {true, false, false, true, false, true, false});
+    platform::ScriptedUi& ui = run.ui;
+    ScriptedDialogs& dialogs = run.dialogs;
+    // 3 service lines; 2 other diagnoses, no other procedures, the rest as shown.
+    dialogs.numbers = {3, 2, 0};
     CTL48600B("/m/", "X12N", dialogs);
     MapOptions expected;
     expected.transaction = kMap837I;
@@ -351,12 +355,8 @@ TEST(InteractiveGeneration, AnswersShapeTheMap) {
     for (const auto& s : ui.shown) EXPECT_NE(s.title, "BILLING PROVIDER MAP");
 
     // 835 without provider adjustments: their count is not asked and stays 0.
-    platform::ScriptedUi ui835;
-    platform::ScopedUi scope835(ui835);
-    ScriptedDialogs d835(ui835);
-    d835.transactions = {kMap835};
-    d835.versions = {kVersionTransactionBased};
-    ui835.answers = {true, false, true, true, true, false};
+    ScriptedRun run835(kMap835, kVersionTransactionBased, {true, false, true, true, true, false});
+    ScriptedDialogs& d835 = run835.dialogs;
     EXPECT_EQ(CTL48600B("/m/", "X12N", d835), "/m/835.cfg");
     MapOptions o835;
     o835.transaction = kMap835;
@@ -371,12 +371,9 @@ TEST(InteractiveGeneration, IncludeFileTextGoesIntoTheMap) {
     TempDir dir;
     write_file(dir / "include.txt", "FIELD=EXTRA,5,EB,,,9\r\n");
     for (bool present : {true, false}) {
-        platform::ScriptedUi ui;
-        platform::ScopedUi scope(ui);
-        ScriptedDialogs dialogs(ui);
-        dialogs.transactions = {kMap271};
-        dialogs.versions = {kVersion5010};
-        ui.answers = {true, true};
+        ScriptedRun run(kMap271, kVersion5010, {true, true});
+        platform::ScriptedUi& ui = run.ui;
+        ScriptedDialogs& dialogs = run.dialogs;
         ui.chosen_paths = {present ? dir / "include.txt" : dir / "missing.txt"};
         CTL48600B(dir.path() + "/", "X12N", dialogs);
         MapOptions o;
@@ -407,12 +404,9 @@ TEST(InteractiveGeneration, DeclinedOrClosedDialogsEndWithoutSaveMap) {
         {"version dialog closed", true, kMap837P, kVersionNotChosen, 3},
     };
     for (const Case& c : cases) {
-        platform::ScriptedUi ui;
-        platform::ScopedUi scope(ui);
-        ScriptedDialogs dialogs(ui);
-        dialogs.transactions = {c.transaction};
-        dialogs.versions = {c.version};
-        ui.answers = {c.generate};
+        ScriptedRun run(c.transaction, c.version, {c.generate});
+        platform::ScriptedUi& ui = run.ui;
+        ScriptedDialogs& dialogs = run.dialogs;
         EXPECT_EQ(CTL48600B("/m/", "X12N", dialogs), "") << c.what;
         EXPECT_EQ(dialogs.save_dialogs, 0) << c.what;
         EXPECT_EQ(ui.shown.size(), c.dialogs_shown) << c.what;

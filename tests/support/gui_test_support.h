@@ -1,11 +1,15 @@
 // GUI test support: driving the modal dialog that opens next.
 #pragma once
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <string>
 
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -33,6 +37,22 @@ inline void on_dialog_titled(const QString& title, std::function<void(QDialog*)>
         step(dialog);
     });
     timer->start(5);
+}
+
+// The folder named by ZK_ARTEFACTS for screenshots (created), or empty, in
+// which case a screenshot case skips itself.
+inline std::string screenshot_folder() {
+    const char* folder = std::getenv("ZK_ARTEFACTS");
+    if (!folder) return {};
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+// Saves what `widget` shows, once it is on screen, as `folder`/`name`.
+inline void save_screenshot(QWidget* widget, const std::string& folder, const char* name) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
+    QTest::qWait(200);
+    EXPECT_TRUE(widget->grab().save(QString::fromStdString(folder + "/" + name)));
 }
 
 // The push button of `dialog` with this object name (its caption unless set).
