@@ -1,5 +1,6 @@
 #include "mapgen/mapping_tool.h"
 
+#include <algorithm>
 #include <array>
 
 #include "common/clock.h"
