@@ -1178,12 +1178,10 @@ constexpr CodePair kElementSyntaxErrors[] = {
     {"10", "Exclusion condition violated"},
 };
 
-// The description of the trimmed `code` in `list`; nullptr when absent.
-const std::string_view* find_description(std::span<const CodePair> list, std::string_view code) {
-    code = trim(code);
-    for (const CodePair& pair : list)
-        if (pair.code == code) return &pair.description;
-    return nullptr;
+// The description of `code` in `list`; empty when absent.
+std::string_view description_in(std::span<const CodePair> list, std::string_view code) {
+    const CodePair* pair = find_code(list, code);
+    return pair ? pair->description : std::string_view{};
 }
 
 // Texts of the override files, read once at start and only read afterwards.
@@ -1207,7 +1205,7 @@ std::string describe(std::string_view code, std::span<const CodePair> list,
         auto found = texts.find(trim(code));
         if (found != texts.end()) return found->second;
     }
-    if (const std::string_view* text = find_description(list, code)) return std::string(*text);
+    if (const CodePair* pair = find_code(list, code)) return std::string(pair->description);
     return std::string(code);
 }
 
@@ -1341,23 +1339,19 @@ std::span<const CodePair> built_in_remark_codes() {
 }
 
 std::string_view acknowledgement_code_text(std::string_view code) {
-    const std::string_view* text = find_description(kAcknowledgementCodes, code);
-    return text ? *text : std::string_view{};
+    return description_in(kAcknowledgementCodes, code);
 }
 
 std::string_view set_syntax_error_text(std::string_view code) {
-    const std::string_view* text = find_description(kSetSyntaxErrors, code);
-    return text ? *text : std::string_view{};
+    return description_in(kSetSyntaxErrors, code);
 }
 
 std::string_view segment_syntax_error_text(std::string_view code) {
-    const std::string_view* text = find_description(kSegmentSyntaxErrors, code);
-    return text ? *text : std::string_view{};
+    return description_in(kSegmentSyntaxErrors, code);
 }
 
 std::string_view element_syntax_error_text(std::string_view code) {
-    const std::string_view* text = find_description(kElementSyntaxErrors, code);
-    return text ? *text : std::string_view{};
+    return description_in(kElementSyntaxErrors, code);
 }
 
 void append_reason_description_lines(std::string_view code, std::vector<std::string>& lines) {

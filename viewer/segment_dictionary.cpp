@@ -1017,15 +1017,20 @@ DictionaryAnswer ZKX12(int row, int element, int component, int slot, int query)
     return answer;
 }
 
+const CodePair* find_code(std::span<const CodePair> list, std::string_view value) {
+    value = trim(value);
+    if (value.empty()) return nullptr;
+    for (const CodePair& pair : list)
+        if (pair.code == value) return &pair;
+    return nullptr;
+}
+
 std::string_view dictionary_description(int slot, int row, int element, int component,
                                         std::string_view value) {
-    value = trim(value);
-    if (value.empty()) return {};
     const DictionaryEntry* entry = dictionary_entry(slot, row, element, component);
     if (entry == nullptr) return {};
-    for (const CodePair& pair : entry->codes)
-        if (pair.code == value) return pair.description;
-    return {};
+    const CodePair* pair = find_code(entry->codes, value);
+    return pair ? pair->description : std::string_view{};
 }
 
 }  // namespace zk

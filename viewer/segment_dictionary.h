@@ -69,6 +69,10 @@ const DictionarySegment* dictionary_segment(int slot, int row);
 // kind.
 const DictionaryEntry* dictionary_entry(int slot, int row, int element, int component);
 
+// The pair of `list` whose code equals the trimmed `value` exactly ("1" never
+// finds "12"); nullptr when none, and for an empty value.
+const CodePair* find_code(std::span<const CodePair> list, std::string_view value);
+
 // One answer of ZKX12. `present` is false for "nothing".
 struct DictionaryAnswer {
     bool present = false;
