@@ -1248,6 +1248,17 @@ long count_line_ends(std::string_view bytes, std::size_t from, std::size_t to) {
     return n;
 }
 
+// A description with its line breaks (a CR LF pair counting once) as blanks:
+// descriptions are laid out on lines of their own.
+std::string one_line(std::string_view text) {
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        line += text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
+    }
+    return line;
+}
+
 void read_override_file(const std::string& path, TextMap<std::string>& texts,
                         std::vector<std::string>& problems) {
     FileError error;
@@ -1297,7 +1308,7 @@ void read_override_file(const std::string& path, TextMap<std::string>& texts,
         else if (text.empty())
             skip("the description is empty");
         else
-            texts.insert_or_assign(std::string(code), std::string(text));
+            texts.insert_or_assign(std::string(code), one_line(text));
     }
 }
 

@@ -53,11 +53,6 @@ struct DictionarySegment {
 // Set slots: 1 none, 2 837 claims, 3 835 remittance, 4 837 claims (second
 // table), 5 271 eligibility response, 6 none, 7 277 claim status.
 inline constexpr int kDictionarySlots = 7;
-inline constexpr int kDictionary837 = 2;
-inline constexpr int kDictionary835 = 3;
-inline constexpr int kDictionary837Second = 4;
-inline constexpr int kDictionary271 = 5;
-inline constexpr int kDictionary277 = 7;
 
 // The number of rows of a slot; 0 for a slot that does not exist.
 int dictionary_row_count(int slot);

@@ -208,7 +208,7 @@ TEST_F(CodeLists, MalformedOverrideLinesAreSkippedAndReported) {
                      "46\n"
                      ",No code\n"
                      "47,\n"
-                     "48,\"Two\nlines\"\n"
+                     "48,\"Two\r\nlines\"\n"
                      "49,a,b\n"
                      "50,Trailing empty values,,\n"
                      "51,\"never closed\n"
@@ -222,7 +222,7 @@ TEST_F(CodeLists, MalformedOverrideLinesAreSkippedAndReported) {
                                       path + " line 9 skipped : a quoted value is not closed"));
     EXPECT_EQ(CTL00015("1"), "First");
     EXPECT_EQ(CTL00015("46"), "46");
-    EXPECT_EQ(CTL00015("48"), "Two\nlines");
+    EXPECT_EQ(CTL00015("48"), "Two lines");
     EXPECT_EQ(CTL00015("49"), "49");
     EXPECT_EQ(CTL00015("50"), "Trailing empty values");
     EXPECT_EQ(CTL00015("52"), "52");
