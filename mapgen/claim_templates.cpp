@@ -545,10 +545,18 @@ void write_hi_groups(MapWriter& out, const MapOptions& o) {
 }
 
 // One conditional HI line per element of every group.
+// One HI segment per group (and occurrence), as the guide sends it: element p
+// holds the group's code and the members of p, and stands only when its
+// first member has a value (an empty one ends the segment).
 void write_hi_out_lines(MapWriter& out, const MapOptions& o) {
     for (const HiGroup& g : hi_groups()) {
         const std::string code = first_alternative(group_qualifier(g, o));
-        for_each_hi_element(g, o, [&](int, const std::vector<std::string>& names, int) {
+        std::string segment;
+        auto close = [&] {
+            if (!segment.empty()) out.line(segment);
+            segment.clear();
+        };
+        for_each_hi_element(g, o, [&](int p, const std::vector<std::string>& names, int) {
             std::vector<std::string> parts(1, code);
             auto put = [&parts](int position, const std::string& text) {
                 if (static_cast<int>(parts.size()) < position) parts.resize(position);
@@ -565,14 +573,18 @@ void write_hi_out_lines(MapWriter& out, const MapOptions& o) {
                 if (i > 0) composite += ';';
                 composite += parts[i];
             }
-            out.line("SEGMENT=2,HI:$" + names[0] + "," + composite);
+            if (p == 1) {
+                close();
+                segment = "SEGMENT=2,HI:$" + names[0] + "," + composite;
+            } else {
+                segment += "," + composite + ":$" + names[0];
+            }
         });
+        close();
     }
 }
 
-// The first HI of a claim holds the principal diagnosis. It is taken
-// unqualified: HI elements are composites, which a qualifier (compared with
-// the whole element) never matches.
+// The first HI of a claim holds the principal diagnosis, taken unqualified.
 void write_principal_diagnosis(MapWriter& out, const MapOptions& o) {
     out.line("FIELD=PRINCIPALDX,7,HI,,,1,2,SUBID");
     if (is_4010(o)) {

@@ -383,7 +383,14 @@ TEST(MapVariants, InstitutionalLinesByVersion) {
     EXPECT_TRUE(fields_named(v4010, "VISITREASONDX").empty());
     EXPECT_TRUE(fields_named(v4010, "REFERRING").empty());
     EXPECT_TRUE(has_line(v4010, "SEGMENT=2,HI:$PRINCIPALDX,%BK;$PRINCIPALDX"));
-    EXPECT_TRUE(has_line(v5010, "SEGMENT=2,HI:$OTHERDX02,%ABF;$OTHERDX02;;;;;;;$OPOAIND2"));
+    // The other diagnoses go out in one HI: an element per diagnosis, each
+    // standing only when its code has a value.
+    std::string other_diagnoses = "SEGMENT=2,HI:$OTHERDX01,%ABF;$OTHERDX01;;;;;;;$OPOAIND1";
+    for (int p = 2; p <= 12; ++p) {
+        const std::string dx = std::string(p < 10 ? "OTHERDX0" : "OTHERDX") + std::to_string(p);
+        other_diagnoses += ",%ABF;$" + dx + ";;;;;;;$OPOAIND" + std::to_string(p) + ":$" + dx;
+    }
+    EXPECT_TRUE(has_line(v5010, other_diagnoses));
 }
 
 TEST(MapVariants, ProfessionalAndDentalByVersion) {
