@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "common/clock.h"
+#include "common/csv_records.h"
 #include "common/files.h"
 #include "common/text.h"
 #include "parser/output.h"
@@ -184,68 +185,7 @@ XmlHeader read_xml_header(std::string_view xml) {
 }
 
 // ---------------------------------------------------------------------------
-// CSV: records end at a carriage return, or at a line feed that does not
-// follow one (files with line feeds only); the line feed of a CR LF pair
-// belongs to no record. A value that begins with a double quote is read the
-// RFC 4180 way: up to its closing quote, "" standing for one quote, commas and
-// line breaks kept; text after the closing quote up to the next comma is kept
-// as it stands. Any other value is taken as it stands, quotes and all. A last
-// record without a line end is a record too.
-
-class CsvRecords {
-  public:
-    explicit CsvRecords(std::string_view bytes) : bytes_(bytes) {}
-
-    // The next record's values into `values[0 .. count)`; the vector only
-    // grows, so its strings are reused from record to record.
-    bool next(std::vector<std::string>& values, std::size_t& count) {
-        if (pos_ < bytes_.size() && pos_ > 0 && bytes_[pos_] == '\n' && bytes_[pos_ - 1] == '\r')
-            ++pos_;
-        if (pos_ >= bytes_.size()) return false;
-        count = 0;
-        std::size_t i = pos_;
-        for (;;) {
-            if (count == values.size()) values.emplace_back();
-            std::string& value = values[count++];
-            value.clear();
-            if (i < bytes_.size() && bytes_[i] == '"') {
-                ++i;
-                for (;;) {
-                    std::size_t quote = bytes_.find('"', i);
-                    if (quote == std::string_view::npos) return at_end();
-                    value.append(bytes_.substr(i, quote - i));
-                    i = quote + 1;
-                    if (i >= bytes_.size() || bytes_[i] != '"') break;
-                    value += '"';
-                    ++i;
-                }
-            }
-            std::size_t end = bytes_.find_first_of(",\r\n", i);
-            if (end == std::string_view::npos) {
-                // The last record may end without a line end.
-                value.append(bytes_.substr(i));
-                pos_ = bytes_.size();
-                return true;
-            }
-            value.append(bytes_.substr(i, end - i));
-            i = end + 1;
-            if (bytes_[end] != ',') break;
-        }
-        pos_ = i;
-        return true;
-    }
-
-    std::size_t position() const { return pos_; }
-
-  private:
-    bool at_end() {
-        pos_ = bytes_.size();
-        return false;
-    }
-
-    std::string_view bytes_;
-    std::size_t pos_ = 0;
-};
+// CSV records (common/csv_records.h).
 
 // A record that generates nothing: every value empty or blanks only (an empty
 // line, or one of blanks and commas).
