@@ -10,8 +10,12 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <filesystem>
+
+#include "common/files.h"
 #include "common/product.h"
 #include "common/text.h"
+#include "mapgen/mapping_tool_dialog.h"
 #include "parser/conversion_parser_dialog.h"
 #include "parser/front_end_forms.h"
 #include "parser/front_ends.h"
@@ -79,11 +83,9 @@ DatabaseParserDialog::DatabaseParserDialog(const ParseRequest& request, std::str
     auto* build = button("Build Tables", this);
     auto* mapping_tool = button("Mapping Tool", this);
     auto* schema_generator = button("Schema Generator", this);
-    // Their windows are not part of this build.
-    for (QPushButton* b : {mapping_tool, schema_generator}) {
-        b->setEnabled(false);
-        b->setToolTip(q(std::string(kNotAvailable)));
-    }
+    // Its window is not part of this build.
+    schema_generator->setEnabled(false);
+    schema_generator->setToolTip(q(std::string(kNotAvailable)));
     auto* begin = button("Begin", this);
     begin->setDefault(true);
     auto* exit = button("Exit", this);
@@ -108,6 +110,8 @@ DatabaseParserDialog::DatabaseParserDialog(const ParseRequest& request, std::str
             [this] { choose_source(platform::ui().choose_folder("Source Folder", data_folder_)); });
     connect(select_schema, &QPushButton::clicked, this, &DatabaseParserDialog::select_schema);
     connect(build, &QPushButton::clicked, this, &DatabaseParserDialog::build_tables);
+    connect(mapping_tool, &QPushButton::clicked, this,
+            [this] { CTLD48600("X12N", mapping_folder(), this); });
     connect(begin, &QPushButton::clicked, this, &QDialog::accept);
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
     show_schema();
@@ -131,7 +135,13 @@ void DatabaseParserDialog::select_schema() {
     std::string path = platform::ui().choose_file("Select a Schema", "*.dbs", data_folder_);
     if (path.empty()) return;
     schema_path_ = path;
+    schema_selected_ = true;
     show_schema();
+}
+
+std::string DatabaseParserDialog::mapping_folder() const {
+    if (!schema_selected_) return current_folder();
+    return std::filesystem::path(schema_path_).parent_path().string();
 }
 
 void DatabaseParserDialog::build_tables() {
