@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "common/files.h"
 #include "common/ini_file.h"
 #include "common/text.h"
 
@@ -40,19 +41,20 @@ std::string recent_list_path(std::string_view product_id) {
     return std::string(product_id) + ".mru";
 }
 
-void CTLD48500E(std::string_view product_id, std::string_view value, std::string_view section) {
+int CTLD48500E(std::string_view product_id, std::string_view value, std::string_view section) {
     const std::string_view wanted = trim(value);
-    if (wanted.empty()) return;
+    if (wanted.empty()) return 0;
     const std::vector<std::string> entries = read_entries(product_id, section, kAddKeys);
     for (int key = 1; key <= kAddKeys; ++key) {
         const std::string& held = entries[static_cast<size_t>(key)];
-        if (held == wanted) return;
+        if (held == wanted) return 0;
         if (held.empty()) {
             // Writes are not checked: a failed one leaves the list as it was.
             ini_write(recent_list_path(product_id), section, std::to_string(key), wanted);
-            return;
+            return key;
         }
     }
+    return 0;
 }
 
 std::vector<std::string> CTLD48500H(std::string_view product_id, std::string_view section) {
@@ -70,6 +72,27 @@ std::vector<std::string> CTLD48500H(std::string_view product_id, std::string_vie
 
 std::string CTLD48500I(std::string_view product_id, std::string_view section, int entry) {
     return ini_read(recent_list_path(product_id), section, std::to_string(entry));
+}
+
+std::string recent_scratch_path(std::string_view product_id) {
+    return std::string(product_id) + ".xru";
+}
+
+bool keep_recent_sections(std::string_view product_id,
+                          std::initializer_list<std::string_view> sections) {
+    const std::string scratch = recent_scratch_path(product_id);
+    FileError error;
+    if (!write_text_file("", scratch, kCreate, error)) return false;
+    for (std::string_view section : sections) {
+        std::vector<std::string> values = read_entries(product_id, section, MenuList::kMaxItems);
+        std::vector<std::pair<std::string, std::string>> entries;
+        for (int key = 1; key <= MenuList::kMaxItems; ++key)
+            if (!values[static_cast<size_t>(key)].empty())
+                entries.emplace_back(std::to_string(key), values[static_cast<size_t>(key)]);
+        if (!entries.empty() && !ini_write(scratch, section, entries)) return false;
+    }
+    std::string content = read_whole_file(scratch, error);
+    return !error && write_text_file(content, recent_list_path(product_id), kCreate, error);
 }
 
 std::vector<DropDownEntry> CTLD48500F(std::string_view product_id, std::string_view section) {

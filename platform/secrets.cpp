@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -18,6 +19,7 @@ namespace {
 
 constexpr const char* kFolderName = "zkx12p08";
 constexpr const char* kKeyFileName = "secret.key";
+constexpr const char* kStoreFileName = "secrets";
 constexpr int kVariant = sodium_base64_VARIANT_ORIGINAL;
 
 // The key, wiped when it goes out of scope.
@@ -135,6 +137,77 @@ bool create_key(const std::string& folder, const std::string& path, std::string*
     return ok;
 }
 
+// The lines of the store as name and stored value; a missing file is an
+// empty store.
+bool read_store(const std::string& path, std::vector<std::pair<std::string, std::string>>& entries,
+                std::string* error) {
+    entries.clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        if (errno == ENOENT) return true;
+        *error = "cannot open " + path + ": " + errno_text(errno);
+        return false;
+    }
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *error = "cannot read " + path + ": " + errno_text(errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string_view line(text.data() + start, end - start);
+        if (std::size_t equals = line.find('='); equals != std::string_view::npos)
+            entries.emplace_back(line.substr(0, equals), line.substr(equals + 1));
+        start = end + 1;
+    }
+    return true;
+}
+
+// Replaces the store with `entries`: written to a private scratch file first
+// and renamed over the store, so a reader sees the old or the new whole.
+bool write_store(const std::string& folder, const std::string& path,
+                 const std::vector<std::pair<std::string, std::string>>& entries,
+                 std::string* error) {
+    if (!make_folders(folder, error)) return false;
+    std::string text;
+    for (const auto& [name, value] : entries) text += name + "=" + value + "\n";
+    std::string scratch = path + ".new" + std::to_string(::getpid());
+    ::unlink(scratch.c_str());
+    int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *error = "cannot create " + scratch + ": " + errno_text(errno);
+        return false;
+    }
+    bool ok = ::fchmod(fd, 0600) == 0 &&
+              write_all(fd, reinterpret_cast<const unsigned char*>(text.data()), text.size()) &&
+              ::fsync(fd) == 0;
+    int write_errno = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        write_errno = errno;
+    }
+    if (ok && ::rename(scratch.c_str(), path.c_str()) != 0) {
+        ok = false;
+        write_errno = errno;
+    }
+    if (!ok) {
+        ::unlink(scratch.c_str());
+        *error = "cannot write " + path + ": " + errno_text(write_errno);
+    }
+    return ok;
+}
+
 bool sodium_ready(std::string* error) {
     if (sodium_init() >= 0) return true;
     *error = "the cryptography library could not start";
@@ -226,6 +299,75 @@ Unprotected unprotect(std::string_view stored) {
     result.ok = true;
     result.value = std::move(clear);
     return result;
+}
+
+std::string store_path() {
+    std::string folder = config_folder();
+    return folder.empty() ? std::string() : folder + "/" + kStoreFileName;
+}
+
+bool store(std::string_view name, std::string_view clear, std::string* error) {
+    std::string local_error;
+    std::string& why = error ? *error : local_error;
+    why.clear();
+    if (name.empty() || name.find_first_of("=\r\n") != std::string_view::npos) {
+        why = "a stored value's name may not hold \"=\" or a line break";
+        return false;
+    }
+    std::string protected_value = protect(clear, &why);
+    if (protected_value.empty()) return false;
+    std::string folder = config_folder();
+    std::string path = folder + "/" + kStoreFileName;
+    std::vector<std::pair<std::string, std::string>> entries;
+    if (!read_store(path, entries, &why)) return false;
+    bool replaced = false;
+    for (auto& [held, value] : entries)
+        if (held == name) {
+            value = protected_value;
+            replaced = true;
+        }
+    if (!replaced) entries.emplace_back(std::string(name), protected_value);
+    return write_store(folder, path, entries, &why);
+}
+
+Stored fetch(std::string_view name) {
+    Stored result;
+    std::string path = store_path();
+    if (path.empty()) {
+        result.error = "no folder for the store: neither XDG_CONFIG_HOME nor a home folder is set";
+        return result;
+    }
+    std::vector<std::pair<std::string, std::string>> entries;
+    if (!read_store(path, entries, &result.error)) return result;
+    for (const auto& [held, value] : entries) {
+        if (held != name) continue;
+        // Only protected values are kept here; anything else is damage.
+        if (!is_protected(value)) {
+            result.error = "the value kept under " + held + " is damaged";
+            return result;
+        }
+        Unprotected clear = unprotect(value);
+        result.found = clear.ok;
+        result.value = std::move(clear.value);
+        result.error = std::move(clear.error);
+        return result;
+    }
+    return result;
+}
+
+bool forget(const std::vector<std::string>& names, std::string* error) {
+    std::string local_error;
+    std::string& why = error ? *error : local_error;
+    why.clear();
+    std::string folder = config_folder();
+    if (folder.empty()) return true;  // no store, nothing kept
+    std::string path = folder + "/" + kStoreFileName;
+    std::vector<std::pair<std::string, std::string>> entries;
+    if (!read_store(path, entries, &why)) return false;
+    auto removed = std::erase_if(entries, [&names](const auto& entry) {
+        return std::find(names.begin(), names.end(), entry.first) != names.end();
+    });
+    return removed == 0 || write_store(folder, path, entries, &why);
 }
 
 }  // namespace zk::secrets

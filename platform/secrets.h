@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zk::secrets {
 
@@ -30,5 +31,28 @@ struct Unprotected {
 // An unmarked value comes back as it stands. A marked value that does not
 // decrypt (other user's key, damaged text) is reported, never returned.
 Unprotected unprotect(std::string_view stored);
+
+// The current user's store of protected values by name: the file "secrets"
+// beside the key, mode 0600, one "name=ENC1:..." line per value. Empty when
+// no folder is known.
+std::string store_path();
+
+// Keeps `clear`, protected, under `name` (no "=" or line break in it),
+// replacing what the name held; an empty text is kept as a value too. False,
+// with `error` set, when nothing could be kept.
+bool store(std::string_view name, std::string_view clear, std::string* error = nullptr);
+
+struct Stored {
+    bool found = false;
+    std::string value;  // the clear text when found
+    std::string error;  // set when the store or its value could not be read
+};
+// The value kept under `name`; not found when the store has none (or it does
+// not decrypt, with `error` saying why).
+Stored fetch(std::string_view name);
+
+// Removes the values kept under `names`. False, with `error` set, when the
+// store could not be rewritten.
+bool forget(const std::vector<std::string>& names, std::string* error = nullptr);
 
 }  // namespace zk::secrets

@@ -82,9 +82,9 @@ bool command_available(Command command) {
         case Command::X12FileInformation:
         case Command::X12FileCompare:
         case Command::DbfViewer:
+        case Command::OdbcViewer:
             return true;
         case Command::ViewX12File:
-        case Command::OdbcViewer:
         case Command::ParserExamples:
         case Command::ParserProjects:
         case Command::DataDictionary:

@@ -28,6 +28,7 @@
 #include "utilities/file_compare_window.h"
 #include "utilities/file_information_window.h"
 #include "utilities/log_viewing.h"
+#include "utilities/odbc_viewer_dialog.h"
 
 // The icons of the program's resources, linked from a static library.
 static void load_icons() {
@@ -218,7 +219,8 @@ QMenu* MainWindow::CTLD48500D(std::string_view section) {
 void MainWindow::CTLD48500G(std::string_view section, int key) {
     std::string value = CTLD48500I(kProductId, section, key);
     if (section == kDatabaseFiles) database_parser_dialog(value);
-    // The viewer and the ODBC viewer open their entries once this build carries them.
+    if (section == kOdbcTable) odbc_viewer(value);
+    // The viewer opens its entries once this build carries it.
 }
 
 void MainWindow::run(Command command) {
@@ -253,6 +255,9 @@ void MainWindow::run(Command command) {
         case Command::DbfViewer:
             CTLD46900(current_folder(), this);
             break;
+        case Command::OdbcViewer:
+            odbc_viewer("");
+            break;
         case Command::Information:
             ZKINFO(this, kProductId, start_.start_folder, current_folder(), "");
             break;
@@ -286,6 +291,14 @@ void MainWindow::show_window(QPointer<QWidget>& window) {
 
 void MainWindow::menu_list_chosen(std::string_view section, const std::string& value) {
     if (section == kDatabaseFiles) database_parser_with_parameters(value);
+    if (section == kOdbcTable) odbc_viewer(value);
+}
+
+void MainWindow::odbc_viewer(const std::string& table) {
+    // A table alone: the viewer takes its other values from its own list.
+    OdbcLoad given;
+    given.table = table;
+    CTLD50300(kProductId, given, this);
 }
 
 void MainWindow::clear_list(std::string_view section) {

@@ -68,6 +68,8 @@ class MainWindow : public QMainWindow {
     // `source` in place of parameter 2; the dialog opens unless parameters 1
     // and 2 are both given.
     void database_parser_with_parameters(const std::string& source);
+    // The ODBC viewer with `table` preset (none when empty).
+    void odbc_viewer(const std::string& table);
     FrontEndCall front_end_call(int mode) const;
     void run_front_end(FrontEndResult (*front_end)(const FrontEndCall&), const FrontEndCall& call);
     void view_log(int mode);

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/ini_file.h"
+#include "common/recent_files.h"
 #include "common/text.h"
+#include "platform/secrets.h"
 #include "platform/ui.h"
 
 namespace zk {
@@ -40,7 +43,75 @@ char type_letter(int sql_type) {
     }
 }
 
+// Entry numbers of remembered loads: the keys the add operation visits.
+constexpr int kRecentEntries = 21;
+
 }  // namespace
+
+OdbcLoad OdbcLoad::trimmed() const {
+    auto t = [](const std::string& value) { return std::string(trim(value)); };
+    return {t(driver), t(server), t(dsn), t(table), t(user), t(password), t(options)};
+}
+
+std::string odbc_password_name(std::string_view product_id, int entry) {
+    return std::string(product_id) + ".ODBC." + std::to_string(entry);
+}
+
+std::string remember_odbc_load(std::string_view product_id, const OdbcLoad& load) {
+    const OdbcLoad values = load.trimmed();
+    const int entry = CTLD48500E(product_id, values.table, kOdbcTable);
+    if (entry == 0) return "";
+    const std::string key = std::to_string(entry);
+    const std::string path = recent_list_path(product_id);
+    // Writes of the list file are not checked, as for every recent list.
+    ini_write(path, kOdbcDsn, key, values.dsn);
+    ini_write(path, kOdbcUser, key, values.user);
+    ini_write(path, kOdbcServer, key, values.server);
+    ini_write(path, kOdbcOptions, key, values.options);
+    ini_write(path, kOdbcDriver, key, values.driver);
+    // A clear password an older file left for this entry belongs to the load
+    // that held the entry before.
+    if (!ini_read(path, kOdbcPassword, key).empty()) ini_write(path, kOdbcPassword, key, "");
+    std::string error;
+    if (!secrets::store(odbc_password_name(product_id, entry), values.password, &error))
+        return "The password of " + values.table + " could not be kept: " + error;
+    return "";
+}
+
+OdbcLoad recent_odbc_load(std::string_view product_id, int entry) {
+    auto value = [&](std::string_view section) { return CTLD48500I(product_id, section, entry); };
+    OdbcLoad load{value(kOdbcDriver), value(kOdbcServer), value(kOdbcDsn),
+                  value(kOdbcTable),  value(kOdbcUser),   "",
+                  value(kOdbcOptions)};
+    secrets::Stored stored = secrets::fetch(odbc_password_name(product_id, entry));
+    load.password = stored.found ? std::string(trim(stored.value)) : value(kOdbcPassword);
+    return load;
+}
+
+OdbcViewerStart odbc_viewer_start(std::string_view product_id, const OdbcLoad& given) {
+    OdbcViewerStart start;
+    const std::string table(trim(given.table));
+    if (table.empty()) return start;
+    if (!trim(given.dsn).empty()) return {given, true};
+    const std::vector<std::string> tables = CTLD48500H(product_id, kOdbcTable);
+    for (std::size_t i = 0; i < tables.size(); ++i)
+        if (tables[i] == table)
+            return {recent_odbc_load(product_id, static_cast<int>(i) + 1), true};
+    return start;
+}
+
+bool CTLD50300D(std::string_view product_id) {
+    if (!platform::ui().ask_yes_no("Are you sure?", "Clear MRU", false)) return false;
+    // Writes of the list file are not checked, as for every recent list.
+    keep_recent_sections(product_id, {kViewerFiles, kDatabaseFiles});
+    std::vector<std::string> names;
+    for (int entry = 1; entry <= kRecentEntries; ++entry)
+        names.push_back(odbc_password_name(product_id, entry));
+    std::string error;
+    if (!secrets::forget(names, &error))
+        platform::ui().message("The stored passwords could not be removed: " + error, "Clear MRU");
+    return true;
+}
 
 std::string odbc_viewer_connection_string(const OdbcLoad& load) {
     int form = 0;
@@ -83,7 +154,20 @@ bool OdbcViewerTable::CTL50300C(const OdbcLoad& load) {
     }
     count_ = std::max<std::int64_t>(0, to_number(*count->rows[0][0]));
     select_ = "SELECT * FROM " + table;
-    auto rows = connection_.prepare(select_);
+    // PostgreSQL's driver reads the whole result of a query into memory unless
+    // told otherwise when connecting; a scroll cursor on the server gives one
+    // row at a time instead, in either direction.
+    cursor_ = connection_.dbms_name() == "PostgreSQL";
+    if (cursor_ &&
+        (!connection_.set_autocommit(false).ok ||
+         !connection_.execute("DECLARE " + std::string(kCursor) + " SCROLL CURSOR FOR " + select_)
+              .ok())) {
+        close();
+        return false;
+    }
+    // With a cursor, the first statement is a FETCH that only positions
+    // before the first row and describes the columns.
+    auto rows = connection_.prepare(cursor_ ? fetch_sql(0) : select_);
     if (!rows.ok() || !rows->execute().ok) {
         close();
         return false;
@@ -109,7 +193,7 @@ void OdbcViewerTable::close() {
     columns_.clear();
     row_.clear();
     count_ = fetched_ = 0;
-    loaded_ = false;
+    loaded_ = cursor_ = false;
 }
 
 std::vector<std::string> OdbcViewerTable::CTL50300D() const {
@@ -126,7 +210,21 @@ std::int64_t OdbcViewerTable::CTL50300E(int kind) const {
     return kind == 1 ? static_cast<std::int64_t>(columns_.size()) : kind == 2 ? count_ : 0;
 }
 
+std::string OdbcViewerTable::fetch_sql(std::int64_t record) {
+    return "FETCH ABSOLUTE " + std::to_string(record) + " FROM " + std::string(kCursor);
+}
+
 bool OdbcViewerTable::fetch_row(std::int64_t record) {
+    if (record == fetched_ && record > 0) return true;
+    if (cursor_) {
+        auto fetch = connection_.prepare(fetch_sql(record));
+        if (!fetch.ok() || !fetch->execute().ok) return false;
+        auto next = fetch->fetch();
+        if (!next.ok() || !*next) return false;
+        row_ = std::move(**next);
+        fetched_ = record;
+        return true;
+    }
     if (record < fetched_) {
         if (!rows_.execute().ok) return false;
         fetched_ = 0;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/odbc/odbc.h"
@@ -15,7 +16,41 @@ namespace zk {
 // The seven values of one load, as the viewer's fields hold them.
 struct OdbcLoad {
     std::string driver, server, dsn, table, user, password, options;
+
+    // Every value trimmed of blanks.
+    OdbcLoad trimmed() const;
 };
+
+// Remembered loads: entry n is key n of the six ODBC sections of the recent
+// list file; its password is kept in the user's protected store under
+// odbc_password_name(), never in the list file.
+std::string odbc_password_name(std::string_view product_id, int entry);
+
+// Remembers a load: its trimmed table goes into "ODBC-Table" by the add
+// operation; when added at key n, the other trimmed values go under key n of
+// their sections and the password into the store. A table already listed
+// writes nothing. Returns why the password could not be kept (never the
+// password itself), empty otherwise.
+std::string remember_odbc_load(std::string_view product_id, const OdbcLoad& load);
+
+// The values of entry n, trimmed (missing ones empty); the password from the
+// store, else from a clear "ODBC-Password" key n of an older file.
+OdbcLoad recent_odbc_load(std::string_view product_id, int entry);
+
+// What the viewer opens with: its fields and whether it loads the table at
+// once. A table with a DSN is taken as given; a table alone takes the values
+// of the first recent entry of that table (blank fields when none).
+struct OdbcViewerStart {
+    OdbcLoad fields;
+    bool load = false;
+};
+OdbcViewerStart odbc_viewer_start(std::string_view product_id, const OdbcLoad& given);
+
+// CTLD50300D, "Clear MRU": after a yes to "Are you sure?", the list file keeps
+// only "Viewer-Files" and "Database-Files" (keys "1" to "25", built in the
+// scratch file) and the stored passwords of the ODBC entries are removed.
+// Returns whether the user said yes.
+bool CTLD50300D(std::string_view product_id);
 
 // The connection string of a load: the first of "CONN0", "CONN1", "CONN2"
 // that an option (upper-cased, untrimmed) begins with picks the server, data
@@ -44,9 +79,11 @@ class OdbcViewerTable {
     std::vector<std::string> CTL50300F(std::int64_t record);
 
   private:
-    // Positions the open result on row `record`, reading it again from the
-    // start when the row lies behind.
+    // Positions on row `record`: a server-side cursor fetches that row; an
+    // open result reads on to it, again from the start when it lies behind.
     bool fetch_row(std::int64_t record);
+    static std::string fetch_sql(std::int64_t record);
+    static constexpr std::string_view kCursor = "zk_viewer_rows";
 
     odbc::Environment environment_;
     odbc::Connection connection_;
@@ -57,6 +94,7 @@ class OdbcViewerTable {
     std::int64_t fetched_ = 0;  // the row `row_` holds; 0 before the first
     odbc::Row row_;
     bool loaded_ = false;
+    bool cursor_ = false;  // rows come from a scroll cursor on the server
 };
 
 // CTLD50300B: kind 1 "Field " position " of " total; kind 2 total

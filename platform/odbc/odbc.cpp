@@ -624,6 +624,19 @@ char Connection::identifier_quote() {
     return state_->quote;
 }
 
+std::string Connection::dbms_name() {
+    if (!is_open()) return "";
+    std::array<SQLCHAR, 256> buffer{};
+    SQLSMALLINT length = 0;
+    SQLRETURN rc = SQLGetInfo(state_->dbc, SQL_DBMS_NAME, buffer.data(),
+                              static_cast<SQLSMALLINT>(buffer.size()), &length);
+    if (!SQL_SUCCEEDED(rc)) return "";
+    return std::string(
+        reinterpret_cast<const char*>(buffer.data()),
+        std::min<std::size_t>(static_cast<std::size_t>(std::max<SQLSMALLINT>(length, 0)),
+                              buffer.size() - 1));
+}
+
 std::string Connection::quote(std::string_view name) {
     return quote_identifier(name, identifier_quote());
 }

@@ -218,6 +218,9 @@ class Connection {
     // none), and a name quoted with it.
     char identifier_quote();
     std::string quote(std::string_view name);
+    // The database product's name as the driver reports it ("PostgreSQL",
+    // "SQLite" ...); empty when it does not say.
+    std::string dbms_name();
 
     // All tables (every type the driver lists), and the columns of the table of
     // exactly this name, in table order.

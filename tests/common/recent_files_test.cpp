@@ -52,6 +52,30 @@ TEST(RecentFiles, AddComparesWholeTrimmedValuesAndStopsAtTwentyOneKeys) {
     EXPECT_EQ(CTLD48500I(kId, kViewerFiles, 22), "");
 }
 
+TEST(RecentFiles, AddSaysWhichKeyItWrote) {
+    TempDir dir(true);
+    write_file("ZKX12P08.mru", "[ODBC-Table]\n1=CLAIMS\n3=LINES\n");
+    EXPECT_EQ(CTLD48500E(kId, " PAYERS ", kOdbcTable), 2);  // the first gap
+    EXPECT_EQ(CTLD48500E(kId, "LINES", kOdbcTable), 0);     // already listed
+    EXPECT_EQ(CTLD48500E(kId, "", kOdbcTable), 0);
+    EXPECT_EQ(CTLD48500E(kId, "NOTES", kOdbcTable), 4);
+    for (int i = 5; i <= 21; ++i) CTLD48500E(kId, "T" + std::to_string(i), kOdbcTable);
+    EXPECT_EQ(CTLD48500E(kId, "T22", kOdbcTable), 0);  // all 21 keys full
+}
+
+TEST(RecentFiles, KeepingSectionsRewritesTheFileThroughTheScratchFile) {
+    TempDir dir(true);
+    write_file("ZKX12P08.mru",
+               "[ODBC-Table]\n1=CLAIMS\n[Database-Files]\n2=/in/b.x12\n01=zero\n26=/in/z.x12\n"
+               "[Viewer-Files]\n1=/v/a.x12\n3=\n25=/v/y.x12\n[Other]\nx=1\n");
+    write_file("ZKX12P08.xru", "[Stale]\n1=left from before\n");
+    ASSERT_TRUE(keep_recent_sections(kId, {kViewerFiles, kDatabaseFiles}));
+    const std::string expected =
+        "[Viewer-Files]\r\n1=/v/a.x12\r\n25=/v/y.x12\r\n[Database-Files]\r\n2=/in/b.x12\r\n";
+    EXPECT_EQ(read_file("ZKX12P08.mru"), expected);
+    EXPECT_EQ(read_file("ZKX12P08.xru"), expected);  // the scratch file stays behind
+}
+
 TEST(RecentFiles, AddFillsTheFirstGapAndListsKeepTheirKeyNumbers) {
     TempDir dir(true);
     write_file("ZKX12P08.mru", "[Database-Files]\n1=a\n3=c\n21=u\n");

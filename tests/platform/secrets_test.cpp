@@ -4,8 +4,10 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -171,6 +173,82 @@ TEST_F(Secrets, KeyFolderThatCannotBeMadeIsReported) {
     std::string error;
     EXPECT_EQ(protect("pw", &error), "");
     EXPECT_NE(error, "");
+}
+
+TEST_F(Secrets, StoreKeepsValuesByNameProtectedInAPrivateFile) {
+    const std::string path = dir_ + "/xdg/zkx12p08/secrets";
+    EXPECT_EQ(store_path(), path);
+    EXPECT_FALSE(fetch("ZKX12P08.ODBC.1").found);
+    EXPECT_FALSE(std::filesystem::exists(path));  // a read makes nothing
+
+    ASSERT_TRUE(store("ZKX12P08.ODBC.1", "Hunter2;pw"));
+    ASSERT_TRUE(store("ZKX12P08.ODBC.2", ""));  // an empty password is kept too
+    ASSERT_TRUE(store("OTHER.ODBC.1", "other"));
+    ASSERT_TRUE(store("ZKX12P08.ODBC.1", "replaced"));
+    EXPECT_EQ(mode_of(path), 0600u);
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text.find("Hunter2"), std::string::npos);
+    EXPECT_EQ(text.find("replaced"), std::string::npos);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
+    for (const char* line :
+         {"ZKX12P08.ODBC.1=ENC1:", "ZKX12P08.ODBC.2=ENC1:", "OTHER.ODBC.1=ENC1:"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+
+    struct Row {
+        const char* name;
+        bool found;
+        const char* value;
+    };
+    const Row rows[] = {{"ZKX12P08.ODBC.1", true, "replaced"},
+                        {"ZKX12P08.ODBC.2", true, ""},
+                        {"OTHER.ODBC.1", true, "other"},
+                        {"ZKX12P08.ODBC.", false, ""},
+                        {"ZKX12P08.ODBC.11", false, ""}};
+    for (const Row& row : rows) {
+        Stored stored = fetch(row.name);
+        EXPECT_EQ(stored.found, row.found) << row.name;
+        EXPECT_EQ(stored.value, row.value) << row.name;
+    }
+
+    ASSERT_TRUE(forget({"ZKX12P08.ODBC.1", "ZKX12P08.ODBC.2", "ZKX12P08.ODBC.3"}));
+    EXPECT_FALSE(fetch("ZKX12P08.ODBC.1").found);
+    EXPECT_FALSE(fetch("ZKX12P08.ODBC.2").found);
+    EXPECT_EQ(fetch("OTHER.ODBC.1").value, "other");
+    EXPECT_EQ(mode_of(path), 0600u);
+    // Only the key and the store are left (no scratch file).
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_ + "/xdg/zkx12p08"),
+                            std::filesystem::directory_iterator()),
+              2);
+}
+
+TEST_F(Secrets, StoreRefusesBadNamesAndReportsDamagedValues) {
+    for (const char* name : {"", "a=b", "line\nbreak"}) {
+        std::string error;
+        EXPECT_FALSE(store(name, "pw", &error)) << name;
+        EXPECT_NE(error, "");
+    }
+    ASSERT_TRUE(store("good", "pw"));
+    std::ofstream(store_path(), std::ios::app) << "clear=pw\nbroken=ENC1:AAAA\n";
+    EXPECT_EQ(fetch("good").value, "pw");
+    for (const char* name : {"clear", "broken"}) {
+        Stored stored = fetch(name);
+        EXPECT_FALSE(stored.found) << name;
+        EXPECT_EQ(stored.value, "");
+        EXPECT_NE(stored.error, "") << name;
+    }
+    // Another user's key: not found, never returned.
+    std::filesystem::remove(key_path());
+    ASSERT_TRUE(is_protected(protect("new key")));
+    EXPECT_FALSE(fetch("good").found);
+}
+
+TEST_F(Secrets, StoreInAFolderThatCannotBeMadeIsReported) {
+    std::ofstream(dir_ + "/xdg") << "a file where the folder should be";
+    std::string error;
+    EXPECT_FALSE(store("name", "pw", &error));
+    EXPECT_NE(error, "");
+    EXPECT_FALSE(fetch("name").found);
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "utilities/deidentify.h"
 #include "utilities/file_compare_window.h"
 #include "utilities/file_information_window.h"
+#include "utilities/odbc_viewer.h"
 #include "utilities/select_table_dialog.h"
 
 namespace zk::shell {
@@ -78,7 +79,7 @@ TEST(MainWindow, ToolbarButtonsHaveTheirCaptionsTooltipsAndMessages) {
     const Row rows[] = {
         {"Database Parser", "Database Parser", "Database Parser", true, true},
         {"View X12 File", "Not available in this build", "View X12 File", false, true},
-        {"ODBC Viewer", "Not available in this build", "ODBC Viewer", false, true},
+        {"ODBC Viewer", "ODBC Viewer", "ODBC Viewer", true, true},
         {"Documentation", "Documentation", "", true, false},
         {"Information", "Information", "", true, false},
         {"Exit", "End Application", "", true, false},
@@ -146,7 +147,8 @@ TEST(MainWindow, MenusHoldEveryItemWithItsMessageOnAFreshStart) {
     EXPECT_EQ(dictionary->toolTip(), "Not available in this build");
     for (const char* caption :
          {"Information", "View Parse Log", "View Build Log", "X12 File Conversion",
-          "X12 File De-Identifier", "X12 File Information", "X12 File Compare", "DBF Viewer"})
+          "X12 File De-Identifier", "X12 File Information", "X12 File Compare", "DBF Viewer",
+          "ODBC Viewer"})
         EXPECT_TRUE(action_named(functions, caption)->isEnabled()) << caption;
 }
 
@@ -311,6 +313,49 @@ TEST(MainWindow, RecentEntriesOpenTheDialogWithTheEntryAsSource) {
     EXPECT_EQ(ui.messages(), (std::vector<std::string>{"Parser Output Type Required.",
                                                        "Parser Output Type Required."}));
     EXPECT_FALSE(std::filesystem::exists(dir / "CLAIMS.dbf"));
+}
+
+TEST(MainWindow, OdbcViewerOpensBlankOrWithTheRememberedLoadOfAnEntry) {
+    TempDir dir(true);
+    test::ScopedEnv config("XDG_CONFIG_HOME", dir / "config");
+    write_file(dir / "claims.sqlite", "");
+    ASSERT_EQ(remember_odbc_load("ZKX12P08", {"SQLite3", "", dir / "claims.sqlite", "sqlite_master",
+                                              "", "pw", ""}),
+              "");
+    MainWindow window({dir.path(), dir.path(), {}});
+    struct Seen {
+        std::string title, table, dsn, password, record_status;
+    };
+    std::vector<Seen> seen;
+    auto look = [&](QDialog* dialog) {
+        auto text = [&](const char* name) {
+            return dialog->findChild<QLineEdit*>(name)->text().toStdString();
+        };
+        seen.push_back({dialog->windowTitle().toStdString(), text("Table"), text("DSN"),
+                        text("Password"),
+                        dialog->findChild<QLabel*>("record status")->text().toStdString()});
+        button_of(dialog, "Exit")->click();
+    };
+    on_next_dialog(look);
+    window.findChild<QToolButton*>("ODBC Viewer")->click();
+    QMenu* drop_down = window.CTLD48500D(kOdbcTable);
+    emit drop_down->aboutToShow();
+    ASSERT_EQ(drop_down->actions().size(), 1);
+    on_next_dialog(look);
+    drop_down->actions()[0]->trigger();
+    on_next_dialog(look);
+    action_named(menu_named(window, "Functions"), "&1 sqlite_master")->trigger();
+
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].title, "SQL ODBC Viewer");
+    EXPECT_EQ(seen[0].table, "");
+    EXPECT_EQ(seen[0].record_status, "Ready");
+    for (const Seen& entry : {seen[1], seen[2]}) {
+        EXPECT_EQ(entry.table, "sqlite_master");
+        EXPECT_EQ(entry.dsn, dir / "claims.sqlite");
+        EXPECT_EQ(entry.password, "pw");
+        EXPECT_EQ(entry.record_status, "0 Total Records");  // loaded at once
+    }
 }
 
 TEST(MainWindow, FileConversionOpensTheConversionDialog) {

@@ -416,6 +416,7 @@ TEST_P(DriverTest, ResultColumnsDescribeASelection) {
     ASSERT_TRUE(result->rows[0][0]);
     EXPECT_EQ(result->rows[0][0]->substr(0, 2), "AB");
     EXPECT_EQ(result->rows[0][1], "7");
+    EXPECT_EQ(db_.dbms_name(), GetParam() == Kind::kPostgres ? "PostgreSQL" : "SQLite");
 }
 
 TEST_P(DriverTest, MisuseFailsWithAStatusNotACrash) {
