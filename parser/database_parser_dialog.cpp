@@ -10,15 +10,17 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "common/files.h"
 #include "common/product.h"
+#include "common/recent_files.h"
 #include "common/text.h"
+#include "dictionary/schema_generator_dialog.h"
 #include "parser/conversion_parser_dialog.h"
 #include "parser/front_end_forms.h"
 #include "parser/front_ends.h"
 #include "parser/tables.h"
 #include "platform/qt_ui.h"
 #include "platform/ui.h"
-#include "common/recent_files.h"
 
 namespace zk {
 
@@ -79,11 +81,9 @@ DatabaseParserDialog::DatabaseParserDialog(const ParseRequest& request, std::str
     auto* build = button("Build Tables", this);
     auto* mapping_tool = button("Mapping Tool", this);
     auto* schema_generator = button("Schema Generator", this);
-    // Their windows are not part of this build.
-    for (QPushButton* b : {mapping_tool, schema_generator}) {
-        b->setEnabled(false);
-        b->setToolTip(q(std::string(kNotAvailable)));
-    }
+    // The mapping tool's window is not part of this build.
+    mapping_tool->setEnabled(false);
+    mapping_tool->setToolTip(q(std::string(kNotAvailable)));
     auto* begin = button("Begin", this);
     begin->setDefault(true);
     auto* exit = button("Exit", this);
@@ -108,6 +108,7 @@ DatabaseParserDialog::DatabaseParserDialog(const ParseRequest& request, std::str
             [this] { choose_source(platform::ui().choose_folder("Source Folder", data_folder_)); });
     connect(select_schema, &QPushButton::clicked, this, &DatabaseParserDialog::select_schema);
     connect(build, &QPushButton::clicked, this, &DatabaseParserDialog::build_tables);
+    connect(schema_generator, &QPushButton::clicked, this, &DatabaseParserDialog::generate_schema);
     connect(begin, &QPushButton::clicked, this, &QDialog::accept);
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
     show_schema();
@@ -131,6 +132,13 @@ void DatabaseParserDialog::select_schema() {
     std::string path = platform::ui().choose_file("Select a Schema", "*.dbs", data_folder_);
     if (path.empty()) return;
     schema_path_ = path;
+    show_schema();
+}
+
+void DatabaseParserDialog::generate_schema() {
+    std::string path = CTLD50900(schema_path_, data_folder_, this);
+    // A schema made and named there becomes the dialog's when it had none.
+    if (!file_exists(schema_path_) && !path.empty()) schema_path_ = path;
     show_schema();
 }
 

@@ -31,6 +31,7 @@ class DatabaseParserDialog : public QDialog {
     void choose_source(const std::string& path);
     void select_schema();
     void build_tables();
+    void generate_schema();
     void show_schema();
 
     ParseRequest request_;
