@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "parser/schema.h"
+#include "parser/tables.h"
 #include "platform/secrets.h"
 #include "platform/ui.h"
 #include "support/test_support.h"
@@ -182,6 +183,33 @@ TEST_F(SchemaGeneratorTest, WrittenSchemaIsReadBackByTheParserAndTheEditor) {
     EXPECT_EQ(CTLD50900G(path, dir_.path(), selection, records), path);
     EXPECT_EQ(ui_.shown.size(), 3u);
     EXPECT_EQ(CTLD50900K(path), records);
+}
+
+// The tables of a generated schema are built, and neither the build log nor
+// the summary shows the password, also when a connection is refused.
+TEST_F(SchemaGeneratorTest, TablesBuildFromTheWrittenSchemaWithoutShowingThePassword) {
+    const std::string path = dir_ / "built.dbs";
+    write_file(path, "");
+    const std::string secret = "S3cret;pw";
+    SchemaSelection selection = selection_of({{k835, map("835.cfg", "FIELD=CLP01,20\r\n")}});
+    TableRecord dbf = record_of({"PAYMENTS", "835", "DBF", dir_.path(), "", "", "", "CLP01\r\n"});
+    TableRecord refused =
+        record_of({"REFUSED", "835", "No Such Driver", "db", "host", "zk", secret, "CLP01\r\n"});
+    ASSERT_EQ(CTLD50900G(path, dir_.path(), selection, {dbf, refused}), path);
+
+    std::vector<std::string> problems;
+    std::string summary = CTL48501(path, "/", dir_.path(), &problems);
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "PAYMENTS.dbf"));
+    const std::string log = read_file(dir_ / "build.log");
+    EXPECT_NE(log.find("Table Name :REFUSED\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Password :********\r\n"), std::string::npos) << log;
+    EXPECT_FALSE(problems.empty());
+    for (const std::string& text : {log, summary, read_file(path)})
+        EXPECT_EQ(text.find("S3cret"), std::string::npos) << text;
+    for (const std::string& problem : problems)
+        EXPECT_EQ(problem.find("S3cret"), std::string::npos) << problem;
+    for (const std::string& message : ui_.messages())
+        EXPECT_EQ(message.find("S3cret"), std::string::npos) << message;
 }
 
 TEST_F(SchemaGeneratorTest, CancelledFileNameWritesNothing) {
