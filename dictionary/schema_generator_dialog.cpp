@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "dictionary/qt_widgets.h"
 #include "dictionary/table_dialog.h"
 #include "platform/desktop.h"
 #include "platform/qt_ui.h"
@@ -19,15 +20,8 @@ namespace zk {
 
 namespace {
 
-QString q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
-
-QPushButton* button(const char* caption, QWidget* parent) {
-    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QString::fromLatin1(caption));
-    return b;
-}
+using dictionary_widgets::button;
+using dictionary_widgets::q;
 
 }  // namespace
 

@@ -269,11 +269,8 @@ TEST_F(SchemaWindows, EditorExitDropsUnsavedChangesAndSaveKeepsHandWrittenLines)
 TEST_F(SchemaWindows, Screenshot) {
     const char* folder = std::getenv("ZK_ARTEFACTS");
     if (!folder) GTEST_SKIP() << "ZK_ARTEFACTS names the folder for the screenshots";
-    std::filesystem::create_directories(folder);
     auto save = [&](QWidget* widget, const char* name) {
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
-        QTest::qWait(200);
-        EXPECT_TRUE(widget->grab().save(QString::fromStdString(std::string(folder) + "/" + name)));
+        test::save_screenshot(widget, folder, name);
     };
     const std::string map_835 =
         map("835.cfg", "FIELD=CLP01,20\r\nFIELD=CLP02,5\r\nFIELD=CLP03,9\r\nFIELD=CLP04,9\r\n");

@@ -357,11 +357,8 @@ TEST(MainWindow, FileWindowsStayOpenBesideTheMainWindowOncePerKind) {
 TEST(MainWindow, Screenshot) {
     const char* folder = std::getenv("ZK_ARTEFACTS");
     if (!folder) GTEST_SKIP() << "ZK_ARTEFACTS names the folder for the screenshots";
-    std::filesystem::create_directories(folder);
     auto save = [&](QWidget* widget, const char* name) {
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
-        QTest::qWait(200);
-        EXPECT_TRUE(widget->grab().save(QString::fromStdString(std::string(folder) + "/" + name)));
+        test::save_screenshot(widget, folder, name);
     };
     TempDir dir(true);
     copy_sample(dir);

@@ -1,11 +1,14 @@
 // GUI test support: driving the modal dialog that opens next.
 #pragma once
 
+#include <filesystem>
 #include <functional>
+#include <string>
 
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -26,6 +29,14 @@ inline QPushButton* button_of(QDialog* dialog, const char* name) {
     auto* button = dialog->findChild<QPushButton*>(QString::fromLatin1(name));
     EXPECT_NE(button, nullptr) << name;
     return button;
+}
+
+// Saves `widget`, once shown, as the PNG file `name` in `folder`.
+inline void save_screenshot(QWidget* widget, const std::string& folder, const char* name) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
+    QTest::qWait(200);
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(widget->grab().save(QString::fromStdString(folder + "/" + name)));
 }
 
 }  // namespace zk::test
