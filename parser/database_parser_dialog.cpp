@@ -10,11 +10,14 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <filesystem>
+
 #include "common/files.h"
 #include "common/product.h"
 #include "common/recent_files.h"
 #include "common/text.h"
 #include "dictionary/schema_generator_dialog.h"
+#include "mapgen/mapping_tool_dialog.h"
 #include "parser/conversion_parser_dialog.h"
 #include "parser/front_end_forms.h"
 #include "parser/front_ends.h"
@@ -81,9 +84,6 @@ DatabaseParserDialog::DatabaseParserDialog(const ParseRequest& request, std::str
     auto* build = button("Build Tables", this);
     auto* mapping_tool = button("Mapping Tool", this);
     auto* schema_generator = button("Schema Generator", this);
-    // The mapping tool's window is not part of this build.
-    mapping_tool->setEnabled(false);
-    mapping_tool->setToolTip(q(std::string(kNotAvailable)));
     auto* begin = button("Begin", this);
     begin->setDefault(true);
     auto* exit = button("Exit", this);
@@ -109,6 +109,8 @@ DatabaseParserDialog::DatabaseParserDialog(const ParseRequest& request, std::str
     connect(select_schema, &QPushButton::clicked, this, &DatabaseParserDialog::select_schema);
     connect(build, &QPushButton::clicked, this, &DatabaseParserDialog::build_tables);
     connect(schema_generator, &QPushButton::clicked, this, &DatabaseParserDialog::generate_schema);
+    connect(mapping_tool, &QPushButton::clicked, this,
+            [this] { CTLD48600("X12N", mapping_folder(), this); });
     connect(begin, &QPushButton::clicked, this, &QDialog::accept);
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
     show_schema();
@@ -132,6 +134,7 @@ void DatabaseParserDialog::select_schema() {
     std::string path = platform::ui().choose_file("Select a Schema", "*.dbs", data_folder_);
     if (path.empty()) return;
     schema_path_ = path;
+    schema_selected_ = true;
     show_schema();
 }
 
@@ -140,6 +143,11 @@ void DatabaseParserDialog::generate_schema() {
     // A schema made and named there becomes the dialog's when it had none.
     if (!file_exists(schema_path_) && !path.empty()) schema_path_ = path;
     show_schema();
+}
+
+std::string DatabaseParserDialog::mapping_folder() const {
+    if (!schema_selected_) return current_folder();
+    return std::filesystem::path(schema_path_).parent_path().string();
 }
 
 void DatabaseParserDialog::build_tables() {

@@ -33,11 +33,15 @@ class DatabaseParserDialog : public QDialog {
     void build_tables();
     void generate_schema();
     void show_schema();
+    // The mapping tool's folder: the current folder, or the folder of the
+    // schema once one was selected.
+    std::string mapping_folder() const;
 
     ParseRequest request_;
     std::string schema_path_;
     std::string data_folder_;
     std::string product_id_;
+    bool schema_selected_ = false;
     QLineEdit* source_ = nullptr;
     QLineEdit* options_ = nullptr;
     QLabel* status_ = nullptr;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "common/clock.h"
+#include "common/csv_records.h"
 #include "common/files.h"
 #include "common/text.h"
 #include "parser/output.h"
@@ -184,68 +185,7 @@ XmlHeader read_xml_header(std::string_view xml) {
 }
 
 // ---------------------------------------------------------------------------
-// CSV: records end at a carriage return, or at a line feed that does not
-// follow one (files with line feeds only); the line feed of a CR LF pair
-// belongs to no record. A value that begins with a double quote is read the
-// RFC 4180 way: up to its closing quote, "" standing for one quote, commas and
-// line breaks kept; text after the closing quote up to the next comma is kept
-// as it stands. Any other value is taken as it stands, quotes and all. A last
-// record without a line end is a record too.
-
-class CsvRecords {
-  public:
-    explicit CsvRecords(std::string_view bytes) : bytes_(bytes) {}
-
-    // The next record's values into `values[0 .. count)`; the vector only
-    // grows, so its strings are reused from record to record.
-    bool next(std::vector<std::string>& values, std::size_t& count) {
-        if (pos_ < bytes_.size() && pos_ > 0 && bytes_[pos_] == '\n' && bytes_[pos_ - 1] == '\r')
-            ++pos_;
-        if (pos_ >= bytes_.size()) return false;
-        count = 0;
-        std::size_t i = pos_;
-        for (;;) {
-            if (count == values.size()) values.emplace_back();
-            std::string& value = values[count++];
-            value.clear();
-            if (i < bytes_.size() && bytes_[i] == '"') {
-                ++i;
-                for (;;) {
-                    std::size_t quote = bytes_.find('"', i);
-                    if (quote == std::string_view::npos) return at_end();
-                    value.append(bytes_.substr(i, quote - i));
-                    i = quote + 1;
-                    if (i >= bytes_.size() || bytes_[i] != '"') break;
-                    value += '"';
-                    ++i;
-                }
-            }
-            std::size_t end = bytes_.find_first_of(",\r\n", i);
-            if (end == std::string_view::npos) {
-                // The last record may end without a line end.
-                value.append(bytes_.substr(i));
-                pos_ = bytes_.size();
-                return true;
-            }
-            value.append(bytes_.substr(i, end - i));
-            i = end + 1;
-            if (bytes_[end] != ',') break;
-        }
-        pos_ = i;
-        return true;
-    }
-
-    std::size_t position() const { return pos_; }
-
-  private:
-    bool at_end() {
-        pos_ = bytes_.size();
-        return false;
-    }
-
-    std::string_view bytes_;
-    std::size_t pos_ = 0;
-};
+// CSV records (common/csv_records.h).
 
 // A record that generates nothing: every value empty or blanks only (an empty
 // line, or one of blanks and commas).
@@ -265,7 +205,8 @@ struct CompositePart {
 };
 
 struct ElementPlan {
-    enum Kind { kLiteral, kValue, kRequired, kComposite, kHl, kLx } kind = kLiteral;
+    enum Kind { kLiteral, kValue, kRequired, kComposite, kHl, kLx, kHlParent, kHlChildren };
+    Kind kind = kLiteral;
     std::string literal;
     int field = -1;
     std::vector<CompositePart> parts;
@@ -331,6 +272,10 @@ ElementPlan compile_element(std::string_view text, const Map& map, const std::st
         e.kind = ElementPlan::kHl;
     } else if (text == "&LX") {
         e.kind = ElementPlan::kLx;
+    } else if (text == "&HLP") {
+        e.kind = ElementPlan::kHlParent;
+    } else if (text == "&HLC") {
+        e.kind = ElementPlan::kHlChildren;
     } else {
         e.literal = std::string(text);
     }
@@ -455,6 +400,12 @@ bool append_evaluated(const SegmentPlan& plan, const Map& map, GenerationCounter
             case ElementPlan::kLx:
                 out += std::to_string(++lx);
                 break;
+            case ElementPlan::kHlParent:
+                out += counters.hl_parent;
+                break;
+            case ElementPlan::kHlChildren:
+                out += counters.hl_children ? '1' : '0';
+                break;
         }
         if (out.size() > element_start) keep = out.size();
     }
@@ -505,6 +456,7 @@ class RecordGenerator {
             else if (level == 1 || level == 2 || level == 4)
                 fixed_[level].push_back(compile_segment(row, map, 0));
         }
+        find_hierarchy();
     }
 
     int generate(GenerationCounters& counters, std::string& out, DebugTrace* trace) {
@@ -518,7 +470,14 @@ class RecordGenerator {
         }
         DebugTrace* segment_trace = traced ? trace : nullptr;
         if (counters.record_number == 1) emit(fixed_[1], counters, out, segment_trace);
-        emit(fixed_[2], counters, out, segment_trace);
+        if (levels_.empty()) {
+            emit(fixed_[2], counters, out, segment_trace);
+        } else {
+            const std::vector<SegmentPlan>& plans = fixed_[2];
+            emit(plans, 0, levels_.front().begin, counters, out, segment_trace);
+            emit_levels(counters, out, segment_trace);
+            emit(plans, levels_.back().end, plans.size(), counters, out, segment_trace);
+        }
         for (int n = 1; n <= lines; ++n) emit(plans_of_line(n), counters, out, segment_trace);
         if (counters.record_number == counters.record_count)
             emit(fixed_[4], counters, out, segment_trace);
@@ -531,6 +490,89 @@ class RecordGenerator {
     }
 
   private:
+    // One hierarchical level: its HL template and the level-2 templates up
+    // to the next level's (plans [begin, end)), and what it wrote last.
+    struct Level {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        std::string body;       // the segments after its HL, as last evaluated
+        std::string number;     // its HL number as last written
+    };
+
+    static bool names_parent(const SegmentPlan& plan) {
+        if (plan.id != "HL") return false;
+        for (const ElementPlan& e : plan.elements)
+            if (e.kind == ElementPlan::kHlParent) return true;
+        return false;
+    }
+
+    void find_hierarchy() {
+        const std::vector<SegmentPlan>& plans = fixed_[2];
+        for (std::size_t i = 0; i < plans.size(); ++i) {
+            if (names_parent(plans[i])) {
+                if (!levels_.empty()) levels_.back().end = i;
+                levels_.push_back({i, plans.size(), {}, {}});
+            } else if (!levels_.empty() && plans[i].id == "CLM") {
+                levels_.back().end = i;
+                break;
+            }
+        }
+    }
+
+    void emit_levels(GenerationCounters& counters, std::string& out, DebugTrace* trace) {
+        const std::vector<SegmentPlan>& plans = fixed_[2];
+        // The segments of every level first: whether a level is written
+        // depends on its own and on the levels above it, and the child code
+        // of a level on the levels below it.
+        std::vector<std::string> bodies(levels_.size());
+        std::vector<long long> segment_counts(levels_.size());
+        GenerationCounters scratch_counters = counters;
+        for (std::size_t k = 0; k < levels_.size(); ++k) {
+            const long long before = scratch_counters.body_segments;
+            emit(plans, levels_[k].begin + 1, levels_[k].end, scratch_counters, bodies[k], nullptr);
+            segment_counts[k] = scratch_counters.body_segments - before;
+        }
+        bool above_written = false;
+        std::string parent;
+        for (std::size_t k = 0; k < levels_.size(); ++k) {
+            Level& level = levels_[k];
+            if (bodies[k].empty()) {
+                level.body.clear();
+                continue;
+            }
+            if (above_written || bodies[k] != level.body || level.number.empty()) {
+                counters.hl_parent = parent;
+                counters.hl_children = false;
+                for (std::size_t j = k + 1; j < levels_.size(); ++j)
+                    if (!bodies[j].empty()) counters.hl_children = true;
+                const long long hl_before = counters.hl;
+                emit(plans, level.begin, level.begin + 1, counters, out, trace);
+                if (counters.hl != hl_before) level.number = std::to_string(counters.hl);
+                emit_text(bodies[k], segment_counts[k], counters, out, trace);
+                level.body = std::move(bodies[k]);
+                above_written = true;
+            }
+            parent = level.number;
+        }
+    }
+
+    // Segments evaluated earlier, as they are written.
+    void emit_text(const std::string& text, long long segments, GenerationCounters& counters,
+                   std::string& out, DebugTrace* trace) {
+        if (trace) {
+            std::size_t start = 0;
+            while (start < text.size()) {
+                std::size_t end = text.find(d_.terminator, start);
+                trace->line("- Segment = " + text.substr(start, end - start));
+                start = end + 1;
+                while (line_breaks_ && start < text.size() && (text[start] == '\r' || text[start] == '\n'))
+                    ++start;
+            }
+        }
+        out += text;
+        counters.body_segments += segments;
+    }
+
     const std::vector<SegmentPlan>& plans_of_line(int line) {
         auto it = by_line_.find(line);
         if (it != by_line_.end()) return it->second;
@@ -542,9 +584,14 @@ class RecordGenerator {
 
     void emit(const std::vector<SegmentPlan>& plans, GenerationCounters& counters, std::string& out,
               DebugTrace* trace) {
-        for (const SegmentPlan& plan : plans) {
+        emit(plans, 0, plans.size(), counters, out, trace);
+    }
+
+    void emit(const std::vector<SegmentPlan>& plans, std::size_t begin, std::size_t end,
+              GenerationCounters& counters, std::string& out, DebugTrace* trace) {
+        for (std::size_t i = begin; i < end; ++i) {
             std::size_t start = out.size();
-            if (!append_evaluated(plan, map_, counters, d_, field_delimiters_, out, scratch_))
+            if (!append_evaluated(plans[i], map_, counters, d_, field_delimiters_, out, scratch_))
                 continue;
             if (trace) trace->line("- Segment = " + out.substr(start));
             out += d_.terminator;
@@ -558,6 +605,7 @@ class RecordGenerator {
     bool line_breaks_;
     std::string field_delimiters_;  // bytes a field value must not hold (see value_delimiters)
     std::array<std::vector<SegmentPlan>, 5> fixed_;
+    std::vector<Level> levels_;     // the hierarchical levels of the level-2 templates
     std::vector<const TemplateRow*> line_rows_;
     std::unordered_map<int, std::vector<SegmentPlan>> by_line_;
     std::string scratch_;

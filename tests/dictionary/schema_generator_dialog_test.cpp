@@ -267,8 +267,8 @@ TEST_F(SchemaWindows, EditorExitDropsUnsavedChangesAndSaveKeepsHandWrittenLines)
 }
 
 TEST_F(SchemaWindows, Screenshot) {
-    const char* folder = std::getenv("ZK_ARTEFACTS");
-    if (!folder) GTEST_SKIP() << "ZK_ARTEFACTS names the folder for the screenshots";
+    const std::string folder = test::screenshot_folder();
+    if (folder.empty()) GTEST_SKIP() << "ZK_ARTEFACTS names the folder for the screenshots";
     auto save = [&](QWidget* widget, const char* name) {
         test::save_screenshot(widget, folder, name);
     };

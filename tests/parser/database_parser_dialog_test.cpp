@@ -51,9 +51,8 @@ TEST(DatabaseParserDialog, ButtonsChooseSourceAndSchemaAndBuildTheTables) {
     EXPECT_EQ(tree_of(dialog), std::vector<std::string>{"No schema loaded."});
     EXPECT_EQ(dialog.findChild<QTreeWidget*>("Tables")->headerItem()->text(0), "Tables");
     EXPECT_EQ(dialog.findChild<QLineEdit*>("options")->text(), "ML");
-    EXPECT_FALSE(button_of(&dialog, "Mapping Tool")->isEnabled());
-    EXPECT_EQ(button_of(&dialog, "Mapping Tool")->toolTip(), "Not available in this build");
-    EXPECT_TRUE(button_of(&dialog, "Schema Generator")->isEnabled());
+    for (const char* name : {"Mapping Tool", "Schema Generator"})
+        EXPECT_TRUE(button_of(&dialog, name)->isEnabled()) << name;
 
     // Each chosen source goes into the field and into "Database-Files".
     button_of(&dialog, "File")->click();
@@ -148,6 +147,35 @@ TEST(DatabaseParserDialog, TheFrontEndRunsWhatTheDialogBegins) {
     EXPECT_NE(log.find(" - The source is a file."), std::string::npos);
     EXPECT_NE(log.find("Table 2 - CLAIMS\r\n"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(dir / "CLAIMS.dbf"));
+}
+
+// "Mapping Tool" opens the tool on the current folder, and on the schema's
+// folder once a schema was selected.
+TEST(DatabaseParserDialog, MappingToolOpensOnTheCurrentOrTheSchemaFolder) {
+    TempDir dir(true);
+    std::filesystem::create_directory(dir / "schemas");
+    write_file(dir / "schemas/s.dbs", "");
+    write_file(dir / "schemas/m.cfg", "FIELD=A,1,NM1\r\n");
+    platform::ScriptedUi ui;
+    platform::ScopedUi installed(ui);
+    ui.chosen_paths = {dir / "schemas/s.dbs"};
+    // The schema handed in does not count as selected.
+    DatabaseParserDialog dialog({"", "", "", "", ""}, dir / "schemas/s.dbs", dir.path(),
+                                "ZKX12P08");
+
+    std::vector<std::string> captions;
+    auto look = [&](QDialog* tool) {
+        EXPECT_EQ(tool->windowTitle(), "Parser Mapping Tool");
+        captions.push_back(tool->findChild<QLabel*>("folder caption")->text().toStdString());
+        button_of(tool, "Exit")->click();
+    };
+    on_next_dialog(look);
+    button_of(&dialog, "Mapping Tool")->click();
+    button_of(&dialog, "Select Schema")->click();
+    on_next_dialog(look);
+    button_of(&dialog, "Mapping Tool")->click();
+    EXPECT_EQ(captions, (std::vector<std::string>{"Working Folder : " + dir.path() + "/",
+                                                  "Working Folder : " + dir / "schemas/"}));
 }
 
 }  // namespace

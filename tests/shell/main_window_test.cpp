@@ -355,8 +355,8 @@ TEST(MainWindow, FileWindowsStayOpenBesideTheMainWindowOncePerKind) {
 }
 
 TEST(MainWindow, Screenshot) {
-    const char* folder = std::getenv("ZK_ARTEFACTS");
-    if (!folder) GTEST_SKIP() << "ZK_ARTEFACTS names the folder for the screenshots";
+    const std::string folder = test::screenshot_folder();
+    if (folder.empty()) GTEST_SKIP() << "ZK_ARTEFACTS names the folder for the screenshots";
     auto save = [&](QWidget* widget, const char* name) {
         test::save_screenshot(widget, folder, name);
     };
