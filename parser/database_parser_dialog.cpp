@@ -14,7 +14,9 @@
 
 #include "common/files.h"
 #include "common/product.h"
+#include "common/recent_files.h"
 #include "common/text.h"
+#include "dictionary/schema_generator_dialog.h"
 #include "mapgen/mapping_tool_dialog.h"
 #include "parser/conversion_parser_dialog.h"
 #include "parser/front_end_forms.h"
@@ -22,7 +24,6 @@
 #include "parser/tables.h"
 #include "platform/qt_ui.h"
 #include "platform/ui.h"
-#include "common/recent_files.h"
 
 namespace zk {
 
@@ -83,9 +84,6 @@ DatabaseParserDialog::DatabaseParserDialog(const ParseRequest& request, std::str
     auto* build = button("Build Tables", this);
     auto* mapping_tool = button("Mapping Tool", this);
     auto* schema_generator = button("Schema Generator", this);
-    // Its window is not part of this build.
-    schema_generator->setEnabled(false);
-    schema_generator->setToolTip(q(std::string(kNotAvailable)));
     auto* begin = button("Begin", this);
     begin->setDefault(true);
     auto* exit = button("Exit", this);
@@ -110,6 +108,7 @@ DatabaseParserDialog::DatabaseParserDialog(const ParseRequest& request, std::str
             [this] { choose_source(platform::ui().choose_folder("Source Folder", data_folder_)); });
     connect(select_schema, &QPushButton::clicked, this, &DatabaseParserDialog::select_schema);
     connect(build, &QPushButton::clicked, this, &DatabaseParserDialog::build_tables);
+    connect(schema_generator, &QPushButton::clicked, this, &DatabaseParserDialog::generate_schema);
     connect(mapping_tool, &QPushButton::clicked, this,
             [this] { CTLD48600("X12N", mapping_folder(), this); });
     connect(begin, &QPushButton::clicked, this, &QDialog::accept);
@@ -136,6 +135,13 @@ void DatabaseParserDialog::select_schema() {
     if (path.empty()) return;
     schema_path_ = path;
     schema_selected_ = true;
+    show_schema();
+}
+
+void DatabaseParserDialog::generate_schema() {
+    std::string path = CTLD50900(schema_path_, data_folder_, this);
+    // A schema made and named there becomes the dialog's when it had none.
+    if (!file_exists(schema_path_) && !path.empty()) schema_path_ = path;
     show_schema();
 }
 

@@ -31,6 +31,7 @@ class DatabaseParserDialog : public QDialog {
     void choose_source(const std::string& path);
     void select_schema();
     void build_tables();
+    void generate_schema();
     void show_schema();
     // The mapping tool's folder: the current folder, or the folder of the
     // schema once one was selected.

@@ -1,8 +1,8 @@
 #include "parser/schema.h"
 
 #include "common/files.h"
-#include "platform/files.h"
 #include "common/text.h"
+#include "platform/files.h"
 #include "platform/secrets.h"
 
 namespace zk {
@@ -106,6 +106,7 @@ void assign(TableDef& table, const SchemaLine& line) {
             table.user = line.value;
             break;
         case Key::kPassword:
+            table.stored_password = line.value;
             table.password = clear_password(line.value, &table.password_error);
             break;
         case Key::kField:
@@ -132,6 +133,19 @@ std::string TableDef::column_list() const {
         list += kCrLf;
     }
     return list;
+}
+
+bool is_dbf_driver(std::string_view driver) {
+    return istarts_with(driver, "DBF");
+}
+
+std::string transaction_map_path(std::string_view schema_text, std::string_view key) {
+    for (std::string_view raw : split_lines(schema_text)) {
+        std::string_view line = trim_right_blanks(trim_left(raw));
+        if (line.size() > key.size() && line.starts_with(key) && line[key.size()] == '=')
+            return std::string(line.substr(key.size() + 1));
+    }
+    return {};
 }
 
 std::vector<TableDef> parse_schema(std::string_view text) {

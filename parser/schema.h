@@ -27,7 +27,8 @@ struct TableDef {
     std::string source;  // data source, database or folder
     std::string server;  // server, or drive and leading path
     std::string user;
-    std::string password;  // clear text (a protected value is decrypted)
+    std::string password;         // clear text (a protected value is decrypted)
+    std::string stored_password;  // the PASSWORD= value as the file holds it
     std::vector<std::string> columns;
     std::string key_column;
     std::string options;
@@ -38,6 +39,15 @@ struct TableDef {
     // The column names joined, each followed by CR LF.
     std::string column_list() const;
 };
+
+// A table whose driver is "DBF" (any case, as its first letters) is a DBF
+// table; any other driver names an ODBC driver.
+bool is_dbf_driver(std::string_view driver);
+
+// The map named by a transaction line of schema text: the rest of the first
+// line that begins with `key` and "=" (the key as written, "278a"), trimmed;
+// empty when there is none.
+std::string transaction_map_path(std::string_view schema_text, std::string_view key);
 
 // Parses the text of a schema file into the table list (same rules as CTLD48400AD).
 std::vector<TableDef> parse_schema(std::string_view text);

@@ -6,10 +6,10 @@
 
 #include "common/clock.h"
 #include "common/files.h"
-#include "platform/files.h"
 #include "common/text.h"
 #include "parser/tables.h"
 #include "platform/dbf/dbf.h"
+#include "platform/files.h"
 #include "platform/odbc/odbc.h"
 
 namespace zk {
@@ -24,16 +24,9 @@ std::vector<std::pair<std::string, std::string>> transaction_maps(const std::str
     static const char* kKeys[] = {"837I", "837P", "837D", "835",  "270", "271",
                                   "276",  "277",  "278a", "278b", "834", "820"};
     std::vector<std::pair<std::string, std::string>> maps;
-    std::vector<std::string_view> lines = split_lines(schema_text);
     for (const char* key : kKeys) {
-        std::string prefix = std::string(key) + "=";
-        for (std::string_view raw : lines) {
-            std::string_view line = trim_right_blanks(trim_left(raw));
-            if (line.starts_with(prefix)) {
-                maps.emplace_back(key, std::string(line.substr(prefix.size())));
-                break;
-            }
-        }
+        std::string map = transaction_map_path(schema_text, key);
+        if (!map.empty()) maps.emplace_back(key, std::move(map));
     }
     return maps;
 }
@@ -155,7 +148,7 @@ std::string CTL48501(const std::string& schema_path, const std::string& separato
             problem(text);
             continue;
         }
-        if (istarts_with(t.driver, "DBF")) {
+        if (is_dbf_driver(t.driver)) {
             const std::string path = dbf_table_path(t, separator);
             bool widths_ok = true;
             for (size_t c = 0; c < t.columns.size(); ++c) {

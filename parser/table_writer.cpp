@@ -99,7 +99,7 @@ std::string table_connection_string(const TableDef& table, int form, const std::
 namespace {
 
 bool is_dbf(const TableDef& table) {
-    return istarts_with(table.driver, "DBF");
+    return is_dbf_driver(table.driver);
 }
 
 // For each column of a table, the field whose value it takes (-1: none).

@@ -80,6 +80,17 @@ std::string QtUi::choose_file(std::string_view title, std::string_view pattern,
         .toStdString();
 }
 
+std::string QtUi::choose_new_file(std::string_view title, std::string_view pattern,
+                                  std::string_view start_folder) {
+    QFileDialog dialog(owner_, q(title), q(start_folder), filter_of(pattern));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // A name typed without an extension gets the pattern's ("*.dbs": ".dbs").
+    if (pattern.starts_with("*.") && pattern != "*.*")
+        dialog.setDefaultSuffix(q(pattern.substr(2)));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().front().toStdString();
+}
+
 std::string QtUi::choose_folder(std::string_view title, std::string_view start_folder) {
     return QFileDialog::getExistingDirectory(owner_, q(title), q(start_folder)).toStdString();
 }

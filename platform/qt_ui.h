@@ -38,6 +38,8 @@ class QtUi : public Ui {
     std::string choose_file(std::string_view title, std::string_view pattern,
                             std::string_view start_folder) override;
     std::string choose_folder(std::string_view title, std::string_view start_folder) override;
+    std::string choose_new_file(std::string_view title, std::string_view pattern,
+                                std::string_view start_folder) override;
     void progress_open(std::string_view title, std::string_view text) override;
     void progress_set(int percent) override;
     void progress_close() override;

@@ -25,6 +25,12 @@ class Ui {
     virtual std::string choose_file(std::string_view title, std::string_view pattern,
                                     std::string_view start_folder) = 0;
     virtual std::string choose_folder(std::string_view title, std::string_view start_folder) = 0;
+    // Asks for the name of a file to write (it may not exist yet); empty when
+    // the user cancels. By default the same chooser as choose_file.
+    virtual std::string choose_new_file(std::string_view title, std::string_view pattern,
+                                        std::string_view start_folder) {
+        return choose_file(title, pattern, start_folder);
+    }
 
     // Progress window: caption, a line of text and a meter from 0 to 100.
     virtual void progress_open(std::string_view title, std::string_view text) = 0;

@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include "common/recent_files.h"
 #include "parser/database_parser_dialog.h"
 #include "parser/front_ends.h"
 #include "platform/ui.h"
-#include "common/recent_files.h"
 #include "support/gui_test_support.h"
 #include "support/test_support.h"
 
@@ -51,9 +51,8 @@ TEST(DatabaseParserDialog, ButtonsChooseSourceAndSchemaAndBuildTheTables) {
     EXPECT_EQ(tree_of(dialog), std::vector<std::string>{"No schema loaded."});
     EXPECT_EQ(dialog.findChild<QTreeWidget*>("Tables")->headerItem()->text(0), "Tables");
     EXPECT_EQ(dialog.findChild<QLineEdit*>("options")->text(), "ML");
-    EXPECT_FALSE(button_of(&dialog, "Schema Generator")->isEnabled());
-    EXPECT_EQ(button_of(&dialog, "Schema Generator")->toolTip(), "Not available in this build");
-    EXPECT_TRUE(button_of(&dialog, "Mapping Tool")->isEnabled());
+    for (const char* name : {"Mapping Tool", "Schema Generator"})
+        EXPECT_TRUE(button_of(&dialog, name)->isEnabled()) << name;
 
     // Each chosen source goes into the field and into "Database-Files".
     button_of(&dialog, "File")->click();
@@ -87,6 +86,31 @@ TEST(DatabaseParserDialog, ButtonsChooseSourceAndSchemaAndBuildTheTables) {
     EXPECT_EQ(request.type, "X12,ODBC");
     EXPECT_EQ(request.source, dir / "inbox");
     EXPECT_EQ(request.options, "SCHEMA=" + (dir / "sample.dbs") + ",ML");
+}
+
+// "Schema Generator" opens the generator on the dialog's schema; a schema
+// made and saved there becomes the dialog's.
+TEST(DatabaseParserDialog, SchemaGeneratorMakesTheSchema) {
+    TempDir dir(true);
+    platform::ScriptedUi ui;
+    platform::ScopedUi installed(ui);
+    ui.chosen_paths = {dir / "made.dbs"};
+    DatabaseParserDialog dialog({"", "", "", "", ""}, "", dir.path(), "ZKX12P08");
+
+    on_next_dialog([](QDialog* generator) {
+        EXPECT_EQ(generator->windowTitle(), "Schema Generator");
+        on_next_dialog([](QDialog* editor) {
+            EXPECT_EQ(editor->windowTitle(), "Schema Editor");
+            button_of(editor, "Save Schema")->click();
+            button_of(editor, "Exit")->click();
+        });
+        button_of(generator, "Edit Schema")->click();
+        button_of(generator, "Exit")->click();
+    });
+    button_of(&dialog, "Schema Generator")->click();
+    EXPECT_EQ(dialog.schema_path(), dir / "made.dbs");
+    EXPECT_EQ(status_of(dialog), dir / "made.dbs Ready");
+    EXPECT_EQ(tree_of(dialog), std::vector<std::string>{"No tables defined in schema."});
 }
 
 // Installed as the front-end's dialog: "Begin" runs the parse, which writes
