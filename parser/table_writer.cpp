@@ -677,9 +677,81 @@ class TableOutput : public RecordOutput {
                 const std::vector<TableDef>& tables)
         : by_line_(has_option(request.options, "SL") || has_option(request.options, "ML")),
           writer_(tables.empty() ? std::vector<TableDef>(1) : tables, settings.separator,
-                  settings.table_wait_seconds) {}
+                  settings.table_wait_seconds),
+          turns_(settings.write_turns),
+          turn_(settings.turn),
+          waiting_(turns_ != nullptr) {}
+
+    ~TableOutput() override {
+        if (turns_) turns_->pass(turn_);
+    }
 
     void write_record(Map& map, TextSpool& log) override {
+        if (waiting_ && turns_->holds(turn_)) take_turn(log);
+        if (waiting_ && backlog_.bytes() < kBacklogLimit) {
+            // Not this source's turn yet: the record waits, and the map
+            // changes as the write would change it.
+            backlog_.add(map, log.size());
+            clear_level(map, 0);
+            map.reset_occurrence_counters();
+            return;
+        }
+        if (waiting_) take_turn(log);
+        write_now(map, log);
+    }
+
+    void finish(TextSpool& log) override {
+        if (waiting_) take_turn(log);
+        size_t before = problems_.size();
+        log += writer_.finish(problems_);
+        failures_ += static_cast<long long>(problems_.size() - before);
+        // Everything is committed and closed: the next source may write.
+        if (turns_) turns_->pass(turn_);
+    }
+
+  private:
+    // Records of a source parsed before its turn came, with the log size at
+    // each: their field values one after the other in one text.
+    class Backlog {
+      public:
+        void add(const Map& map, size_t log_at) {
+            if (!fields_) fields_.emplace(map);
+            records_.push_back({log_at, ends_.size()});
+            for (const MapField& f : map.fields) {
+                values_ += f.value;
+                ends_.push_back(values_.size());
+            }
+        }
+        size_t bytes() const { return values_.size() + ends_.size() * sizeof(size_t); }
+        bool empty() const { return records_.empty(); }
+        size_t size() const { return records_.size(); }
+        size_t log_at(size_t record) const { return records_[record].log_at; }
+        // The map holding record `record`'s values.
+        Map& record(size_t record) {
+            size_t end = records_[record].first_end;
+            size_t start = end == 0 ? 0 : ends_[end - 1];
+            for (MapField& f : fields_->fields) {
+                f.value.assign(values_, start, ends_[end] - start);
+                start = ends_[end++];
+            }
+            return *fields_;
+        }
+
+      private:
+        struct Record {
+            size_t log_at;
+            size_t first_end;  // index into ends_ of its first field
+        };
+        std::optional<Map> fields_;  // the map's fields, to put values in
+        std::vector<Record> records_;
+        std::string values_;
+        std::vector<size_t> ends_;
+    };
+
+    // Held-back records beyond this many bytes wait for the turn instead.
+    static constexpr size_t kBacklogLimit = 32u << 20;
+
+    void write_now(Map& map, TextSpool& log) {
         size_t before = problems_.size();
         if (by_line_) {
             int lines = count_record_lines(map);
@@ -690,15 +762,42 @@ class TableOutput : public RecordOutput {
         failures_ += static_cast<long long>(problems_.size() - before);
     }
 
-    void finish(TextSpool& log) override {
-        size_t before = problems_.size();
-        log += writer_.finish(problems_);
-        failures_ += static_cast<long long>(problems_.size() - before);
+    // Waits for this source's turn, then writes the held-back records, their
+    // log text put where each record's own text would have come.
+    void take_turn(TextSpool& log) {
+        turns_->wait(turn_);
+        waiting_ = false;
+        if (backlog_.empty()) return;
+        TextSpool merged;
+        size_t at = 0;  // of the piece in hand
+        size_t next = 0;
+        auto write_due = [&](size_t upto) {
+            for (; next < backlog_.size() && backlog_.log_at(next) <= upto; ++next)
+                write_now(backlog_.record(next), merged);
+        };
+        log.for_each_piece([&](std::string_view piece) {
+            size_t offset = 0;
+            while (next < backlog_.size() && backlog_.log_at(next) < at + piece.size()) {
+                const size_t cut = backlog_.log_at(next) - at;
+                merged += piece.substr(offset, cut - offset);
+                offset = cut;
+                write_due(at + cut);
+            }
+            merged += piece.substr(offset);
+            at += piece.size();
+            return true;
+        });
+        write_due(at);
+        log = std::move(merged);
+        backlog_ = Backlog();
     }
 
-  private:
     bool by_line_;
     TableWriter writer_;
+    WriteTurns* turns_;  // set when sources are parsed at the same time
+    int turn_;
+    bool waiting_;  // records wait in the backlog until the turn comes
+    Backlog backlog_;
 };
 
 }  // namespace
