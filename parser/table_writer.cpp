@@ -178,6 +178,9 @@ std::string stored_key(const Map& map, const std::string& key) {
 // The pause between two tries at a table another load holds.
 constexpr std::chrono::milliseconds kWaitStep(100);
 
+// The most rows one INSERT statement of a batch carries.
+constexpr size_t kBatchRows = 100;
+
 // SQLite databases take one writer at a time: a load takes the write lock at
 // the start of its transaction (and waits for it), so that two loads never
 // meet half-way and one of them fail.
@@ -231,6 +234,12 @@ class TableWriter::Impl {
         bool explicit_transaction = false;  // begun and ended by statements (SQLite)
         odbc::Statement insert;
         odbc::Params values;  // of the row being added, kept to reuse their buffers
+        // Rows of a table without LOOKUP go in batches of `batch_rows`, one
+        // statement for all: their values row after row, and their keys.
+        odbc::Statement batch_insert;
+        size_t batch_rows = 1;
+        odbc::Params batch;
+        std::vector<std::string> batch_keys;
         std::optional<odbc::Statement> select;
         std::optional<std::unordered_set<std::string>> keys;  // INDEX1
         long long added = 0;
@@ -249,6 +258,7 @@ class TableWriter::Impl {
         std::string text;
         int table = -1;
         std::uint32_t record = 0;
+        int batch_of = -1;  // the SQL table whose next batch gives this text
     };
     // The held text whose records are saved, in order; the lines of records a
     // failed save lost are dropped.
@@ -277,6 +287,13 @@ class TableWriter::Impl {
     bool write_sql(size_t n, Map& map, int line, const std::string& key, std::string& log,
                    std::vector<std::string>& problems);
     bool connect(size_t n, std::string& log);
+    // Inserts one row of table `n`; returns the log line of the outcome. A
+    // failed transaction fails the table.
+    std::string insert_row(size_t n, const odbc::Params& values, const std::string& key,
+                           std::vector<std::string>& problems);
+    // Sends the batch of table `n` and gives its rows' held lines their text;
+    // a batch the database refuses goes again row by row.
+    void send_batch(size_t n, std::vector<std::string>& problems);
     // Commits (`keep`) or rolls back the file's transaction of an SQL table.
     odbc::Status end_transaction(State& s, bool keep);
     // "- Database Parser : date time" with CR LF, made again when the second changes.
@@ -297,6 +314,7 @@ std::string TableWriter::Impl::release() {
     std::string out;
     while (!held_.empty()) {
         Held& h = held_.front();
+        if (h.batch_of >= 0) break;
         if (h.table >= 0) {
             const State& s = states_[static_cast<size_t>(h.table)];
             const std::uint32_t saved = s.failed  ? s.saved
@@ -490,6 +508,20 @@ bool TableWriter::Impl::connect(size_t n, std::string& log) {
 
     auto insert = s.connection.prepare_insert(t.name, t.columns);
     if (insert.ok()) s.insert = std::move(*insert);
+    // Without LOOKUP no row depends on the ones before it: rows go in
+    // batches, one statement (and one round trip to a server) for many.
+    if (!options_[n].lookup && !t.columns.empty()) {
+        // SQLite takes at most 999 parameters a statement.
+        const size_t parameters = is_sqlite(t) ? 999 : 8000;
+        const size_t rows = std::min<size_t>(kBatchRows, parameters / t.columns.size());
+        if (rows > 1) {
+            auto batch = s.connection.prepare_insert(t.name, t.columns, rows);
+            if (batch.ok()) {
+                s.batch_insert = std::move(*batch);
+                s.batch_rows = rows;
+            }
+        }
+    }
     return true;
 }
 
@@ -583,25 +615,95 @@ bool TableWriter::Impl::write_sql(size_t n, Map& map, int line, const std::strin
         }
     }
 
+    if (s.batch_rows > 1) {
+        // The record's lines wait for its batch, which adds the outcome's.
+        s.batch.insert(s.batch.end(), values.begin(), values.end());
+        s.batch_keys.push_back(key);
+        held_.push_back({std::move(log), -1, 0});
+        log.clear();
+        held_.push_back({"", -1, 0, static_cast<int>(n)});
+        if (s.batch_keys.size() == s.batch_rows) send_batch(n, problems);
+        return true;
+    }
+    const long long added_before = s.added;
+    log += insert_row(n, values, key, problems);
+    if (s.added > added_before && s.keys)
+        s.keys->insert(std::string(trim_right_blanks(stored_key(map, key))));
+    return true;
+}
+
+std::string TableWriter::Impl::insert_row(size_t n, const odbc::Params& values,
+                                          const std::string& key,
+                                          std::vector<std::string>& problems) {
+    const TableDef& t = tables_[n];
+    State& s = states_[n];
+    if (s.failed) {
+        ++s.not_written;
+        return {};
+    }
     odbc::Status inserted = s.insert.execute(values);
     if (inserted.ok) {
         ++s.added;
-        if (s.keys) s.keys->insert(std::string(trim_right_blanks(stored_key(map, key))));
-        log += "Added Record Key=" + key + " Record Number " + std::to_string(s.added) + "\r\n";
-    } else if (row_refused(inserted)) {
-        log += "Error Unable to Add Record Key=" + key + "\r\n";
+        return "Added Record Key=" + key + " Record Number " + std::to_string(s.added) + "\r\n";
+    }
+    if (row_refused(inserted)) {
         problems.push_back("Error Unable to Add Record Key=" + key + " : Table " +
                            std::to_string(n + 1) + " - " + t.name + " : " + inserted.message);
     } else {
         // The transaction itself failed (a full disk, a lost connection): what
         // it held is undone, and the table takes no more rows of this file.
-        log += "Error Unable to Add Record Key=" + key + "\r\n";
         end_transaction(s, false);
         s.failed = true;
         s.failure = "Rolled Back : " + inserted.message;
         s.not_written = s.added + 1;
     }
-    return true;
+    return "Error Unable to Add Record Key=" + key + "\r\n";
+}
+
+void TableWriter::Impl::send_batch(size_t n, std::vector<std::string>& problems) {
+    const TableDef& t = tables_[n];
+    State& s = states_[n];
+    const size_t rows = s.batch_keys.size();
+    if (rows == 0) return;
+    std::vector<std::string> texts(rows);
+    // A short last batch gets a statement of its own size.
+    std::optional<odbc::Statement> short_batch;
+    odbc::Statement* statement = &s.batch_insert;
+    if (rows != s.batch_rows) {
+        auto prepared = s.connection.prepare_insert(t.name, t.columns, rows);
+        statement = prepared.ok() ? &short_batch.emplace(std::move(*prepared)) : nullptr;
+    }
+    const odbc::Status sent = statement ? statement->execute(s.batch) : odbc::Status{};
+    if (statement && sent.ok) {
+        for (size_t r = 0; r < rows; ++r)
+            texts[r] = "Added Record Key=" + s.batch_keys[r] + " Record Number " +
+                       std::to_string(++s.added) + "\r\n";
+    } else if (!statement || row_refused(sent)) {
+        // The statement inserted none of them: row by row, each refused
+        // row is reported and the others land.
+        const size_t columns = t.columns.size();
+        for (size_t r = 0; r < rows; ++r) {
+            const auto first = s.batch.begin() + static_cast<std::ptrdiff_t>(r * columns);
+            const odbc::Params row(first, first + static_cast<std::ptrdiff_t>(columns));
+            texts[r] = insert_row(n, row, s.batch_keys[r], problems);
+        }
+    } else {
+        // The transaction failed: the rows before are undone with it, and
+        // the table takes no more rows of this file.
+        texts[0] = "Error Unable to Add Record Key=" + s.batch_keys[0] + "\r\n";
+        end_transaction(s, false);
+        s.failed = true;
+        s.failure = "Rolled Back : " + sent.message;
+        s.not_written = s.added + static_cast<long long>(rows);
+    }
+    size_t r = 0;
+    for (Held& h : held_) {
+        if (h.batch_of != static_cast<int>(n)) continue;
+        h.text = std::move(texts[r++]);
+        h.batch_of = -1;
+    }
+    s.batch.clear();
+    s.batch_keys.clear();
 }
 
 std::string TableWriter::Impl::finish(std::vector<std::string>& problems) {
@@ -624,6 +726,7 @@ std::string TableWriter::Impl::finish(std::vector<std::string>& problems) {
                 s.table.reset();
             }
         }
+        if (s.connected && !s.failed) send_batch(n, problems);
         if (s.connected && !s.failed) {
             odbc::Status committed = end_transaction(s, true);
             if (!committed.ok) {
