@@ -214,6 +214,46 @@ TEST_P(TablesTest, ARefusedRowLosesNoOtherRow) {
     EXPECT_EQ(outcome.problems.size(), 1u);
 }
 
+// Rows go to SQL tables in batches; a refused row in the middle of one is
+// reported in its place and the rows around it land, numbered in order.
+TEST_P(TablesTest, ARefusedRowInTheMiddleOfABatchLosesNoOtherRow) {
+    const Backend& b = GetParam();
+    if (b.dbf) GTEST_SKIP() << "DBF tables refuse no row";
+    std::string t = table();
+    write_file(dir_ / "s.dbs", schema_text(b, dir_.path(), t, {"ID"}, ""));
+    write_file(dir_ / "claims.cfg", kMap);
+    CTL48501(dir_ / "s.dbs", "/", dir_.path());
+    {
+        odbc::Environment env;
+        auto c = env.connect(b.name == "SQLite"
+                                 ? "Driver={SQLite3};Database=" + (dir_ / "db.sqlite") + ";"
+                                 : pg("ZK_PG_CONNECTION"));
+        ASSERT_TRUE(c.ok());
+        ASSERT_TRUE(c->execute("CREATE UNIQUE INDEX " + c->quote(t + "_u") + " ON " + c->quote(t) +
+                               " (" + c->quote("ID") + ")")
+                        .ok());
+    }
+    std::string body;
+    for (int k = 1; k <= 250; ++k) {
+        body += "CLM*K" + std::to_string(k) + "~";
+        if (k == 150) body += "CLM*K20~";
+    }
+    write_file(dir_ / "in.x12", interchange(body));
+    ParseOutcome outcome = parse();
+    const auto rows = rows_of(b, dir_.path(), t);
+    ASSERT_EQ(rows.size(), 250u);
+    EXPECT_EQ(rows[149][0], "K150");
+    EXPECT_EQ(rows[150][0], "K151");
+    const std::string log = outcome.log.text();
+    const size_t refused = log.find("Error Unable to Add Record Key=K20\r\n");
+    ASSERT_NE(refused, std::string::npos);
+    EXPECT_LT(log.find("Added Record Key=K150 Record Number 150\r\n"), refused);
+    EXPECT_GT(log.find("Added Record Key=K151 Record Number 151\r\n"), refused);
+    EXPECT_NE(log.find("Added Record Key=K250 Record Number 250\r\n"), std::string::npos);
+    ASSERT_EQ(outcome.problems.size(), 1u);
+    EXPECT_TRUE(outcome.problems[0].starts_with("Error Unable to Add Record Key=K20 : "));
+}
+
 TEST_P(TablesTest, ServiceLinesGiveOneRowEach) {
     const Backend& b = GetParam();
     std::string t = table();
