@@ -508,12 +508,13 @@ bool TableWriter::Impl::connect(size_t n, std::string& log) {
 
     auto insert = s.connection.prepare_insert(t.name, t.columns);
     if (insert.ok()) s.insert = std::move(*insert);
-    // Without LOOKUP no row depends on the ones before it: rows go in
-    // batches, one statement (and one round trip to a server) for many.
-    if (!options_[n].lookup && !t.columns.empty()) {
-        // SQLite takes at most 999 parameters a statement.
-        const size_t parameters = is_sqlite(t) ? 999 : 8000;
-        const size_t rows = std::min<size_t>(kBatchRows, parameters / t.columns.size());
+    // Without LOOKUP no row depends on the ones before it: rows for a server
+    // go in batches, one statement (and one round trip) for many. SQLite,
+    // in the process, gains nothing from them.
+    if (!options_[n].lookup && !is_sqlite(t) && !t.columns.empty()) {
+        // psqlODBC loses its way in the server's description of some 8,000
+        // parameters.
+        const size_t rows = std::min<size_t>(kBatchRows, 2000 / t.columns.size());
         if (rows > 1) {
             auto batch = s.connection.prepare_insert(t.name, t.columns, rows);
             if (batch.ok()) {
