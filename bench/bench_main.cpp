@@ -38,7 +38,8 @@ constexpr const char* kUsage =
     "  FILE      an 837P, 837I or 835 interchange (zk_bench_generate writes them)\n"
     "  --repeat  runs per measurement, the fastest counts (default 3; 1 above 200 MB)\n"
     "  --only    comma-separated keys: split,csv,csv-sl,csv-ml,xml,xml-sl,xml-ml,dbf-ntx,\n"
-    "            dbf-cdx,dbf-sl,dbf-ml,sqlite,sqlite-sl,sqlite-ml (the baseline always runs)\n"
+    "            dbf-cdx,dbf-sl,dbf-ml,sqlite,sqlite-sl,sqlite-ml,postgres (the baseline always\n"
+    "            runs; postgres by default only with ZK_PG_CONNECTION set)\n"
     "  --work    folder for maps, schemas and outputs (default: a new folder in $TMPDIR)\n"
     "  --keep    keep the outputs and the work folder\n"
     "  --lookup  tables look each key up before adding (OPTIONS=LOOKUP) instead of ADD\n"
@@ -293,6 +294,11 @@ std::string verdict(const Row& row, double baseline_rate, double rate, long long
         const double rows_per_second = row.f.seconds > 0 ? row.f.rows / row.f.seconds : 0;
         if (rows_per_second < 50'000) misses.push_back("<50,000 rows/s");
     }
+    if (work == Work::kPostgres) {
+        held.push_back(">=30,000 rows/s");
+        const double rows_per_second = row.f.seconds > 0 ? row.f.rows / row.f.seconds : 0;
+        if (rows_per_second < 30'000) misses.push_back("<30,000 rows/s");
+    }
     if (is_parse(work)) {
         held.push_back("RSS<=src+64MB");
         if (row.f.peak_rss_kb > source_bytes / 1024 + kMemorySlackKb)
@@ -428,7 +434,9 @@ int main(int argc, char** argv) {
     const bool every = wanted.empty();
     for (const Measurement& m : zk::bench::all_measurements()) {
         const bool named = wanted.erase(m.key) > 0;
-        if (m.work == Work::kBaseline || every || named) chosen.push_back(m);
+        // The PostgreSQL row needs a server (scripts/pg_cluster.sh starts one).
+        const bool possible = m.work != Work::kPostgres || std::getenv("ZK_PG_CONNECTION");
+        if (m.work == Work::kBaseline || (every && possible) || named) chosen.push_back(m);
     }
     if (!wanted.empty()) return usage_error("unknown key " + *wanted.begin());
 
@@ -473,6 +481,16 @@ int main(int argc, char** argv) {
     setup.line_dbf_ntx_schema = work_folder + "/bench_lines_ntx.dbs";
     setup.line_sqlite_schema = work_folder + "/bench_lines_sqlite.dbs";
     setup.sqlite_database = work_folder + "/bench.sqlite";
+    setup.postgres_schema = work_folder + "/bench_postgres.dbs";
+    auto environment = [](const char* name) {
+        const char* value = std::getenv(name);
+        return std::string(value ? value : "");
+    };
+    setup.postgres_connection = environment("ZK_PG_CONNECTION");
+    setup.postgres_lines = "SERVER=" + environment("ZK_PG_SERVER") + ":" +
+                           environment("ZK_PG_PORT") + "\r\nDSN=" +
+                           environment("ZK_PG_DATABASE") + "\r\nUSER=" + environment("ZK_PG_USER") +
+                           "\r\nPASSWORD=" + environment("ZK_PG_PASSWORD");
     setup.keep_outputs = keep;
     setup.terminator = zk::x12::read_delimiters(source).terminator;
     const std::string map_base = map_file.substr(0, map_file.size() - 4);
@@ -516,7 +534,7 @@ int main(int argc, char** argv) {
     print_table(rows, source_bytes, choice.transaction);
     std::printf(
         "\nMB = 1,000,000 bytes of source; rows: segments (baseline, splitting), lines "
-        "(CSV), <CLAIM> blocks (XML), table rows (DBF, SQLite).\n");
+        "(CSV), <CLAIM> blocks (XML), table rows (DBF, SQLite, PostgreSQL).\n");
     for (const Row& row : rows) {
         if (!row.f.problem.empty())
             std::printf("%s: %s\n", row.m.label.c_str(), row.f.problem.c_str());

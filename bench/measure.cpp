@@ -237,6 +237,31 @@ void sqlite(const Setup& setup, const Measurement& m, Wire& wire) {
     if (!setup.keep_outputs) remove_file(setup.sqlite_database);
 }
 
+void postgres(const Setup& setup, const Measurement& m, Wire& wire) {
+    if (setup.postgres_connection.empty()) {
+        set_problem(wire, "no server: start one with scripts/pg_cluster.sh");
+        return;
+    }
+    CTL48501(setup.postgres_schema, "/", setup.work);
+    const bool parsed = parse(setup, wire, "X12,ODBC", m.options, "", setup.postgres_schema);
+    odbc::Environment environment;
+    auto connection = environment.connect(setup.postgres_connection);
+    if (connection.ok()) {
+        auto result = connection->query("SELECT COUNT(*) FROM " + connection->quote(kTable));
+        if (result.ok() && !result->rows.empty() && !result->rows[0].empty() &&
+            result->rows[0][0])
+            wire.rows = std::atoll(result->rows[0][0]->c_str());
+        auto size = connection->query("SELECT pg_total_relation_size(?)",
+                                      {connection->quote(kTable)});
+        if (size.ok() && !size->rows.empty() && !size->rows[0].empty() && size->rows[0][0])
+            wire.output_bytes = std::atoll(size->rows[0][0]->c_str());
+        if (!setup.keep_outputs) connection->execute("DROP TABLE " + connection->quote(kTable));
+    } else if (parsed) {
+        set_problem(wire, connection.status().message);
+    }
+    wire.ok = parsed && wire.rows > 0;
+}
+
 void child(const Setup& setup, const Measurement& m, Wire& wire) {
     switch (m.work) {
         case Work::kBaseline:
@@ -256,6 +281,9 @@ void child(const Setup& setup, const Measurement& m, Wire& wire) {
         case Work::kSqlite:
             sqlite(setup, m, wire);
             break;
+        case Work::kPostgres:
+            postgres(setup, m, wire);
+            break;
     }
 }
 
@@ -272,7 +300,7 @@ bool write_all(int fd, const void* data, std::size_t size) {
 }
 
 std::string schema_text(const std::string& transaction_key, const std::string& map_base,
-                        const std::string& driver, const std::string& location,
+                        const std::string& driver, const std::string& connection_lines,
                         const std::string& options, const std::vector<std::string>& columns) {
     // Schema lines end in CR LF: a schema file is cut into lines at carriage returns.
     std::string text = "* Benchmark schema\r\n[transactions]\r\n";
@@ -280,7 +308,7 @@ std::string schema_text(const std::string& transaction_key, const std::string& m
     text += "TABLE=" + std::string(kTable) + "\r\n";
     text += "TRANSACTIONTYPE=" + transaction_key + "\r\n";
     text += "DRIVER=" + driver + "\r\n";
-    text += (driver == "DBF" ? "DIRECTORY=" : "DSN=") + location + "\r\n";
+    text += connection_lines + "\r\n";
     text += "KEYFIELD=CLAIMID\r\n";
     text += "OPTIONS=" + options + "\r\n";
     for (const std::string& column : columns) text += "FIELD=" + column + "\r\n";
@@ -306,6 +334,7 @@ std::vector<Measurement> all_measurements() {
         {"sqlite", "X12->SQLite ODBC", Work::kSqlite, ""},
         {"sqlite-sl", "X12->SQLite ODBC SL", Work::kSqlite, "SL"},
         {"sqlite-ml", "X12->SQLite ODBC ML", Work::kSqlite, "ML"},
+        {"postgres", "X12->PostgreSQL ODBC", Work::kPostgres, ""},
     };
 }
 
@@ -381,18 +410,21 @@ std::string write_schemas(const Setup& setup, const std::string& transaction_key
     const std::string add = lookup ? "LOOKUP" : "ADD";
     const struct {
         const std::string& path;
-        std::string driver, location, options;
+        std::string driver, connection_lines, options;
         const std::vector<std::string>& columns;
     } files[] = {
-        {setup.dbf_ntx_schema, "DBF", ".", add + ",INDEXNTX", columns},
-        {setup.dbf_cdx_schema, "DBF", ".", add + ",INDEXCDX", columns},
-        {setup.line_dbf_ntx_schema, "DBF", ".", add + ",INDEXNTX", line_columns},
-        {setup.sqlite_schema, "SQLite3", setup.sqlite_database, add, columns},
-        {setup.line_sqlite_schema, "SQLite3", setup.sqlite_database, add, line_columns},
+        {setup.dbf_ntx_schema, "DBF", "DIRECTORY=.", add + ",INDEXNTX", columns},
+        {setup.dbf_cdx_schema, "DBF", "DIRECTORY=.", add + ",INDEXCDX", columns},
+        {setup.line_dbf_ntx_schema, "DBF", "DIRECTORY=.", add + ",INDEXNTX", line_columns},
+        {setup.sqlite_schema, "SQLite3", "DSN=" + setup.sqlite_database, add, columns},
+        {setup.line_sqlite_schema, "SQLite3", "DSN=" + setup.sqlite_database, add,
+         line_columns},
+        {setup.postgres_schema, "PostgreSQL Unicode", setup.postgres_lines, add, columns},
     };
     for (const auto& f : files) {
         const std::string text =
-            schema_text(transaction_key, map_base, f.driver, f.location, f.options, f.columns);
+            schema_text(transaction_key, map_base, f.driver, f.connection_lines, f.options,
+                        f.columns);
         if (!CSC_0001E(text, f.path, kCreate)) return "cannot write " + f.path;
     }
     return {};

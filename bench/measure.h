@@ -16,6 +16,7 @@ enum class Work {
     kDbfNtx,    // "X12,ODBC" into a DBF table with an NTX index
     kDbfCdx,    // "X12,ODBC" into a DBF table with a CDX index
     kSqlite,    // "X12,ODBC" into a SQLite database through its ODBC driver
+    kPostgres,  // "X12,ODBC" into a PostgreSQL server through its ODBC driver
 };
 
 struct Measurement {
@@ -39,6 +40,12 @@ struct Setup {
     std::string line_dbf_ntx_schema;  // the tables of "SL" and "ML": one row per service line
     std::string line_sqlite_schema;
     std::string sqlite_database;
+    // The server of the PostgreSQL row, from ZK_PG_SERVER, ZK_PG_PORT,
+    // ZK_PG_DATABASE, ZK_PG_USER, ZK_PG_PASSWORD and ZK_PG_CONNECTION (as
+    // scripts/pg_cluster.sh exports them); empty connection: no server.
+    std::string postgres_schema;
+    std::string postgres_lines;  // the schema's connection lines
+    std::string postgres_connection;
     char terminator = '~';
     bool keep_outputs = false;
 };

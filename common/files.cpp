@@ -152,6 +152,22 @@ std::vector<FolderEntry> list_folder(const std::string& folder, std::string_view
         entries.push_back({kind, std::string(trim(name))});
     }
     ::closedir(dir);
+    // By name, letter case ignored (names that differ only in case by their
+    // bytes), so that every walk takes a folder's files in the same order
+    // whatever order the file system keeps them in.
+    auto folded_less = [](char a, char b) {
+        auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+        return static_cast<unsigned char>(fold(a)) < static_cast<unsigned char>(fold(b));
+    };
+    std::sort(entries.begin(), entries.end(), [&](const FolderEntry& a, const FolderEntry& b) {
+        if (std::lexicographical_compare(a.name.begin(), a.name.end(), b.name.begin(),
+                                         b.name.end(), folded_less))
+            return true;
+        if (std::lexicographical_compare(b.name.begin(), b.name.end(), a.name.begin(),
+                                         a.name.end(), folded_less))
+            return false;
+        return a.name < b.name;
+    });
     return entries;
 }
 

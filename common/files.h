@@ -50,12 +50,13 @@ struct FolderEntry {
     enum Kind { kFile, kFolder, kOther } kind = kOther;
     std::string name;  // trimmed
 };
-// The entries of `folder` (without "." and ".."), in directory order;
-// symbolic links count as what they point to. `separator` is the path
+// The entries of `folder` (without "." and ".."), sorted by name with letter
+// case ignored (ties by their bytes), whatever order the file system returns
+// them in; symbolic links count as what they point to. `separator` is the path
 // separator the caller uses.
 std::vector<FolderEntry> list_folder(const std::string& folder, std::string_view separator = "/");
 
-// The names of the files (not folders) in `folder`, in directory order,
+// The names of the files (not folders) in `folder`, in list_folder's order,
 // trimmed. `separator` is the path separator the caller uses.
 std::vector<std::string> CTLD48403A(const std::string& folder, std::string_view separator = "/");
 

@@ -846,12 +846,12 @@ void X12Parse::segment_loop() {
             if (traced) trace_.line("- SE Table Clear ");
         }
 
-        if (progress && source_.position() >= next_progress && total > 0) {
+        if ((progress || settings_.stop) && source_.position() >= next_progress && total > 0) {
             int now = static_cast<int>(source_.position() * 100 / total);
             if (now != percent) {
                 percent = now;
-                platform::ui().progress_set(percent);
-                if (platform::ui().progress_cancelled()) {
+                if (progress) platform::ui().progress_set(percent);
+                if (progress ? platform::ui().progress_cancelled() : settings_.stop->load()) {
                     // The records written so far stay; the claim in hand is dropped.
                     outcome_.cancelled = true;
                     problem(" - Parse Cancelled by User : " + request_.source);

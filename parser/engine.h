@@ -1,10 +1,12 @@
 // The parser engine: one call parses one source file into its outputs.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
 #include "common/text_spool.h"
+#include "parser/write_turns.h"
 
 namespace zk {
 
@@ -37,6 +39,14 @@ struct EngineSettings {
     std::string schema_path;
     // How long a table that another load is writing is waited for.
     int table_wait_seconds = 300;
+    // Set when the sources of a folder are parsed at the same time: this
+    // source is number `turn` of `write_turns`, and its table rows wait for
+    // the sources before it (the rows of earlier sources land first).
+    WriteTurns* write_turns = nullptr;
+    int turn = 0;
+    // Set when the run has no progress window of its own: turning true stops
+    // the parse as the window's Cancel does.
+    const std::atomic<bool>* stop = nullptr;
 };
 
 // What one run did: the log text for the parse log, and what went wrong.

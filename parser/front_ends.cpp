@@ -3,11 +3,18 @@
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
 
 #include "common/clock.h"
 #include "common/files.h"
@@ -172,7 +179,89 @@ void run_engine(const ParseRequest& request, const EngineSettings& settings, Log
     ++result.engine_runs;
 }
 
-// The files of a folder source to run, in directory order. Sub-folders, and
+// One source's share of a front-end run, made apart so that sources can run
+// at the same time and still be logged in their order.
+struct SourceRun {
+    LogText log;
+    FrontEndResult result;
+};
+
+// How many sources of a folder run at once: the call's number (0: one per
+// processor core), never more than there are sources.
+int folder_jobs(const FrontEndCall& call, size_t sources) {
+    int jobs = call.jobs > 0 ? call.jobs : static_cast<int>(std::thread::hardware_concurrency());
+    return static_cast<int>(std::min<size_t>(static_cast<size_t>(std::max(jobs, 1)), sources));
+}
+
+// Runs `work` for the sources 0 .. count-1 on `jobs` threads, started in
+// order; each source's share goes to `take`, on the calling thread, in the
+// sources' order, as soon as it and every source before it are done. The
+// progress window counts the sources done; its Cancel starts no further
+// source and stops the ones in hand through the flag `work` gets.
+void run_sources(size_t count, int jobs,
+                 const std::function<void(size_t, SourceRun&, const std::atomic<bool>&)>& work,
+                 const std::function<void(SourceRun&)>& take) {
+    std::mutex mutex;
+    std::condition_variable done_one;
+    std::vector<std::optional<SourceRun>> runs(count);
+    size_t started = 0;
+    std::atomic<bool> stop = false;
+    auto worker = [&] {
+        for (;;) {
+            size_t i = 0;
+            {
+                std::lock_guard lock(mutex);
+                if (stop || started == count) return;
+                i = started++;
+            }
+            SourceRun run;
+            work(i, run, stop);
+            {
+                std::lock_guard lock(mutex);
+                runs[i] = std::move(run);
+            }
+            done_one.notify_all();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int n = 0; n < jobs; ++n) threads.emplace_back(worker);
+
+    platform::ui().progress_open("Please Wait..", "Loading Files");
+    size_t taken = 0;
+    std::unique_lock lock(mutex);
+    while (taken < (stop ? started : count)) {
+        if (runs[taken]) {
+            SourceRun run = std::move(*runs[taken]);
+            runs[taken].reset();
+            lock.unlock();
+            take(run);
+            ++taken;
+            platform::ui().progress_set(static_cast<int>(taken * 100 / count));
+            lock.lock();
+            continue;
+        }
+        done_one.wait_for(lock, std::chrono::milliseconds(100));
+        lock.unlock();
+        if (platform::ui().progress_cancelled()) stop = true;
+        lock.lock();
+    }
+    lock.unlock();
+    for (std::thread& thread : threads) thread.join();
+    platform::ui().progress_close();
+}
+
+void take_share(SourceRun& run, LogText& log, FrontEndResult& result) {
+    log.append(run.log.text());
+    auto move_all = [](std::vector<std::string>& from, std::vector<std::string>& to) {
+        to.insert(to.end(), std::make_move_iterator(from.begin()),
+                  std::make_move_iterator(from.end()));
+    };
+    move_all(run.result.problems, result.problems);
+    move_all(run.result.warnings, result.warnings);
+    result.engine_runs += run.result.engine_runs;
+}
+
+// The files of a folder source to run, in list_folder's order (by name). Sub-folders, and
 // files that hold no interchange when `interchange` says so, are skipped
 // with one log line each; a skipped entry is no failure.
 std::vector<std::string> folder_sources(const std::string& folder, const std::string& separator,
@@ -377,12 +466,36 @@ FrontEndResult CTLD48503(const FrontEndCall& call) {
             auto interchange = [](const std::string& path) {
                 return x12::read_interchange_head(path).meant_as_interchange();
             };
-            for (std::string& path :
-                 folder_sources(request.source, call.separator, interchange, log)) {
-                if (platform::ui().progress_cancelled()) break;
-                ParseRequest one = request;
-                one.source = std::move(path);
-                run_engine(one, settings, log, result);
+            const std::vector<std::string> paths =
+                folder_sources(request.source, call.separator, interchange, log);
+            // The debug and map logs are files of fixed names: one source at a time.
+            const int jobs =
+                options.debug || options.map_log ? 1 : folder_jobs(call, paths.size());
+            if (jobs <= 1) {
+                for (const std::string& path : paths) {
+                    if (platform::ui().progress_cancelled()) break;
+                    ParseRequest one = request;
+                    one.source = path;
+                    run_engine(one, settings, log, result);
+                }
+            } else {
+                // Parsed at the same time, each source with its own connections
+                // and transactions; the rows land in the sources' order.
+                WriteTurns turns;
+                run_sources(
+                    paths.size(), jobs,
+                    [&](size_t i, SourceRun& run, const std::atomic<bool>& stop) {
+                        ParseRequest one = request;
+                        one.source = paths[i];
+                        EngineSettings own = settings;
+                        own.progress_mode = 1;
+                        own.write_turns = &turns;
+                        own.turn = static_cast<int>(i);
+                        own.stop = &stop;
+                        run_engine(one, own, run.log, run.result);
+                        turns.pass(static_cast<int>(i));
+                    },
+                    [&](SourceRun& run) { take_share(run, log, result); });
             }
         }
     }
@@ -468,27 +581,29 @@ FrontEndResult CTLD48403(const FrontEndCall& call) {
         EngineSettings settings = engine_settings(options, call);
         settings.rename_folder = destination_folder;
 
-        auto convert = [&](const std::string& source, const std::string& output) {
-            if (conversion) log.timed(conversion->log_line);
+        auto convert = [&](const std::string& source, const std::string& output,
+                           const EngineSettings& file_settings, LogText& file_log,
+                           FrontEndResult& file_result) {
+            if (conversion) file_log.timed(conversion->log_line);
             std::error_code ec;
             if (std::filesystem::equivalent(source, output, ec)) {
                 // Writing the output would destroy the source while it is read.
-                log.problem(" - Output would replace the Source : " + output, result);
-                log.line("");
+                file_log.problem(" - Output would replace the Source : " + output, file_result);
+                file_log.line("");
                 return;
             }
             if (file_exists(output) && !options.overwrite && !options.merge &&
                 !platform::ui().ask_yes_no(output + " already exists. Overwrite it?",
                                            "Overwite File?", false)) {
-                if (conversion) log.timed(conversion->not_created);
-                log.line("");
+                if (conversion) file_log.timed(conversion->not_created);
+                file_log.line("");
                 return;
             }
             ParseRequest one = request;
             one.source = source;
             one.destination_file = output;
-            run_engine(one, settings, log, result);
-            log.line("");
+            run_engine(one, file_settings, file_log, file_result);
+            file_log.line("");
         };
 
         if (!destination_usable || !conversion) {
@@ -500,7 +615,7 @@ FrontEndResult CTLD48403(const FrontEndCall& call) {
             } else {
                 log.timed(" - Reading File : " + request.source);
                 log.timed(" - Writing File : " + output);
-                convert(request.source, output);
+                convert(request.source, output, settings, log, result);
             }
         } else if (kind == SourceKind::kFolder) {
             if (!options.out_file.empty() && options.overwrite) {
@@ -509,20 +624,44 @@ FrontEndResult CTLD48403(const FrontEndCall& call) {
                     log.timed(" -  Erased : " + out);
             }
             // Only files that begin with "ISA" are converted.
-            for (const std::string& source :
-                 folder_sources(request.source, call.separator, x12::CTL39400AK, log)) {
-                if (platform::ui().progress_cancelled()) break;
+            const std::vector<std::string> sources =
+                folder_sources(request.source, call.separator, x12::CTL39400AK, log);
+            auto convert_one = [&](const std::string& source, const EngineSettings& file_settings,
+                                   LogText& file_log, FrontEndResult& file_result) {
                 std::string output = output_name(source);
                 if (options.out_file.empty() && options.overwrite && file_exists(output) &&
                     std::remove(output.c_str()) == 0)
-                    log.timed(" -  Erased : " + output);
+                    file_log.timed(" -  Erased : " + output);
                 if (options.out_file.empty() && file_exists(output) && !options.merge) {
-                    log.timed(" - File Exists : " + output);
-                    continue;
+                    file_log.timed(" - File Exists : " + output);
+                    return;
                 }
-                log.timed(" - Reading File : " + source);
-                log.timed(" - Writing File : " + output);
-                convert(source, output);
+                file_log.timed(" - Reading File : " + source);
+                file_log.timed(" - Writing File : " + output);
+                convert(source, output, file_settings, file_log, file_result);
+            };
+            // Sources run at the same time only when no output is another
+            // source's output or a source itself, and no fixed-name log is kept.
+            std::set<std::string> paths(sources.begin(), sources.end());
+            bool apart = options.out_file.empty() && !options.debug && !options.map_log;
+            for (size_t i = 0; apart && i < sources.size(); ++i)
+                apart = paths.insert(output_name(sources[i])).second;
+            const int jobs = apart ? folder_jobs(call, sources.size()) : 1;
+            if (jobs <= 1) {
+                for (const std::string& source : sources) {
+                    if (platform::ui().progress_cancelled()) break;
+                    convert_one(source, settings, log, result);
+                }
+            } else {
+                run_sources(
+                    sources.size(), jobs,
+                    [&](size_t i, SourceRun& run, const std::atomic<bool>& stop) {
+                        EngineSettings own = settings;
+                        own.progress_mode = 1;
+                        own.stop = &stop;
+                        convert_one(sources[i], own, run.log, run.result);
+                    },
+                    [&](SourceRun& run) { take_share(run, log, result); });
             }
         }
     }

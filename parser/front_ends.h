@@ -28,6 +28,9 @@ struct FrontEndCall {
     int mode = 0;  // 0 never a dialog, 3 always, other: unless type and source are given
     std::string schema_path;
     int table_wait_seconds = 300;  // "TABLEWAIT=" of zk.ini
+    // How many files of a folder source are parsed at the same time; 0: one
+    // per processor core. Logs and tables come out as with one at a time.
+    int jobs = 0;
 };
 
 // What a front-end call did.

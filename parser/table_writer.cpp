@@ -178,6 +178,9 @@ std::string stored_key(const Map& map, const std::string& key) {
 // The pause between two tries at a table another load holds.
 constexpr std::chrono::milliseconds kWaitStep(100);
 
+// The most rows one INSERT statement of a batch carries.
+constexpr size_t kBatchRows = 100;
+
 // SQLite databases take one writer at a time: a load takes the write lock at
 // the start of its transaction (and waits for it), so that two loads never
 // meet half-way and one of them fail.
@@ -231,6 +234,12 @@ class TableWriter::Impl {
         bool explicit_transaction = false;  // begun and ended by statements (SQLite)
         odbc::Statement insert;
         odbc::Params values;  // of the row being added, kept to reuse their buffers
+        // Rows of a table without LOOKUP go in batches of `batch_rows`, one
+        // statement for all: their values row after row, and their keys.
+        odbc::Statement batch_insert;
+        size_t batch_rows = 1;
+        odbc::Params batch;
+        std::vector<std::string> batch_keys;
         std::optional<odbc::Statement> select;
         std::optional<std::unordered_set<std::string>> keys;  // INDEX1
         long long added = 0;
@@ -249,6 +258,7 @@ class TableWriter::Impl {
         std::string text;
         int table = -1;
         std::uint32_t record = 0;
+        int batch_of = -1;  // the SQL table whose next batch gives this text
     };
     // The held text whose records are saved, in order; the lines of records a
     // failed save lost are dropped.
@@ -277,6 +287,13 @@ class TableWriter::Impl {
     bool write_sql(size_t n, Map& map, int line, const std::string& key, std::string& log,
                    std::vector<std::string>& problems);
     bool connect(size_t n, std::string& log);
+    // Inserts one row of table `n`; returns the log line of the outcome. A
+    // failed transaction fails the table.
+    std::string insert_row(size_t n, const odbc::Params& values, const std::string& key,
+                           std::vector<std::string>& problems);
+    // Sends the batch of table `n` and gives its rows' held lines their text;
+    // a batch the database refuses goes again row by row.
+    void send_batch(size_t n, std::vector<std::string>& problems);
     // Commits (`keep`) or rolls back the file's transaction of an SQL table.
     odbc::Status end_transaction(State& s, bool keep);
     // "- Database Parser : date time" with CR LF, made again when the second changes.
@@ -297,6 +314,7 @@ std::string TableWriter::Impl::release() {
     std::string out;
     while (!held_.empty()) {
         Held& h = held_.front();
+        if (h.batch_of >= 0) break;
         if (h.table >= 0) {
             const State& s = states_[static_cast<size_t>(h.table)];
             const std::uint32_t saved = s.failed  ? s.saved
@@ -490,6 +508,21 @@ bool TableWriter::Impl::connect(size_t n, std::string& log) {
 
     auto insert = s.connection.prepare_insert(t.name, t.columns);
     if (insert.ok()) s.insert = std::move(*insert);
+    // Without LOOKUP no row depends on the ones before it: rows for a server
+    // go in batches, one statement (and one round trip) for many. SQLite,
+    // in the process, gains nothing from them.
+    if (!options_[n].lookup && !is_sqlite(t) && !t.columns.empty()) {
+        // psqlODBC loses its way in the server's description of some 8,000
+        // parameters.
+        const size_t rows = std::min<size_t>(kBatchRows, 2000 / t.columns.size());
+        if (rows > 1) {
+            auto batch = s.connection.prepare_insert(t.name, t.columns, rows);
+            if (batch.ok()) {
+                s.batch_insert = std::move(*batch);
+                s.batch_rows = rows;
+            }
+        }
+    }
     return true;
 }
 
@@ -583,25 +616,95 @@ bool TableWriter::Impl::write_sql(size_t n, Map& map, int line, const std::strin
         }
     }
 
+    if (s.batch_rows > 1) {
+        // The record's lines wait for its batch, which adds the outcome's.
+        s.batch.insert(s.batch.end(), values.begin(), values.end());
+        s.batch_keys.push_back(key);
+        held_.push_back({std::move(log), -1, 0});
+        log.clear();
+        held_.push_back({"", -1, 0, static_cast<int>(n)});
+        if (s.batch_keys.size() == s.batch_rows) send_batch(n, problems);
+        return true;
+    }
+    const long long added_before = s.added;
+    log += insert_row(n, values, key, problems);
+    if (s.added > added_before && s.keys)
+        s.keys->insert(std::string(trim_right_blanks(stored_key(map, key))));
+    return true;
+}
+
+std::string TableWriter::Impl::insert_row(size_t n, const odbc::Params& values,
+                                          const std::string& key,
+                                          std::vector<std::string>& problems) {
+    const TableDef& t = tables_[n];
+    State& s = states_[n];
+    if (s.failed) {
+        ++s.not_written;
+        return {};
+    }
     odbc::Status inserted = s.insert.execute(values);
     if (inserted.ok) {
         ++s.added;
-        if (s.keys) s.keys->insert(std::string(trim_right_blanks(stored_key(map, key))));
-        log += "Added Record Key=" + key + " Record Number " + std::to_string(s.added) + "\r\n";
-    } else if (row_refused(inserted)) {
-        log += "Error Unable to Add Record Key=" + key + "\r\n";
+        return "Added Record Key=" + key + " Record Number " + std::to_string(s.added) + "\r\n";
+    }
+    if (row_refused(inserted)) {
         problems.push_back("Error Unable to Add Record Key=" + key + " : Table " +
                            std::to_string(n + 1) + " - " + t.name + " : " + inserted.message);
     } else {
         // The transaction itself failed (a full disk, a lost connection): what
         // it held is undone, and the table takes no more rows of this file.
-        log += "Error Unable to Add Record Key=" + key + "\r\n";
         end_transaction(s, false);
         s.failed = true;
         s.failure = "Rolled Back : " + inserted.message;
         s.not_written = s.added + 1;
     }
-    return true;
+    return "Error Unable to Add Record Key=" + key + "\r\n";
+}
+
+void TableWriter::Impl::send_batch(size_t n, std::vector<std::string>& problems) {
+    const TableDef& t = tables_[n];
+    State& s = states_[n];
+    const size_t rows = s.batch_keys.size();
+    if (rows == 0) return;
+    std::vector<std::string> texts(rows);
+    // A short last batch gets a statement of its own size.
+    std::optional<odbc::Statement> short_batch;
+    odbc::Statement* statement = &s.batch_insert;
+    if (rows != s.batch_rows) {
+        auto prepared = s.connection.prepare_insert(t.name, t.columns, rows);
+        statement = prepared.ok() ? &short_batch.emplace(std::move(*prepared)) : nullptr;
+    }
+    const odbc::Status sent = statement ? statement->execute(s.batch) : odbc::Status{};
+    if (statement && sent.ok) {
+        for (size_t r = 0; r < rows; ++r)
+            texts[r] = "Added Record Key=" + s.batch_keys[r] + " Record Number " +
+                       std::to_string(++s.added) + "\r\n";
+    } else if (!statement || row_refused(sent)) {
+        // The statement inserted none of them: row by row, each refused
+        // row is reported and the others land.
+        const size_t columns = t.columns.size();
+        for (size_t r = 0; r < rows; ++r) {
+            const auto first = s.batch.begin() + static_cast<std::ptrdiff_t>(r * columns);
+            const odbc::Params row(first, first + static_cast<std::ptrdiff_t>(columns));
+            texts[r] = insert_row(n, row, s.batch_keys[r], problems);
+        }
+    } else {
+        // The transaction failed: the rows before are undone with it, and
+        // the table takes no more rows of this file.
+        texts[0] = "Error Unable to Add Record Key=" + s.batch_keys[0] + "\r\n";
+        end_transaction(s, false);
+        s.failed = true;
+        s.failure = "Rolled Back : " + sent.message;
+        s.not_written = s.added + static_cast<long long>(rows);
+    }
+    size_t r = 0;
+    for (Held& h : held_) {
+        if (h.batch_of != static_cast<int>(n)) continue;
+        h.text = std::move(texts[r++]);
+        h.batch_of = -1;
+    }
+    s.batch.clear();
+    s.batch_keys.clear();
 }
 
 std::string TableWriter::Impl::finish(std::vector<std::string>& problems) {
@@ -624,6 +727,7 @@ std::string TableWriter::Impl::finish(std::vector<std::string>& problems) {
                 s.table.reset();
             }
         }
+        if (s.connected && !s.failed) send_batch(n, problems);
         if (s.connected && !s.failed) {
             odbc::Status committed = end_transaction(s, true);
             if (!committed.ok) {
@@ -677,9 +781,81 @@ class TableOutput : public RecordOutput {
                 const std::vector<TableDef>& tables)
         : by_line_(has_option(request.options, "SL") || has_option(request.options, "ML")),
           writer_(tables.empty() ? std::vector<TableDef>(1) : tables, settings.separator,
-                  settings.table_wait_seconds) {}
+                  settings.table_wait_seconds),
+          turns_(settings.write_turns),
+          turn_(settings.turn),
+          waiting_(turns_ != nullptr) {}
+
+    ~TableOutput() override {
+        if (turns_) turns_->pass(turn_);
+    }
 
     void write_record(Map& map, TextSpool& log) override {
+        if (waiting_ && turns_->holds(turn_)) take_turn(log);
+        if (waiting_ && backlog_.bytes() < kBacklogLimit) {
+            // Not this source's turn yet: the record waits, and the map
+            // changes as the write would change it.
+            backlog_.add(map, log.size());
+            clear_level(map, 0);
+            map.reset_occurrence_counters();
+            return;
+        }
+        if (waiting_) take_turn(log);
+        write_now(map, log);
+    }
+
+    void finish(TextSpool& log) override {
+        if (waiting_) take_turn(log);
+        size_t before = problems_.size();
+        log += writer_.finish(problems_);
+        failures_ += static_cast<long long>(problems_.size() - before);
+        // Everything is committed and closed: the next source may write.
+        if (turns_) turns_->pass(turn_);
+    }
+
+  private:
+    // Records of a source parsed before its turn came, with the log size at
+    // each: their field values one after the other in one text.
+    class Backlog {
+      public:
+        void add(const Map& map, size_t log_at) {
+            if (!fields_) fields_.emplace(map);
+            records_.push_back({log_at, ends_.size()});
+            for (const MapField& f : map.fields) {
+                values_ += f.value;
+                ends_.push_back(values_.size());
+            }
+        }
+        size_t bytes() const { return values_.size() + ends_.size() * sizeof(size_t); }
+        bool empty() const { return records_.empty(); }
+        size_t size() const { return records_.size(); }
+        size_t log_at(size_t record) const { return records_[record].log_at; }
+        // The map holding record `record`'s values.
+        Map& record(size_t record) {
+            size_t end = records_[record].first_end;
+            size_t start = end == 0 ? 0 : ends_[end - 1];
+            for (MapField& f : fields_->fields) {
+                f.value.assign(values_, start, ends_[end] - start);
+                start = ends_[end++];
+            }
+            return *fields_;
+        }
+
+      private:
+        struct Record {
+            size_t log_at;
+            size_t first_end;  // index into ends_ of its first field
+        };
+        std::optional<Map> fields_;  // the map's fields, to put values in
+        std::vector<Record> records_;
+        std::string values_;
+        std::vector<size_t> ends_;
+    };
+
+    // Held-back records beyond this many bytes wait for the turn instead.
+    static constexpr size_t kBacklogLimit = 32u << 20;
+
+    void write_now(Map& map, TextSpool& log) {
         size_t before = problems_.size();
         if (by_line_) {
             int lines = count_record_lines(map);
@@ -690,15 +866,42 @@ class TableOutput : public RecordOutput {
         failures_ += static_cast<long long>(problems_.size() - before);
     }
 
-    void finish(TextSpool& log) override {
-        size_t before = problems_.size();
-        log += writer_.finish(problems_);
-        failures_ += static_cast<long long>(problems_.size() - before);
+    // Waits for this source's turn, then writes the held-back records, their
+    // log text put where each record's own text would have come.
+    void take_turn(TextSpool& log) {
+        turns_->wait(turn_);
+        waiting_ = false;
+        if (backlog_.empty()) return;
+        TextSpool merged;
+        size_t at = 0;  // of the piece in hand
+        size_t next = 0;
+        auto write_due = [&](size_t upto) {
+            for (; next < backlog_.size() && backlog_.log_at(next) <= upto; ++next)
+                write_now(backlog_.record(next), merged);
+        };
+        log.for_each_piece([&](std::string_view piece) {
+            size_t offset = 0;
+            while (next < backlog_.size() && backlog_.log_at(next) < at + piece.size()) {
+                const size_t cut = backlog_.log_at(next) - at;
+                merged += piece.substr(offset, cut - offset);
+                offset = cut;
+                write_due(at + cut);
+            }
+            merged += piece.substr(offset);
+            at += piece.size();
+            return true;
+        });
+        write_due(at);
+        log = std::move(merged);
+        backlog_ = Backlog();
     }
 
-  private:
     bool by_line_;
     TableWriter writer_;
+    WriteTurns* turns_;  // set when sources are parsed at the same time
+    int turn_;
+    bool waiting_;  // records wait in the backlog until the turn comes
+    Backlog backlog_;
 };
 
 }  // namespace

@@ -46,6 +46,10 @@ void print_usage(std::ostream& out) {
            "  zkx12p08 --compare FILE1 FILE2\n"
            "      the segment-by-segment differences; exit status 0 when the files match,\n"
            "      1 when they differ\n"
+           "  zkx12p08 --jobs N ...\n"
+           "      any of the above, with the files of a folder source parsed N at a time\n"
+           "      (default: one per processor core, or JOBS= in the [X12] section of\n"
+           "      zk.ini); logs and tables come out as with one at a time\n"
            "  zkx12p08 --help | --version\n"
            "\n"
            "Examples:\n"
@@ -149,10 +153,13 @@ int finish(const FrontEndResult& result) {
     return result.ok() ? 0 : 1;
 }
 
-FrontEndCall base_call(const std::string& location) {
+// `jobs` from "--jobs N"; 0 leaves it to "JOBS=" of zk.ini (or one per core).
+FrontEndCall base_call(const std::string& location, int jobs) {
     FrontEndCall call;
     const std::string wait = ZKINI(IniFolder{}, 22, kStartupProductCode);
     if (!wait.empty()) call.table_wait_seconds = static_cast<int>(to_number(wait));
+    call.jobs = jobs > 0 ? jobs
+                         : static_cast<int>(to_number(ZKINI(IniFolder{}, 23, kStartupProductCode)));
     call.product_id = std::string(kProductId);
     call.program_location = location;
     call.current_folder = current_folder();
@@ -166,6 +173,17 @@ FrontEndCall base_call(const std::string& location) {
 int run_command_line(int argc, char** argv, const WindowStarter& start_window) {
     std::vector<std::string> args(argv + 1, argv + argc);
     const std::string here = current_folder();
+    // "--jobs N" before everything else: how many files of a folder source
+    // are parsed at the same time.
+    int jobs = 0;
+    if (!args.empty() && args[0] == "--jobs") {
+        jobs = args.size() >= 2 ? static_cast<int>(to_number(args[1])) : 0;
+        if (jobs < 1 || args.size() < 3 || std::to_string(jobs) != args[1]) {
+            print_usage(std::cerr);
+            return 2;
+        }
+        args.erase(args.begin(), args.begin() + 2);
+    }
 
     if (!args.empty() && args[0].starts_with("--")) {
         const std::string& flag = args[0];
@@ -215,7 +233,7 @@ int run_command_line(int argc, char** argv, const WindowStarter& start_window) {
         }
         if (flag == "--parse" && (args.size() == 3 || args.size() == 4)) {
             read_start_up_options();
-            FrontEndCall call = base_call(here);
+            FrontEndCall call = base_call(here, jobs);
             call.type = "X12,ODBC";
             call.source = args[1];
             call.schema_path = args[2];
@@ -224,7 +242,7 @@ int run_command_line(int argc, char** argv, const WindowStarter& start_window) {
         }
         if (flag == "--convert" && (args.size() == 4 || args.size() == 5)) {
             read_start_up_options();
-            FrontEndCall call = base_call(here);
+            FrontEndCall call = base_call(here, jobs);
             call.type = args[1];
             call.source = args[2];
             call.destination = args[3];
@@ -239,7 +257,7 @@ int run_command_line(int argc, char** argv, const WindowStarter& start_window) {
     // unattended parse; anything else starts the window.
     read_start_up_options();
     if (args.size() >= 2 && file_exists(args[1])) {
-        FrontEndCall call = base_call(here);
+        FrontEndCall call = base_call(here, jobs);
         call.source = args[0];
         call.schema_path = args[1];
         return finish(CTLD48503(call));

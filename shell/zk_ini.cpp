@@ -263,6 +263,7 @@ constexpr TextSelector kTextSelectors[] = {
     {19, Section::kClaimForm, "SETTOSUDF5="},
     {21, Section::kX12, "TRANSACTIONSEGOFFSET=", ValueForm::kNumber},
     {22, Section::kX12, "TABLEWAIT="},
+    {23, Section::kX12, "JOBS=", ValueForm::kNumber},
 };
 
 struct NamedSection {

@@ -38,7 +38,9 @@ inline constexpr std::string_view kStartupProductCode = "?";
 //               "SETTOSUDF5=" in the claim-form section;
 //   21          the number after "TRANSACTIONSEGOFFSET=" in [X12] ("0" if none);
 //   22          the value of "TABLEWAIT=" in [X12]: the seconds a load waits
-//               for a table that another load is writing.
+//               for a table that another load is writing;
+//   23          the number after "JOBS=" in [X12] ("0" if none): how many files
+//               of a folder are parsed at the same time (0: one per core).
 // Text values are empty when their key is absent, and come upper-cased like
 // every line. Sections named with a dash and an eight-character code
 // ("[X12-ABCDEFGH]") apply only when that code is `product_code`. Any other

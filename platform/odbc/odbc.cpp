@@ -544,7 +544,8 @@ Result<Statement> Connection::prepare(std::string_view sql) {
 }
 
 Result<Statement> Connection::prepare_insert(std::string_view table,
-                                             const std::vector<std::string>& columns) {
+                                             const std::vector<std::string>& columns,
+                                             std::size_t rows) {
     std::string sql = "INSERT INTO " + quote(table) + " (";
     std::string markers;
     for (std::size_t c = 0; c < columns.size(); ++c) {
@@ -556,6 +557,7 @@ Result<Statement> Connection::prepare_insert(std::string_view table,
         markers += "?";
     }
     sql += ") VALUES (" + markers + ")";
+    for (std::size_t r = 1; r < rows; ++r) sql += ", (" + markers + ")";
     if (is_open() && state_->compiles_only_queries_once) {
         // Led by a WITH clause, the insert reads as a query to the SQLite
         // driver and is compiled once, here, instead of on every execution.

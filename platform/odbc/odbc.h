@@ -199,10 +199,12 @@ class Connection {
 
     // A statement prepared for execution. SQL text holding a NUL byte is refused.
     Result<Statement> prepare(std::string_view sql);
-    // An INSERT of one row into `table`, a parameter marker for each of
-    // `columns` (names quoted), prepared to be executed for many rows.
+    // An INSERT of `rows` rows into `table` (a VALUES list of `rows` groups),
+    // a parameter marker for each of `columns` (names quoted) in each group,
+    // prepared to be executed many times; the parameters go row after row.
     Result<Statement> prepare_insert(std::string_view table,
-                                     const std::vector<std::string>& columns);
+                                     const std::vector<std::string>& columns,
+                                     std::size_t rows = 1);
     // Prepares, binds `params`, executes; the number of rows affected (-1 when
     // the driver does not say).
     Result<std::int64_t> execute(std::string_view sql, const Params& params = {});

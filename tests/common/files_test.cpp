@@ -1,5 +1,7 @@
 #include "common/files.h"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "support/test_support.h"
@@ -33,6 +35,22 @@ TEST(Files, FailuresComeBackToTheCallerWithTheirMessageText) {
     MappedFile mapped;
     EXPECT_FALSE(mapped.open(dir / "absent.txt"));
     EXPECT_FALSE(mapped.error());
+}
+
+// A folder is listed by name, letter case ignored, whatever order the file
+// system keeps it in (ext4 returns f1 .. f8 in a hash order).
+TEST(Files, FolderListingIsSortedByNameIgnoringCase) {
+    TempDir dir;
+    for (const char* name : {"f4", "f5", "f8", "f7", "f3", "f1", "f6", "f2", "b.x12", "A.x12",
+                             "a.x12", "_z", "B10", "b2"})
+        test::write_file(dir / name, "x");
+    std::filesystem::create_directory(dir / "e-folder");
+    std::vector<std::string> names;
+    for (const FolderEntry& entry : list_folder(dir.path())) names.push_back(entry.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"A.x12", "a.x12", "b.x12", "B10", "b2", "e-folder",
+                                               "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8",
+                                               "_z"}));
+    EXPECT_EQ(CTLD48403A(dir.path()).size(), names.size() - 1);  // the folder left out
 }
 
 }  // namespace

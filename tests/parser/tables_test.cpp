@@ -8,12 +8,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <regex>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "common/text.h"
 #include "parser/engine.h"
+#include "parser/front_ends.h"
 #include "platform/dbf/dbf.h"
 #include "platform/odbc/odbc.h"
 #include "support/table_rows.h"
@@ -212,6 +214,46 @@ TEST_P(TablesTest, ARefusedRowLosesNoOtherRow) {
     EXPECT_EQ(outcome.problems.size(), 1u);
 }
 
+// Rows go to SQL tables in batches; a refused row in the middle of one is
+// reported in its place and the rows around it land, numbered in order.
+TEST_P(TablesTest, ARefusedRowInTheMiddleOfABatchLosesNoOtherRow) {
+    const Backend& b = GetParam();
+    if (b.dbf) GTEST_SKIP() << "DBF tables refuse no row";
+    std::string t = table();
+    write_file(dir_ / "s.dbs", schema_text(b, dir_.path(), t, {"ID"}, ""));
+    write_file(dir_ / "claims.cfg", kMap);
+    CTL48501(dir_ / "s.dbs", "/", dir_.path());
+    {
+        odbc::Environment env;
+        auto c = env.connect(b.name == "SQLite"
+                                 ? "Driver={SQLite3};Database=" + (dir_ / "db.sqlite") + ";"
+                                 : pg("ZK_PG_CONNECTION"));
+        ASSERT_TRUE(c.ok());
+        ASSERT_TRUE(c->execute("CREATE UNIQUE INDEX " + c->quote(t + "_u") + " ON " + c->quote(t) +
+                               " (" + c->quote("ID") + ")")
+                        .ok());
+    }
+    std::string body;
+    for (int k = 1; k <= 250; ++k) {
+        body += "CLM*K" + std::to_string(k) + "~";
+        if (k == 150) body += "CLM*K20~";
+    }
+    write_file(dir_ / "in.x12", interchange(body));
+    ParseOutcome outcome = parse();
+    const auto rows = rows_of(b, dir_.path(), t);
+    ASSERT_EQ(rows.size(), 250u);
+    EXPECT_EQ(rows[149][0], "K150");
+    EXPECT_EQ(rows[150][0], "K151");
+    const std::string log = outcome.log.text();
+    const size_t refused = log.find("Error Unable to Add Record Key=K20\r\n");
+    ASSERT_NE(refused, std::string::npos);
+    EXPECT_LT(log.find("Added Record Key=K150 Record Number 150\r\n"), refused);
+    EXPECT_GT(log.find("Added Record Key=K151 Record Number 151\r\n"), refused);
+    EXPECT_NE(log.find("Added Record Key=K250 Record Number 250\r\n"), std::string::npos);
+    ASSERT_EQ(outcome.problems.size(), 1u);
+    EXPECT_TRUE(outcome.problems[0].starts_with("Error Unable to Add Record Key=K20 : "));
+}
+
 TEST_P(TablesTest, ServiceLinesGiveOneRowEach) {
     const Backend& b = GetParam();
     std::string t = table();
@@ -351,6 +393,140 @@ TEST_P(TablesTest, SqlKeyColumnIsIndexed) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, TablesTest, ::testing::ValuesIn(backends()),
                          [](const auto& param_info) { return param_info.param.name; });
+
+// Runs a folder of sources into freshly built tables of `schema`, `jobs` at
+// a time: the parse log (times and connection handles masked), the table's
+// rows in record order, and for DBF the keys in index order.
+struct FolderLoad {
+    std::string log;
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> index_keys;
+    std::vector<std::string> problems;
+};
+
+class FolderTest : public TablesTest {
+  protected:
+    // Eight sources of 60 claims each (f1 .. f8); f5 repeats a key of f1
+    // when `repeat` says so; f4 and f8 lack their IEA.
+    void write_sources(bool repeat) {
+        write_file(dir_ / "claims.cfg", kMap);
+        std::filesystem::create_directory(dir_ / "in");
+        for (int f = 1; f <= 8; ++f) {
+            std::string body;
+            for (int c = 1; c <= 60; ++c) {
+                const std::string id = "F" + std::to_string(f) + "C" + std::to_string(c);
+                body += "CLM*" + id + "~NM1*IL*1*N" + id + "~LX*1~SV1*X*" + std::to_string(c) + "~";
+            }
+            if (f == 5 && repeat) body += "CLM*F1C7~";
+            std::string text = interchange(body);
+            // f4 and f8 are cut before their IEA: a warning follows their rows.
+            if (f % 4 == 0) text.resize(text.size() - std::string("IEA*1*000000001~").size());
+            write_file(dir_ / ("in/f" + std::to_string(f) + ".x12"), text);
+        }
+    }
+
+    FolderLoad load_folder(const Backend& b, const std::string& t, int jobs,
+                           const std::vector<std::string>& after_build = {}) {
+        summary_ = CTL48501(dir_ / "s.dbs", "/", dir_.path());
+        if (!after_build.empty()) {
+            odbc::Environment env;
+            auto c = env.connect(sql_connection(b));
+            EXPECT_TRUE(c.ok()) << c.status().message;
+            for (const std::string& statement : after_build) {
+                if (!c.ok()) break;
+                auto done = c->execute(statement);
+                EXPECT_TRUE(done.ok()) << statement << ": " << done.status().message;
+            }
+        }
+        FrontEndCall call;
+        call.type = "X12,ODBC";
+        call.source = dir_ / "in";
+        call.schema_path = dir_ / "s.dbs";
+        call.options = "MAP=" + (dir_ / "claims.cfg");
+        call.current_folder = dir_.path();
+        call.jobs = jobs;
+        FrontEndResult result = CTLD48503(call);
+        static const std::regex handle(R"(Connection : *\d+)");
+        FolderLoad load{std::regex_replace(test::mask_times(result.log.text()), handle,
+                                           "Connection : N"),
+                        rows_of(b, dir_.path(), t), {}, result.problems};
+        if (b.dbf) {
+            auto table = dbf::Table::open(
+                dir_ / (t + ".dbf"),
+                {.access = dbf::Access::ReadOnly,
+                 .index = b.name == "DbfCdx" ? dbf::IndexKind::Cdx : dbf::IndexKind::Ntx});
+            EXPECT_TRUE(table.ok()) << table.status().message();
+            if (table.ok())
+                for (table->go_top(); !table->eof(); table->skip())
+                    load.index_keys.emplace_back(trim_right_blanks(*table->get(0)));
+        }
+        return load;
+    }
+
+    std::string sql_connection(const Backend& b) const {
+        return b.name == "SQLite" ? "Driver={SQLite3};Database=" + (dir_ / "db.sqlite") + ";"
+                                  : pg("ZK_PG_CONNECTION");
+    }
+};
+
+// Sources parsed four at a time give exactly the log and the rows of one
+// source after the other: rows in the sources' order, the DBF index holding
+// every key, and a key an earlier source added found present by a later one.
+TEST_P(FolderTest, SourcesParsedAtTheSameTimeLoadAsOneAfterTheOther) {
+    const Backend& b = GetParam();
+    const std::string t = table();
+    write_file(dir_ / "s.dbs", schema_text(b, dir_.path(), t, {"ID", "NAME", "AMT1"}, "LOOKUP"));
+    write_sources(true);
+    const FolderLoad one = load_folder(b, t, 1);
+    const FolderLoad four = load_folder(b, t, 4);
+    ASSERT_EQ(one.problems.size(), 2u);
+    EXPECT_NE(one.problems[1].find("Interchange Warning : " + (dir_ / "in/f8.x12")),
+              std::string::npos);
+    ASSERT_EQ(one.rows.size(), 8u * 60);
+    EXPECT_EQ(one.rows[60], (std::vector<std::string>{"F2C1", "NF2C1", "1"}));
+    EXPECT_NE(one.log.find("Record Key=F1C7 Present, Not Added"), std::string::npos);
+    EXPECT_EQ(four.log, one.log);
+    EXPECT_EQ(four.rows, one.rows);
+    EXPECT_EQ(four.index_keys, one.index_keys);
+    if (b.dbf) {
+        EXPECT_EQ(one.index_keys.size(), one.rows.size());
+        EXPECT_TRUE(std::is_sorted(one.index_keys.begin(), one.index_keys.end()));
+    }
+}
+
+// A source whose transaction fails in the middle leaves none of its rows;
+// the sources around it load, at the same time as one after the other.
+TEST_P(FolderTest, ASourceFailingInTheMiddleRollsBackOnlyItself) {
+    const Backend& b = GetParam();
+    if (b.dbf) GTEST_SKIP() << "DBF tables have no transaction";
+    const std::string t = table();
+    write_file(dir_ / "s.dbs", schema_text(b, dir_.path(), t, {"ID", "NAME", "AMT1"}, ""));
+    write_sources(false);
+    // The insert of F3C20 fails as a statement error, not as a refused row.
+    const std::vector<std::string> trigger =
+        b.name == "SQLite"
+            ? std::vector<std::string>{"CREATE TRIGGER FAILS BEFORE INSERT ON " + t +
+                                       " WHEN NEW.ID = 'F3C20' BEGIN SELECT "
+                                       "abs(-9223372036854775807 - 1); END"}
+            : std::vector<std::string>{
+                  "CREATE OR REPLACE FUNCTION zk_fails() RETURNS trigger AS $$ BEGIN RAISE "
+                  "EXCEPTION 'refused'; END $$ LANGUAGE plpgsql",
+                  "CREATE TRIGGER FAILS BEFORE INSERT ON \"" + t +
+                      "\" FOR EACH ROW WHEN (NEW.\"ID\" = 'F3C20') EXECUTE FUNCTION zk_fails()"};
+    const FolderLoad one = load_folder(b, t, 1, trigger);
+    const FolderLoad two = load_folder(b, t, 2, trigger);
+    ASSERT_EQ(one.problems.size(), 3u);
+    EXPECT_TRUE(one.problems[0].starts_with("Table 1 - " + t + " Rolled Back : ")) << one.problems[0];
+    ASSERT_EQ(one.rows.size(), 7u * 60);
+    for (const auto& row : one.rows) EXPECT_FALSE(row[0].starts_with("F3")) << row[0];
+    EXPECT_EQ(two.log, one.log);
+    EXPECT_EQ(two.rows, one.rows);
+    EXPECT_EQ(two.problems, one.problems);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, FolderTest, ::testing::ValuesIn(backends()),
+                         [](const auto& param_info) { return param_info.param.name; });
+
 
 TEST(TableWriter, SqlValuesLongerThanTheirFieldAreCutWithAnAlert) {
     TempDir dir(true);

@@ -169,6 +169,36 @@ TEST(CommandLine, ConvertWritesCsvAndArgumentsAreChecked) {
     EXPECT_NE(window.out.find("no display"), std::string::npos) << window.out;
 }
 
+// "--jobs N" ahead of a command parses a folder's files N at a time, with the
+// outputs and the log of one at a time; zk.ini's JOBS= is the default.
+TEST(CommandLine, JobsSetsHowManyFilesOfAFolderAreParsedAtOnce) {
+    TempDir dir(true);
+    copy_samples(dir);
+    std::filesystem::create_directory(dir / "in");
+    for (const char* name : {"c.x12", "a.x12", "b.x12", "d.x12"})
+        std::filesystem::copy_file(dir / "claims837p.x12", dir / ("in/" + std::string(name)));
+    auto converted = [&](const std::string& jobs, const std::string& out) {
+        std::filesystem::create_directory(dir / out);
+        Ran ran = run(jobs + "--convert X12,CSV in " + out + " MAP=claims837p.cfg");
+        EXPECT_EQ(ran.status, 0) << ran.out;
+        std::string log = test::mask_times(read_file(dir / "parse.log"));
+        for (size_t at; (at = log.find(" " + out + "/")) != std::string::npos;)
+            log.replace(at, out.size() + 2, " OUT/");
+        return log.substr(log.find(" - Reading File"));
+    };
+    const std::string one = converted("--jobs 1 ", "one");
+    EXPECT_EQ(converted("--jobs 3 ", "three"), one);
+    write_file(dir / "zk.ini", "[X12]\nJOBS=2\n");
+    EXPECT_EQ(converted("", "two"), one);
+    for (const char* name : {"a.csv", "b.csv", "c.csv", "d.csv"}) {
+        EXPECT_EQ(read_file(dir / ("three/" + std::string(name))), read_file(dir / "one/a.csv"));
+        EXPECT_EQ(read_file(dir / ("two/" + std::string(name))), read_file(dir / "one/a.csv"));
+    }
+    EXPECT_LT(one.find("in/a.x12"), one.find("in/b.x12"));
+    for (const char* bad : {"--jobs 0 --version", "--jobs two --version", "--jobs 2"})
+        EXPECT_EQ(run(bad).status, 2) << bad;
+}
+
 // ---------------------------------------------------------------------------
 // Bad input: each row is refused with a clear line and leaves files alone.
 

@@ -270,6 +270,8 @@ TEST(Zkini, TextSelectors) {
         {"segment offset absent", "[X12]\nNPI=OFF", 21, "0"},
         {"table wait", "[X12]\nTABLEWAIT=60", 22, "60"},
         {"table wait absent", "[X12]\nNPI=OFF", 22, ""},
+        {"jobs", "[X12]\nJOBS=3", 23, "3"},
+        {"jobs absent", "[X12]\nNPI=OFF", 23, "0"},
         {"segment offset not a number", "[X12]\nTRANSACTIONSEGOFFSET=abc", 21, "0"},
         {"segment offset outside [X12]", "[SYSTEM]\nTRANSACTIONSEGOFFSET=3", 21, "0"},
         {"unknown selector", "[SYSTEM]\nUNITS=WHOLE", 9, ""},
