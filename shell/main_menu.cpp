@@ -82,8 +82,8 @@ bool command_available(Command command) {
         case Command::X12FileInformation:
         case Command::X12FileCompare:
         case Command::DbfViewer:
-            return true;
         case Command::ViewX12File:
+            return true;
         case Command::OdbcViewer:
         case Command::ParserExamples:
         case Command::ParserProjects:

@@ -77,7 +77,7 @@ TEST(MainWindow, ToolbarButtonsHaveTheirCaptionsTooltipsAndMessages) {
     };
     const Row rows[] = {
         {"Database Parser", "Database Parser", "Database Parser", true, true},
-        {"View X12 File", "Not available in this build", "View X12 File", false, true},
+        {"View X12 File", "View X12 File", "View X12 File", true, true},
         {"ODBC Viewer", "Not available in this build", "ODBC Viewer", false, true},
         {"Documentation", "Documentation", "", true, false},
         {"Information", "Information", "", true, false},
