@@ -532,14 +532,15 @@ TEST(CommandLine, ReportWritesTheSegmentsInEveryFormat) {
     // The PDF read back holds the same segment lines, in order.
     if (std::system("command -v pdftotext >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
-    ASSERT_EQ(std::system(("pdftotext -layout " + (dir / "r.pdf").string() + " " +
-                           (dir / "r.pdf.txt").string())
+    ASSERT_EQ(std::system(("pdftotext -layout " + (dir / "r.pdf") + " " +
+                           (dir / "r.pdf.txt"))
                               .c_str()),
               0);
     std::vector<std::string> expected, read_back;
     std::vector<std::string_view> lines = split_lines(text);  // head 3, foot 3, and a last ""
     for (std::size_t i = 3; i + 4 < lines.size(); ++i) expected.push_back(squeezed(lines[i]));
-    for (std::string_view line : split_lines(read_file(dir / "r.pdf.txt")))
+    const std::string pdf_text = read_file(dir / "r.pdf.txt");
+    for (std::string_view line : split_lines(pdf_text))
         if (!squeezed(line).empty()) read_back.push_back(squeezed(line));
     EXPECT_EQ(read_back, expected);
 
