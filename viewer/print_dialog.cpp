@@ -13,16 +13,12 @@
 
 #include "common/files.h"
 #include "platform/files.h"
-#include "platform/qt_ui.h"
 #include "platform/ui.h"
+#include "viewer/qt_viewer_widgets.h"
 
 namespace zk::viewer {
 
 namespace {
-
-QString q(std::string_view text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 std::string joined(const std::vector<std::string>& lines) {
     std::string text;
@@ -39,7 +35,7 @@ bool send_lines(QWidget* parent, SendTo to, const std::vector<std::string>& line
         return true;
     }
     if (to == SendTo::kClipboard) {
-        QApplication::clipboard()->setText(q(joined(lines)));
+        QApplication::clipboard()->setText(latin1(joined(lines)));
         return true;
     }
     return to == SendTo::kCancel;
@@ -63,7 +59,7 @@ void paint_pages(QPrinter* printer, const std::vector<PrintPage>& pages, const P
         if (p > 0) printer->newPage();
         for (const PageText& t : pages[p].texts)
             painter.drawText(QPointF((t.column - 1) * column_width, (t.line - 1) * line_height + ascent),
-                             q(t.text));
+                             latin1(t.text));
     }
     painter.end();
 }
@@ -79,10 +75,7 @@ SendToDialog::SendToDialog(QWidget* parent) : QDialog(parent) {
     };
     for (Choice c : {Choice{"Printer", SendTo::kPrinter}, Choice{"File", SendTo::kFile},
                      Choice{"Clipboard", SendTo::kClipboard}, Choice{"Cancel", SendTo::kCancel}}) {
-        auto* button = new QPushButton(QString::fromLatin1(c.caption), this);
-        button->setObjectName(QString::fromLatin1(c.caption));
-        button->setFont(platform::dialog_font(platform::DialogFont::Medium));
-        layout->addWidget(button);
+        QPushButton* button = add_button(this, layout, c.caption);
         SendTo to = c.to;
         connect(button, &QPushButton::clicked, this, [this, to] {
             choice_ = to;
@@ -105,7 +98,7 @@ void print_pages(QWidget* parent, const std::vector<PrintPage>& pages, const Pag
     printer.setPageOrientation(grid.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     if (printer.pageRect(QPrinter::DevicePixel).isEmpty()) return;
     QPrintPreviewDialog preview(&printer, parent);
-    preview.setWindowTitle(q(preview_title));
+    preview.setWindowTitle(latin1(preview_title));
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                      [&](QPrinter* target) {
                          platform::Ui& ui = platform::ui();
@@ -138,7 +131,7 @@ std::optional<ReportFormat> choose_report_format(QWidget* parent) {
     QStringList names;
     const ReportFormat formats[] = {ReportFormat::kText, ReportFormat::kHtml, ReportFormat::kRtf,
                                     ReportFormat::kPdf};
-    for (ReportFormat f : formats) names << q(format_name(f));
+    for (ReportFormat f : formats) names << latin1(format_name(f));
     bool chosen = false;
     QString name = QInputDialog::getItem(parent, QStringLiteral("Select Format"),
                                          QStringLiteral("Select Format"), names, 0, false, &chosen);
@@ -150,8 +143,8 @@ std::string CTL394RPTA(QWidget* parent, const std::vector<std::string>& lines,
                        std::optional<ReportFormat> fixed) {
     std::optional<ReportFormat> format = fixed ? fixed : choose_report_format(parent);
     if (!format) return {};
-    QString path = QFileDialog::getSaveFileName(parent, q(format_dialog_title(*format)),
-                                                q(format_default_file(*format)));
+    QString path = QFileDialog::getSaveFileName(parent, latin1(format_dialog_title(*format)),
+                                                latin1(format_default_file(*format)));
     if (path.isEmpty()) return {};
     return CTL394RPTA(*format, lines, path.toStdString(), true);
 }

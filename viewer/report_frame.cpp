@@ -67,6 +67,24 @@ struct TransactionView {
 };
 constexpr std::array<TransactionView, 0> kTransactionViews{};
 
+// The chooser's name, the save dialog's title and its proposed file.
+struct FormatTexts {
+    ReportFormat format;
+    std::string_view name, title, file;
+};
+constexpr FormatTexts kFormatTexts[] = {
+    {ReportFormat::kText, "Text", "Formatting to Text", "format.txt"},
+    {ReportFormat::kHtml, "HTML", "Formatting to HTML", "format.htm"},
+    {ReportFormat::kRtf, "RTF", "Formatting to RTF", "format.rtf"},
+    {ReportFormat::kPdf, "PDF", "Formatting to PDF", "format.pdf"},
+};
+
+const FormatTexts& format_texts(ReportFormat format) {
+    for (const FormatTexts& texts : kFormatTexts)
+        if (texts.format == format) return texts;
+    return kFormatTexts[0];
+}
+
 }  // namespace
 
 std::optional<ReportFormat> format_of_path(std::string_view path) {
@@ -79,45 +97,15 @@ std::optional<ReportFormat> format_of_path(std::string_view path) {
 }
 
 std::string_view format_name(ReportFormat format) {
-    switch (format) {
-        case ReportFormat::kHtml:
-            return "HTML";
-        case ReportFormat::kRtf:
-            return "RTF";
-        case ReportFormat::kPdf:
-            return "PDF";
-        case ReportFormat::kText:
-            break;
-    }
-    return "Text";
+    return format_texts(format).name;
 }
 
 std::string_view format_dialog_title(ReportFormat format) {
-    switch (format) {
-        case ReportFormat::kHtml:
-            return "Formatting to HTML";
-        case ReportFormat::kRtf:
-            return "Formatting to RTF";
-        case ReportFormat::kPdf:
-            return "Formatting to PDF";
-        case ReportFormat::kText:
-            break;
-    }
-    return "Formatting to Text";
+    return format_texts(format).title;
 }
 
 std::string_view format_default_file(ReportFormat format) {
-    switch (format) {
-        case ReportFormat::kHtml:
-            return "format.htm";
-        case ReportFormat::kRtf:
-            return "format.rtf";
-        case ReportFormat::kPdf:
-            return "format.pdf";
-        case ReportFormat::kText:
-            break;
-    }
-    return "format.txt";
+    return format_texts(format).file;
 }
 
 ReportStamp report_stamp_now() {

@@ -12,40 +12,11 @@
 #include "platform/qt_ui.h"
 #include "platform/ui.h"
 #include "viewer/print_dialog.h"
+#include "viewer/qt_viewer_widgets.h"
 #include "viewer/segment_view.h"
 
 namespace zk::viewer {
 
-namespace {
-
-QString q(std::string_view text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QPushButton* add_button(QDialog* dialog, QBoxLayout* row, const char* caption) {
-    auto* button = new QPushButton(QString::fromLatin1(caption), dialog);
-    button->setObjectName(QString::fromLatin1(caption));
-    button->setFont(platform::dialog_font(platform::DialogFont::MediumBold));
-    button->setAutoDefault(false);
-    row->addWidget(button);
-    return button;
-}
-
-QListView* make_list(QWidget* parent) {
-    auto* list = new QListView(parent);
-    list->setFont(platform::dialog_font(platform::DialogFont::Medium));
-    list->setUniformItemSizes(true);  // rows are measured once, not one by one
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    return list;
-}
-
-QLabel* heading(const char* text, QWidget* parent) {
-    auto* label = new QLabel(QString::fromLatin1(text), parent);
-    label->setFont(platform::dialog_font(platform::DialogFont::LargeBold));
-    return label;
-}
-
-}  // namespace
 
 SegmentLinesModel::SegmentLinesModel(const SegmentTable& table, QObject* parent)
     : QAbstractListModel(parent), table_(table), mode_(kFirstViewMode) {}
@@ -56,7 +27,7 @@ int SegmentLinesModel::rowCount(const QModelIndex& parent) const {
 
 QVariant SegmentLinesModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid()) return {};
-    return q(CTL39400A(table_, static_cast<std::size_t>(index.row()), mode_));
+    return latin1(CTL39400A(table_, static_cast<std::size_t>(index.row()), mode_));
 }
 
 void SegmentLinesModel::set_mode(int mode) {
@@ -70,16 +41,14 @@ SegmentViewDialog::SegmentViewDialog(const SegmentTable& table, const std::strin
     : QDialog(parent), table_(table), file_(file), model_(new SegmentLinesModel(table, this)) {
     setWindowTitle(QStringLiteral("View X12 "));
     auto* layout = new QVBoxLayout(this);
-    caption_ = heading("", this);
+    caption_ = add_heading(this, layout, "");
     caption_->setObjectName(QStringLiteral("caption"));
-    caption_->setText(q(view_mode_caption(model_->mode())));
-    layout->addWidget(caption_);
-    layout->addWidget(heading("Line Data", this));
-    list_ = make_list(this);
-    list_->setObjectName(QStringLiteral("Line Data"));
+    caption_->setText(latin1(view_mode_caption(model_->mode())));
+    add_heading(this, layout, "Line Data");
+    list_ = make_list(this, "Line Data");
     list_->setModel(model_);
     layout->addWidget(list_, 1);
-    auto* information = new QLabel(q(segment_view_information(table)), this);
+    auto* information = new QLabel(latin1(segment_view_information(table)), this);
     information->setObjectName(QStringLiteral("information"));
     information->setFont(platform::dialog_font(platform::DialogFont::Medium));
     layout->addWidget(information);
@@ -115,40 +84,21 @@ void SegmentViewDialog::set_current_row(std::size_t row) {
 void SegmentViewDialog::change_view() {
     std::size_t row = current_row();
     model_->set_mode(next_view_mode(model_->mode()));
-    caption_->setText(q(view_mode_caption(model_->mode())));
+    caption_->setText(latin1(view_mode_caption(model_->mode())));
     if (!table_.empty()) set_current_row(row);
 }
 
 void SegmentViewDialog::go_to() {
-    QDialog dialog(this);
-    dialog.setWindowTitle(QStringLiteral("Go To Segement"));
-    auto* layout = new QHBoxLayout(&dialog);
-    auto* number = new QLineEdit(&dialog);
-    number->setObjectName(QStringLiteral("number"));
-    number->setText(QString::number(current_row() + 1));
-    layout->addWidget(number);
-    auto* go = new QPushButton(QStringLiteral("Go To"), &dialog);
-    go->setObjectName(QStringLiteral("Go To"));
-    layout->addWidget(go);
-    connect(go, &QPushButton::clicked, &dialog, &QDialog::accept);
-    if (dialog.exec() != QDialog::Accepted) return;
-    if (auto row = go_to_row(table_, to_number(number->text().toStdString()))) set_current_row(*row);
+    std::optional<std::string> number =
+        ask_entry(this, "Go To Segement", "number", std::to_string(current_row() + 1), 12, "Go To");
+    if (!number) return;
+    if (auto row = go_to_row(table_, to_number(*number))) set_current_row(*row);
 }
 
 void SegmentViewDialog::search() {
-    QDialog dialog(this);
-    dialog.setWindowTitle(QStringLiteral("Search"));
-    auto* layout = new QHBoxLayout(&dialog);
-    auto* entry = new QLineEdit(q(search_text_), &dialog);
-    entry->setObjectName(QStringLiteral("text"));
-    entry->setMaxLength(40);
-    layout->addWidget(entry);
-    auto* find = new QPushButton(QStringLiteral("Find"), &dialog);
-    find->setObjectName(QStringLiteral("Find"));
-    layout->addWidget(find);
-    connect(find, &QPushButton::clicked, &dialog, &QDialog::accept);
-    if (dialog.exec() != QDialog::Accepted) return;
-    search_text_ = entry->text().toStdString();
+    std::optional<std::string> text = ask_entry(this, "Search", "text", search_text_, 40, "Find");
+    if (!text) return;
+    search_text_ = *text;
     std::string wanted(trim(search_text_));
     if (wanted.empty()) return;
     if (auto row = search_rows(table_, current_row(), wanted))
@@ -171,13 +121,12 @@ void CTLD39420(QWidget* parent, const SegmentTable& table, const std::string& fi
 SegmentWindow::SegmentWindow(const SegmentTable& table, std::size_t row, QWidget* parent)
     : QDialog(parent) {
     std::string id = table.id(row);
-    setWindowTitle(q(id + " Segment "));
+    setWindowTitle(latin1(id + " Segment "));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(heading("Line Data", this));
-    list_ = make_list(this);
-    list_->setObjectName(QStringLiteral("Line Data"));
+    add_heading(this, layout, "Line Data");
+    list_ = make_list(this, "Line Data");
     QStringList lines;
-    for (const std::string& line : element_lines(table, row)) lines << q(line);
+    for (const std::string& line : element_lines(table, row)) lines << latin1(line);
     list_->setModel(new QStringListModel(lines, this));
     if (!lines.isEmpty()) list_->setCurrentIndex(list_->model()->index(0, 0));
     layout->addWidget(list_, 1);
@@ -199,10 +148,10 @@ SegmentWindow::SegmentWindow(const SegmentTable& table, std::size_t row, QWidget
 ElementWindow::ElementWindow(const std::string& id, int element, const std::string& value,
                              QWidget* parent)
     : QDialog(parent) {
-    setWindowTitle(q("Segment " + id + " Element " + std::to_string(element)));
+    setWindowTitle(latin1("Segment " + id + " Element " + std::to_string(element)));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(heading("Current Value:", this));
-    auto* shown = new QLineEdit(q(value), this);
+    add_heading(this, layout, "Current Value:");
+    auto* shown = new QLineEdit(latin1(value), this);
     shown->setObjectName(QStringLiteral("value"));
     shown->setReadOnly(true);
     shown->setFont(platform::dialog_font(platform::DialogFont::Medium));

@@ -53,8 +53,8 @@ ViewContext context_for(const SegmentTable& table, const ViewerCall& call,
     return context;
 }
 
-// Offers the sets of `interchange` until the list is closed, or views its
-// only set. `merged` is set when the sets are shown as one.
+// Offers the sets of `interchange` until the list is closed (at most once per
+// set), or views its only set, stepping its units by `field`.
 void view_sets(const SegmentTable& interchange, const ViewContext& base, UnitField field,
                ViewerScreens& screens) {
     std::size_t sets = CTL39400AA("ST", interchange);

@@ -3,22 +3,17 @@
 #include <array>
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QStringListModel>
 #include <QVBoxLayout>
 
-#include "platform/qt_ui.h"
+#include "viewer/qt_viewer_widgets.h"
 #include "viewer/segment_view_dialog.h"
 
 namespace zk::viewer {
 
 namespace {
-
-QString q(std::string_view text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The window each transaction set opens; a set without its own view opens
 // the generic segment view. Each transaction view adds its row here.
@@ -43,28 +38,17 @@ BatchListDialog::BatchListDialog(Kind kind, const std::vector<std::string>& line
     setWindowTitle(sets ? QStringLiteral("Select Transaction Set (ST)")
                         : QStringLiteral("Select Interchange Control Batch (ISA)"));
     auto* layout = new QVBoxLayout(this);
-    auto* heading = new QLabel(sets ? QStringLiteral("Batch Sets") : QStringLiteral("Batches"), this);
-    heading->setFont(platform::dialog_font(platform::DialogFont::LargeBold));
-    layout->addWidget(heading);
-    list_ = new QListView(this);
-    list_->setObjectName(heading->text());
-    list_->setFont(platform::dialog_font(platform::DialogFont::Medium));
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    const char* heading = sets ? "Batch Sets" : "Batches";
+    add_heading(this, layout, heading);
+    list_ = make_list(this, heading);
     QStringList items;
-    for (const std::string& line : lines) items << q(line);
+    for (const std::string& line : lines) items << latin1(line);
     list_->setModel(new QStringListModel(items, this));
     if (!items.isEmpty()) list_->setCurrentIndex(list_->model()->index(0, 0));
     layout->addWidget(list_, 1);
     auto* buttons = new QHBoxLayout;
     layout->addLayout(buttons);
-    auto add = [&](const char* caption) {
-        auto* button = new QPushButton(QString::fromLatin1(caption), this);
-        button->setObjectName(QString::fromLatin1(caption));
-        button->setFont(platform::dialog_font(platform::DialogFont::MediumBold));
-        button->setAutoDefault(false);
-        buttons->addWidget(button);
-        return button;
-    };
+    auto add = [&](const char* caption) { return add_button(this, buttons, caption); };
     connect(add("Exit"), &QPushButton::clicked, this, &QDialog::reject);
     auto select = [this, has_batches = !(lines.size() == 1 && lines[0] == "Error")] {
         int row = list_->currentIndex().row();
@@ -80,20 +64,25 @@ BatchListDialog::BatchListDialog(Kind kind, const std::vector<std::string>& line
     resize(cell.horizontalAdvance(QLatin1Char('M')) * 60, cell.height() * 20);
 }
 
+std::optional<std::size_t> QtViewerScreens::choose(BatchListDialog::Kind kind,
+                                                   const SegmentTable& table,
+                                                   const std::vector<std::string>& lines,
+                                                   const ViewContext& context) {
+    BatchListDialog dialog(kind, lines, table, context.file, parent_);
+    dialog.exec();
+    return dialog.chosen();
+}
+
 std::optional<std::size_t> QtViewerScreens::choose_interchange(const SegmentTable& file,
                                                                const std::vector<std::string>& lines,
                                                                const ViewContext& context) {
-    BatchListDialog dialog(BatchListDialog::Kind::kInterchanges, lines, file, context.file, parent_);
-    dialog.exec();
-    return dialog.chosen();
+    return choose(BatchListDialog::Kind::kInterchanges, file, lines, context);
 }
 
 std::optional<std::size_t> QtViewerScreens::choose_set(const SegmentTable& interchange,
                                                        const std::vector<std::string>& lines,
                                                        const ViewContext& context) {
-    BatchListDialog dialog(BatchListDialog::Kind::kSets, lines, interchange, context.file, parent_);
-    dialog.exec();
-    return dialog.chosen();
+    return choose(BatchListDialog::Kind::kSets, interchange, lines, context);
 }
 
 void QtViewerScreens::show_view(const ViewContext& context) {

@@ -45,6 +45,9 @@ class QtViewerScreens : public ViewerScreens {
     void show_view(const ViewContext& context) override;
 
   private:
+    std::optional<std::size_t> choose(BatchListDialog::Kind kind, const SegmentTable& table,
+                                      const std::vector<std::string>& lines,
+                                      const ViewContext& context);
     QWidget* parent_;
 };
 

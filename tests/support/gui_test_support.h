@@ -2,10 +2,12 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -26,6 +28,13 @@ inline QPushButton* button_of(QDialog* dialog, const char* name) {
     auto* button = dialog->findChild<QPushButton*>(QString::fromLatin1(name));
     EXPECT_NE(button, nullptr) << name;
     return button;
+}
+
+// Saves a grab of `widget`, once it is shown, as the PNG `name` in `folder`.
+inline void save_screenshot(QWidget* widget, const std::string& folder, const char* name) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
+    QTest::qWait(200);
+    EXPECT_TRUE(widget->grab().save(QString::fromStdString(folder + "/" + name)));
 }
 
 }  // namespace zk::test

@@ -135,11 +135,7 @@ TEST(ViewerWindows, Screenshot) {
     const char* folder = std::getenv("ZK_ARTEFACTS");
     if (!folder) GTEST_SKIP() << "ZK_ARTEFACTS names the folder for the screenshots";
     std::filesystem::create_directories(folder);
-    auto save = [&](QWidget* widget, const char* name) {
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
-        QTest::qWait(200);
-        EXPECT_TRUE(widget->grab().save(QString::fromStdString(std::string(folder) + "/" + name)));
-    };
+    auto save = [&](QWidget* widget, const char* name) { zk::test::save_screenshot(widget, folder, name); };
     SegmentTable table = claims();
     table.set_notes(13, {"Segment Has Data Element Errors", "Invalid code value"});
     SegmentViewDialog view(table, "claims.x12");
