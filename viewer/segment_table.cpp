@@ -17,6 +17,8 @@ class SegmentSource {
     explicit SegmentSource(MappedFile file) : file_(std::move(file)), bytes_(file_.bytes()) {}
     explicit SegmentSource(std::string text) : text_(std::move(text)), bytes_(text_) {}
     std::string_view bytes() const { return bytes_; }
+    // Offsets of the file's HL*20 segments, ascending (set once by the loader).
+    std::vector<std::uint64_t> billing_provider_offsets;
 
   private:
     MappedFile file_;
@@ -50,41 +52,90 @@ std::string_view id_of(std::string_view raw, char element) {
     return trim(raw.substr(0, end));
 }
 
+// The segments the loader's rules name. One look at the identifier decides
+// level, label and unit rules alike.
+enum class Kind : std::uint8_t {
+    kOther, kIsa, kIea, kGs, kGe, kSt, kSe, kBht, kSbr, kPat, kClm, kLx,
+    kRef, kNm1, kPer, kHl, kClp, kN3, kN4, kDmg, kHi, kPrv, kDtp, kSv1,
+    kSv2, kSv3, kSvc, kAk3, kAk4, kIk3, kIk4, kMsg,
+};
+
+constexpr std::uint32_t pack(std::string_view id) {
+    std::uint32_t code = 0;
+    for (char c : id) code = code << 8 | static_cast<unsigned char>(c);
+    return code;
+}
+
+Kind kind_of(std::string_view id) {
+    if (id.size() < 2 || id.size() > 3) return Kind::kOther;
+    switch (pack(id)) {
+        case pack("ISA"): return Kind::kIsa;
+        case pack("IEA"): return Kind::kIea;
+        case pack("GS"): return Kind::kGs;
+        case pack("GE"): return Kind::kGe;
+        case pack("ST"): return Kind::kSt;
+        case pack("SE"): return Kind::kSe;
+        case pack("BHT"): return Kind::kBht;
+        case pack("SBR"): return Kind::kSbr;
+        case pack("PAT"): return Kind::kPat;
+        case pack("CLM"): return Kind::kClm;
+        case pack("LX"): return Kind::kLx;
+        case pack("REF"): return Kind::kRef;
+        case pack("NM1"): return Kind::kNm1;
+        case pack("PER"): return Kind::kPer;
+        case pack("HL"): return Kind::kHl;
+        case pack("CLP"): return Kind::kClp;
+        case pack("N3"): return Kind::kN3;
+        case pack("N4"): return Kind::kN4;
+        case pack("DMG"): return Kind::kDmg;
+        case pack("HI"): return Kind::kHi;
+        case pack("PRV"): return Kind::kPrv;
+        case pack("DTP"): return Kind::kDtp;
+        case pack("SV1"): return Kind::kSv1;
+        case pack("SV2"): return Kind::kSv2;
+        case pack("SV3"): return Kind::kSv3;
+        case pack("SVC"): return Kind::kSvc;
+        case pack("AK3"): return Kind::kAk3;
+        case pack("AK4"): return Kind::kAk4;
+        case pack("IK3"): return Kind::kIk3;
+        case pack("IK4"): return Kind::kIk4;
+        case pack("MSG"): return Kind::kMsg;
+        default: return Kind::kOther;
+    }
+}
+
 // The level a segment stores, and how it moves the current level.
-std::uint8_t level_of(std::string_view id, std::uint8_t& current) {
-    struct Step {
-        std::string_view id;
-        std::uint8_t level;
-    };
-    static constexpr Step kSteps[] = {{"ISA", 1}, {"IEA", 1}, {"GS", 2},  {"GE", 2},
-                                      {"ST", 3},  {"SE", 3},  {"BHT", 4}, {"SBR", 6},
-                                      {"PAT", 7}, {"CLM", 8}, {"LX", 9}};
-    for (const Step& s : kSteps)
-        if (id == s.id) return current = s.level;
-    static constexpr std::string_view kKeep[] = {"REF", "NM1", "PER", "HL",  "CLP",
-                                                 "N3",  "N4",  "DMG", "HI",  "PRV",
-                                                 "DTP", "SV1", "SV2", "SV3", "SVC"};
-    for (std::string_view k : kKeep)
-        if (id == k) return current;
-    return 0;
+std::uint8_t level_of(Kind kind, std::uint8_t& current) {
+    switch (kind) {
+        case Kind::kIsa: case Kind::kIea: return current = 1;
+        case Kind::kGs: case Kind::kGe: return current = 2;
+        case Kind::kSt: case Kind::kSe: return current = 3;
+        case Kind::kBht: return current = 4;
+        case Kind::kSbr: return current = 6;
+        case Kind::kPat: return current = 7;
+        case Kind::kClm: return current = 8;
+        case Kind::kLx: return current = 9;
+        case Kind::kRef: case Kind::kNm1: case Kind::kPer: case Kind::kHl: case Kind::kClp:
+        case Kind::kN3: case Kind::kN4: case Kind::kDmg: case Kind::kHi: case Kind::kPrv:
+        case Kind::kDtp: case Kind::kSv1: case Kind::kSv2: case Kind::kSv3: case Kind::kSvc:
+            return current;
+        default: return 0;
+    }
 }
 
 // Loop labels as the rows go by: each row's label, and the HL placeholder
 // resolved by the segment that follows it.
 class Labeller {
   public:
-    explicit Labeller(char element) : element_(element) {}
-
-    void label(std::vector<SegmentRow>& rows, std::string_view raw) {
+    void label(std::vector<SegmentRow>& rows, Kind kind, std::string_view raw) {
         SegmentRow& row = rows.back();
-        auto starts = [&](std::string_view id, std::string_view qualifier) {
-            if (raw.size() < id.size() + 1 + qualifier.size()) return false;
-            return raw.substr(0, id.size()) == id && raw[id.size()] == element_ &&
-                   raw.substr(id.size() + 1, qualifier.size()) == qualifier;
-        };
-        auto is = [&](std::string_view id) {
-            return raw.substr(0, id.size()) == id &&
-                   (raw.size() == id.size() || raw[id.size()] == element_);
+        // Whether element 1 starts with `q` (the segment text starts with ID, separator, q).
+        auto qualified = [&](std::string_view q) {
+            std::size_t at = kind == Kind::kNm1 || kind == Kind::kPer || kind == Kind::kRef ||
+                                     kind == Kind::kPrv
+                                 ? 4
+                                 : 0;
+            return at && raw.size() >= at + q.size() && raw.substr(at, q.size()) == q;
         };
         auto set = [&](std::uint8_t number) {
             row.label = number;
@@ -94,39 +145,79 @@ class Labeller {
             if (rows.size() >= 2 && rows[rows.size() - 2].label == SegmentRow::kUnresolved)
                 rows[rows.size() - 2].label = number;
         };
-        if (starts("PER", "IC") || starts("NM1", "41")) return set(label_number("1000A"));
-        if (starts("NM1", "40")) return set(label_number("1000B"));
-        if (starts("NM1", "85") || starts("NM1", "87") || starts("REF", "1C"))
-            return set(label_number("2010AA"));
-        if (starts("NM1", "IL")) return set(label_number("2010BA"));
-        if (starts("NM1", "PR")) return set(label_number("2010BB"));
-        if (is("CLM")) return set(label_number("2300"));
-        if (is("LX")) return set(label_number("2400"));
-        if (is("HL")) {
-            row.label = SegmentRow::kUnresolved;
-            return;
-        }
-        if (starts("PRV", "PT")) {
-            set(label_number("2000A"));
-            return resolve_previous(label_number("2000A"));
-        }
-        if (is("SBR") || is("PAT")) {
-            set(label_number("2000B"));
-            return resolve_previous(label_number("2000B"));
-        }
-        static constexpr std::string_view kFollowers[] = {"N3",  "N4",  "DMG", "HI", "SV1",
-                                                          "SV2", "SV3", "DTP", "PRV"};
-        for (std::string_view f : kFollowers)
-            if (is(f)) {
+        static constexpr std::uint8_t k1000A = label_number("1000A"), k1000B = label_number("1000B"),
+                                      k2000A = label_number("2000A"), k2000B = label_number("2000B"),
+                                      k2010AA = label_number("2010AA"),
+                                      k2010BA = label_number("2010BA"),
+                                      k2010BB = label_number("2010BB"),
+                                      k2300 = label_number("2300"), k2400 = label_number("2400");
+        switch (kind) {
+            case Kind::kPer:
+                if (qualified("IC")) set(k1000A);
+                return;
+            case Kind::kNm1:
+                if (qualified("41")) return set(k1000A);
+                if (qualified("40")) return set(k1000B);
+                if (qualified("85") || qualified("87")) return set(k2010AA);
+                if (qualified("IL")) return set(k2010BA);
+                if (qualified("PR")) return set(k2010BB);
+                return;
+            case Kind::kRef:
+                if (qualified("1C")) set(k2010AA);
+                return;
+            case Kind::kClm:
+                return set(k2300);
+            case Kind::kLx:
+                return set(k2400);
+            case Kind::kHl:
+                row.label = SegmentRow::kUnresolved;
+                return;
+            case Kind::kPrv:
+                if (qualified("PT")) {
+                    set(k2000A);
+                    return resolve_previous(k2000A);
+                }
                 row.label = last_;
                 return;
-            }
+            case Kind::kSbr:
+            case Kind::kPat:
+                set(k2000B);
+                return resolve_previous(k2000B);
+            case Kind::kN3: case Kind::kN4: case Kind::kDmg: case Kind::kHi: case Kind::kSv1:
+            case Kind::kSv2: case Kind::kSv3: case Kind::kDtp:
+                row.label = last_;
+                return;
+            default:
+                return;
+        }
     }
 
   private:
-    char element_;
     std::uint8_t last_ = 0;
 };
+
+// The flags a row keeps of its kind, for the unit pass and the set bounds.
+std::uint8_t flags_of(Kind kind, std::string_view raw, char element) {
+    switch (kind) {
+        case Kind::kIsa: return SegmentRow::kIsa;
+        case Kind::kSt: return SegmentRow::kSt;
+        case Kind::kHl: {
+            std::string hl03 = CTL39400G(raw, 3, element);
+            return SegmentRow::kPositioned | (hl03 == "20"   ? SegmentRow::kHl20
+                                              : hl03 == "22" ? SegmentRow::kHl22
+                                                             : 0);
+        }
+        case Kind::kClp:
+            return SegmentRow::kPositioned | SegmentRow::kClp << SegmentRow::kUnitShift;
+        case Kind::kAk3: case Kind::kAk4:
+            return SegmentRow::kAk3Ak4 << SegmentRow::kUnitShift;
+        case Kind::kIk3: case Kind::kIk4:
+            return SegmentRow::kIk3Ik4 << SegmentRow::kUnitShift;
+        case Kind::kMsg:
+            return SegmentRow::kMsg << SegmentRow::kUnitShift;
+        default: return 0;
+    }
+}
 
 // The unit rules: which rows start a new business unit of their set.
 class UnitRule {
@@ -134,26 +225,37 @@ class UnitRule {
     UnitRule(std::size_t billing_providers, std::size_t subscribers)
         : providers_(billing_providers), subscribers_(subscribers) {}
 
-    void set_transaction(std::string st01) { st01_ = std::move(st01); }
+    void set_transaction(std::string_view st01) {
+        st01_ = st01 == "837"   ? k837
+                : st01 == "270" || st01 == "271" || st01 == "277" ? kEligibility
+                : st01 == "835" ? kRemittance
+                : st01 == "997" ? kAck997
+                : st01 == "999" ? kAck999
+                : st01 == "864" ? kMessage
+                                : kNone;
+    }
 
-    bool starts_unit(std::string_view id, std::string_view hl03) const {
-        if (st01_ == "837") {
-            if (id != "HL") return false;
-            if (providers_ > 1 && providers_ != subscribers_) return hl03 == "22";
-            if (hl03 == "22") return providers_ == 1;
-            return hl03 == "20" && providers_ > 1;
+    bool starts_unit(const SegmentRow& row) const {
+        const bool hl20 = row.flags & SegmentRow::kHl20, hl22 = row.flags & SegmentRow::kHl22;
+        switch (st01_) {
+            case k837:
+                if (providers_ > 1 && providers_ != subscribers_) return hl22;
+                if (hl22) return providers_ == 1;
+                return hl20 && providers_ > 1;
+            case kEligibility: return hl22;
+            case kRemittance: return row.unit_kind() == SegmentRow::kClp;
+            case kAck997: return row.unit_kind() == SegmentRow::kAk3Ak4;
+            case kAck999: return row.unit_kind() == SegmentRow::kIk3Ik4;
+            case kMessage: return row.unit_kind() == SegmentRow::kMsg;
+            case kNone: break;
         }
-        if (st01_ == "270" || st01_ == "271" || st01_ == "277") return id == "HL" && hl03 == "22";
-        if (st01_ == "835") return id == "CLP";
-        if (st01_ == "997") return id == "AK3" || id == "AK4";
-        if (st01_ == "999") return id == "IK3" || id == "IK4";
-        if (st01_ == "864") return id == "MSG";
         return false;
     }
 
   private:
+    enum Transaction { kNone, k837, kEligibility, kRemittance, kAck997, kAck999, kMessage };
     std::size_t providers_, subscribers_;
-    std::string st01_;
+    Transaction st01_ = kNone;
 };
 
 // 0-based offset of the first "ISA" in any letter case, or npos.
@@ -221,6 +323,12 @@ std::uint32_t SegmentTable::unit(std::size_t r, UnitField field) const {
     return unit - rows_[*(after - 1)].unit;
 }
 
+std::uint32_t SegmentTable::billing_providers(std::size_t r) const {
+    const auto& offsets = source_->billing_provider_offsets;
+    return static_cast<std::uint32_t>(
+        std::upper_bound(offsets.begin(), offsets.end(), rows_[r].offset()) - offsets.begin());
+}
+
 std::uint64_t SegmentTable::position(std::size_t r) const {
     const SegmentRow& row = rows_[r];
     return (row.flags & SegmentRow::kPositioned) ? row.offset() + 1 : 0;
@@ -248,9 +356,10 @@ void SegmentTable::index_restarts() {
     set_restarts_.clear();
     interchange_restarts_.clear();
     for (std::size_t r = 0; r < rows_.size(); ++r) {
-        std::string_view id = id_of(raw(r), delimiters_.element);
-        if (id == "ISA") interchange_restarts_.push_back(static_cast<std::uint32_t>(r));
-        if (id == "ISA" || id == "ST") set_restarts_.push_back(static_cast<std::uint32_t>(r));
+        std::uint8_t flags = rows_[r].flags;
+        if (flags & SegmentRow::kIsa) interchange_restarts_.push_back(static_cast<std::uint32_t>(r));
+        if (flags & (SegmentRow::kIsa | SegmentRow::kSt))
+            set_restarts_.push_back(static_cast<std::uint32_t>(r));
     }
 }
 
@@ -278,11 +387,11 @@ SegmentTable SegmentTable::pick(std::span<const std::size_t> rows) const {
 // table's insides.
 class TableBuilder {
   public:
-    static LoadResult load(std::shared_ptr<const SegmentSource> source, const std::string& name,
+    static LoadResult load(std::shared_ptr<SegmentSource> source, const std::string& name,
                            bool quiet);
 };
 
-LoadResult TableBuilder::load(std::shared_ptr<const SegmentSource> source,
+LoadResult TableBuilder::load(std::shared_ptr<SegmentSource> source,
                               const std::string& name, bool quiet) {
     LoadResult result;
     std::string_view bytes = source->bytes();
@@ -301,10 +410,12 @@ LoadResult TableBuilder::load(std::shared_ptr<const SegmentSource> source,
     if (!quiet) ui.progress_open("Please Wait..", "Loading File " + name);
     std::vector<SegmentRow> rows;
     rows.reserve(result.terminators);
-    Labeller labeller(d.element);
+    std::vector<std::uint64_t> hl20;
+    Labeller labeller;
     std::uint8_t current_level = 0;
-    std::uint32_t providers = 0, subscribers = 0;
-    int percent = -1;
+    std::size_t subscribers = 0;
+    int percent = 0;
+    std::size_t next_percent_at = bytes.size() / 100;
     std::size_t pos = start;
     while (pos < bytes.size() && rows.size() < result.terminators) {
         const char* hit = static_cast<const char*>(
@@ -318,20 +429,16 @@ LoadResult TableBuilder::load(std::shared_ptr<const SegmentSource> source,
         SegmentRow& row = rows.emplace_back();
         row.set_offset(begin);
         row.length = static_cast<std::uint32_t>(raw.size());
-        std::string_view id = id_of(raw, d.element);
-        row.level = level_of(id, current_level);
-        labeller.label(rows, raw);
-        if (id == "HL" || id == "CLP") row.flags |= SegmentRow::kPositioned;
-        if (id == "HL") {
-            std::string hl03 = CTL39400G(raw, 3, d.element);
-            if (hl03 == "20") ++providers;
-            if (hl03 == "22") ++subscribers;
-        }
-        row.billing_providers = providers;
+        Kind kind = kind_of(id_of(raw, d.element));
+        row.level = level_of(kind, current_level);
+        row.flags = flags_of(kind, raw, d.element);
+        labeller.label(rows, kind, raw);
+        if (row.flags & SegmentRow::kHl20) hl20.push_back(begin);
+        if (row.flags & SegmentRow::kHl22) ++subscribers;
 
-        int now = static_cast<int>(static_cast<double>(pos) * 100.0 / bytes.size());
-        if (!quiet && now != percent) {
-            percent = std::min(now, 100);
+        if (!quiet && pos >= next_percent_at) {
+            percent = static_cast<int>(std::min<std::size_t>(pos * 100 / bytes.size(), 100));
+            next_percent_at = (static_cast<std::size_t>(percent) + 1) * bytes.size() / 100;
             ui.progress_set(percent);
             if (ui.progress_cancelled()) {
                 ui.progress_close();
@@ -342,17 +449,17 @@ LoadResult TableBuilder::load(std::shared_ptr<const SegmentSource> source,
     }
 
     // Second pass: the business units, by the ST01 of each set.
-    UnitRule rule(providers, subscribers);
+    UnitRule rule(hl20.size(), subscribers);
     std::uint32_t unit = 0;
     for (SegmentRow& row : rows) {
-        std::string_view raw = bytes.substr(row.offset(), row.length);
-        std::string_view id = id_of(raw, d.element);
-        if (id == "ST") rule.set_transaction(std::string(trim(CTL39400G(raw, 1, d.element))));
-        std::string hl03 = id == "HL" ? CTL39400G(raw, 3, d.element) : std::string();
-        if (rule.starts_unit(id, hl03)) ++unit;
+        if (row.flags & SegmentRow::kSt)
+            rule.set_transaction(
+                trim(CTL39400G(bytes.substr(row.offset(), row.length), 1, d.element)));
+        if (rule.starts_unit(row)) ++unit;
         row.unit = unit;
     }
     if (!quiet) ui.progress_close();
+    source->billing_provider_offsets = std::move(hl20);
     SegmentTable& table = result.table;
     table.source_ = std::move(source);
     table.delimiters_ = d;

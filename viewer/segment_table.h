@@ -1,7 +1,7 @@
 // The viewer's segment table: one row per segment of the loaded file, in file
 // order, with its nesting level, loop label, business-unit ordinals and
 // billing-provider count. Rows hold offsets into the file's bytes (mapped, or
-// read once), not copies of the segments, so a table costs 20 bytes a row
+// read once), not copies of the segments, so a table costs 16 bytes a row
 // beside the file itself; a table cut from another (one interchange, one set,
 // merged sets) copies rows and shares the bytes.
 #pragma once
@@ -33,14 +33,21 @@ struct SegmentRow {
     std::uint32_t offset_low = 0;  // where the segment's identifier starts in the bytes
     std::uint32_t length = 0;      // bytes up to (not with) the terminator
     std::uint32_t unit = 0;        // unit ordinal in the file; 0 = before the first unit
-    std::uint32_t billing_providers = 0;  // HL*20 rows seen so far, this one included
     std::uint8_t offset_high = 0;
     std::uint8_t level = 0;  // 0 = empty, else 1 to 9
     std::uint8_t label = 0;  // 0 = empty, 1..39 a loop_labels() entry, kUnresolved
-    std::uint8_t flags = 0;  // kPositioned: HL or CLP (the position field is set)
+    std::uint8_t flags = 0;  // what the segment is, as far as sets and units care
 
     static constexpr std::uint8_t kUnresolved = 255;
-    static constexpr std::uint8_t kPositioned = 1;
+    static constexpr std::uint8_t kPositioned = 1;  // HL or CLP: the position field is set
+    static constexpr std::uint8_t kIsa = 2;
+    static constexpr std::uint8_t kSt = 4;
+    static constexpr std::uint8_t kHl20 = 8;   // HL with level code 20
+    static constexpr std::uint8_t kHl22 = 16;  // HL with level code 22
+    // Bits 5 to 7: the unit-starting segment of a non-HL transaction.
+    static constexpr std::uint8_t kUnitShift = 5;
+    enum UnitKind : std::uint8_t { kNoUnit, kClp, kAk3Ak4, kIk3Ik4, kMsg };
+    UnitKind unit_kind() const { return static_cast<UnitKind>(flags >> kUnitShift); }
 
     std::uint64_t offset() const {
         return (static_cast<std::uint64_t>(offset_high) << 32) | offset_low;
@@ -50,7 +57,7 @@ struct SegmentRow {
         offset_high = static_cast<std::uint8_t>(at >> 32);
     }
 };
-static_assert(sizeof(SegmentRow) == 20);
+static_assert(sizeof(SegmentRow) == 16);
 
 // The error notes "Load 997/999" attaches to a row; empty texts when none.
 struct RowNotes {
@@ -90,6 +97,8 @@ class SegmentTable {
     std::string_view label(std::size_t r) const;
     // The unit ordinal of `field`, 0 when the row stands before the first unit.
     std::uint32_t unit(std::size_t r, UnitField field) const;
+    // Field 12: the HL*20 rows of the file up to and with this one.
+    std::uint32_t billing_providers(std::size_t r) const;
     // 1-based position of the segment's first byte in the file, for HL and CLP
     // rows; 0 for the others.
     std::uint64_t position(std::size_t r) const;

@@ -115,7 +115,8 @@ TEST(SegmentTable, LevelsLabelsAndPositionsOfAn837) {
     // HL and CLP rows know where they start in the file (1-based).
     EXPECT_EQ(t.position(7), bytes.find("HL*1") + 1);
     EXPECT_EQ(t.position(8), 0u);
-    EXPECT_EQ(t.row(13).billing_providers, 1u);
+    EXPECT_EQ(t.billing_providers(6), 0u);
+    EXPECT_EQ(t.billing_providers(13), 1u);
 }
 
 TEST(SegmentTable, AnHlNotFollowedBySbrOrPrvKeepsItsPlaceholder) {
