@@ -160,7 +160,8 @@ void write_claim_patient(MapWriter& out, int level) {
     pat.detail_condition = "PATLNAME";
     pat.level = level;
     out.entity(pat);
-    constexpr FieldRow kRelation[] = {{"PATREL", 1, "PAT", "", 0, 2, 0, "SUBID"}};
+    // PAT01 holds the patient's relationship to the subscriber.
+    constexpr FieldRow kRelation[] = {{"PATREL", 2, "PAT", "", 0, 1, 0, "SUBID"}};
     out.rows(kRelation, level);
 }
 
@@ -194,8 +195,9 @@ void write_interchange_fields(MapWriter& out, bool billing_provider) {
 }
 
 // The header of a claim interchange: BHT, REF 87 (version 4010 only, with the
-// guide's code), submitter with contact, receiver, the billing provider's HL
-// and the billing and pay-to providers.
+// guide's code), submitter with contact, receiver; then the billing provider's
+// level (HL 20, written again whenever the provider changes) with the billing
+// and pay-to providers.
 void write_claim_out_header(MapWriter& out, const MapOptions& o, std::string_view guide_4010) {
     out.line(
         "SEGMENT=1,BHT,0019,$TRANSACTIONSETCODE,$TRANSACTIONID,$TRANSACTIONDATE,"
@@ -211,21 +213,23 @@ void write_claim_out_header(MapWriter& out, const MapOptions& o, std::string_vie
                 "SEGMENT=1,PER:$SUBMITTERCONTACTNUMBER,IC,$SUBMITTERCONTACT,"
                 "$SUBMITTERCONTACTQUAL,$SUBMITTERCONTACTNUMBER");
     }
-    out.line("SEGMENT=1,HL,&HL,,20,1");
+    out.line("SEGMENT=2,HL,&HL,&HLP,20,&HLC");
     for (const auto& [prefix, code] :
          {std::pair{"BILLINGPROVIDER", "85"}, {"PAYTOPROVIDER", "87"}}) {
         const std::string p = prefix;
-        out.line("SEGMENT=1,NM1:$" + p + "NAME," + code + ",2,$" + p + "NAME,,,,,XX,$" + p + "ID");
-        out.line("SEGMENT=1,N3:$" + p + "ADDR1,$" + p + "ADDR1,$" + p + "ADDR2");
-        out.line("SEGMENT=1,N4:$" + p + "CITY,$" + p + "CITY,$" + p + "ST,$" + p + "ZIP");
+        out.line("SEGMENT=2,NM1:$" + p + "NAME," + code + ",2,$" + p + "NAME,,,,,XX,$" + p + "ID");
+        out.line("SEGMENT=2,N3:$" + p + "ADDR1,$" + p + "ADDR1,$" + p + "ADDR2");
+        out.line("SEGMENT=2,N4:$" + p + "CITY,$" + p + "CITY,$" + p + "ST,$" + p + "ZIP");
         if (p == "BILLINGPROVIDER")
-            out.line("SEGMENT=1,REF:$BILLINGPROVIDERTAXID,EI,$BILLINGPROVIDERTAXID");
+            out.line("SEGMENT=2,REF:$BILLINGPROVIDERTAXID,EI,$BILLINGPROVIDERTAXID");
     }
 }
 
-// The subscriber's HL, SBR, name and payer of a claim.
+// The subscriber's level (HL 22: SBR, name and payer), and the patient's
+// (HL 23: PAT, name, address and demographics) when the patient is not the
+// subscriber; claims of one subscriber or patient share the level.
 void write_claim_out_subscriber(MapWriter& out) {
-    out.line("SEGMENT=2,HL,&HL,1,22,0");
+    out.line("SEGMENT=2,HL,&HL,&HLP,22,&HLC");
     out.line(
         "SEGMENT=2,SBR,$SUBORDER,$SUBREL,$PRIMARYGRPPOLNUM,$PRIMARYGRPNAME,$PRIMARYINSTYPE,,,,"
         "$PRIMARYCFI");
@@ -236,6 +240,12 @@ void write_claim_out_subscriber(MapWriter& out) {
     out.line("SEGMENT=2,NM1,PR,2,$PAYERNAME,,,,,PI,$PAYERID");
     out.line("SEGMENT=2,N3:$PAYERADDR1,$PAYERADDR1,$PAYERADDR2");
     out.line("SEGMENT=2,N4:$PAYERCITY,$PAYERCITY,$PAYERST,$PAYERZIP");
+    out.line("SEGMENT=2,HL,&HL,&HLP,23,&HLC");
+    out.line("SEGMENT=2,PAT:$PATLNAME,$PATREL");
+    out.line("SEGMENT=2,NM1:$PATLNAME,QC,1,$PATLNAME,$PATFNAME,$PATMI");
+    out.line("SEGMENT=2,N3:$PATADDR1SUBADDR1,$PATADDR1SUBADDR1,$PATADDR2SUBADDR2");
+    out.line("SEGMENT=2,N4:$PATCITY,$PATCITY,$PATST,$PATZIP");
+    out.line("SEGMENT=2,DMG:$PATDOB,D8,$PATDOB,$PATSEX");
 }
 
 // A provider of the claim (person, NM102 1), with its taxonomy when mapped.
@@ -535,10 +545,18 @@ void write_hi_groups(MapWriter& out, const MapOptions& o) {
 }
 
 // One conditional HI line per element of every group.
+// One HI segment per group (and occurrence), as the guide sends it: element p
+// holds the group's code and the members of p, and stands only when its
+// first member has a value (an empty one ends the segment).
 void write_hi_out_lines(MapWriter& out, const MapOptions& o) {
     for (const HiGroup& g : hi_groups()) {
         const std::string code = first_alternative(group_qualifier(g, o));
-        for_each_hi_element(g, o, [&](int, const std::vector<std::string>& names, int) {
+        std::string segment;
+        auto close = [&] {
+            if (!segment.empty()) out.line(segment);
+            segment.clear();
+        };
+        for_each_hi_element(g, o, [&](int p, const std::vector<std::string>& names, int) {
             std::vector<std::string> parts(1, code);
             auto put = [&parts](int position, const std::string& text) {
                 if (static_cast<int>(parts.size()) < position) parts.resize(position);
@@ -555,14 +573,18 @@ void write_hi_out_lines(MapWriter& out, const MapOptions& o) {
                 if (i > 0) composite += ';';
                 composite += parts[i];
             }
-            out.line("SEGMENT=2,HI:$" + names[0] + "," + composite);
+            if (p == 1) {
+                close();
+                segment = "SEGMENT=2,HI:$" + names[0] + "," + composite;
+            } else {
+                segment += "," + composite + ":$" + names[0];
+            }
         });
+        close();
     }
 }
 
-// The first HI of a claim holds the principal diagnosis. It is taken
-// unqualified: HI elements are composites, which a qualifier (compared with
-// the whole element) never matches.
+// The first HI of a claim holds the principal diagnosis, taken unqualified.
 void write_principal_diagnosis(MapWriter& out, const MapOptions& o) {
     out.line("FIELD=PRINCIPALDX,7,HI,,,1,2,SUBID");
     if (is_4010(o)) {
@@ -626,10 +648,6 @@ void write_837i_out_mapping(MapWriter& out, const MapOptions& o) {
     out.line("************************************* X12 Out Mapping");
     write_claim_out_header(out, o, "004010X096A1");
     write_claim_out_subscriber(out);
-    out.line("SEGMENT=2,NM1:$PATLNAME,QC,1,$PATLNAME,$PATFNAME,$PATMI");
-    out.line("SEGMENT=2,N3:$PATADDR1SUBADDR1,$PATADDR1SUBADDR1,$PATADDR2SUBADDR2");
-    out.line("SEGMENT=2,N4:$PATCITY,$PATCITY,$PATST,$PATZIP");
-    out.line("SEGMENT=2,DMG:$PATDOB,D8,$PATDOB,$PATSEX");
     out.line(
         "SEGMENT=2,CLM,$CLAIMID,$CLAIMAMT,,,%$FACILITYCODEVALUE;$FACILITYCODEQUALIFIER;"
         "$FREQUENCYTYPECODE,,$PROVACCEPTASSIGNMENTCODE,$BENEFITINDICATOR,$RELEASEOFINFORMATION");

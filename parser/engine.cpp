@@ -642,7 +642,12 @@ const std::vector<int>& X12Parse::candidates_of(std::string_view id, int line) {
     bool several = false;
     merged_.clear();
     for (const QualifiedFields& q : sf.qualified) {
-        const FieldList* found = q.find(element(q.position - 1));
+        const std::string_view qualifier = element(q.position - 1);
+        const FieldList* found = q.find(qualifier);
+        // A composite element (HI*ABF:R05) carries its qualifier as its first
+        // component.
+        if (!found && qualifier.find(delimiters_.component) != std::string_view::npos)
+            found = q.find(qualifier.substr(0, qualifier.find(delimiters_.component)));
         if (!found) continue;
         const std::vector<int>& list = found->for_line(line);
         if (list.empty()) continue;

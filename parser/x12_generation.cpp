@@ -265,7 +265,8 @@ struct CompositePart {
 };
 
 struct ElementPlan {
-    enum Kind { kLiteral, kValue, kRequired, kComposite, kHl, kLx } kind = kLiteral;
+    enum Kind { kLiteral, kValue, kRequired, kComposite, kHl, kLx, kHlParent, kHlChildren };
+    Kind kind = kLiteral;
     std::string literal;
     int field = -1;
     std::vector<CompositePart> parts;
@@ -331,6 +332,10 @@ ElementPlan compile_element(std::string_view text, const Map& map, const std::st
         e.kind = ElementPlan::kHl;
     } else if (text == "&LX") {
         e.kind = ElementPlan::kLx;
+    } else if (text == "&HLP") {
+        e.kind = ElementPlan::kHlParent;
+    } else if (text == "&HLC") {
+        e.kind = ElementPlan::kHlChildren;
     } else {
         e.literal = std::string(text);
     }
@@ -455,6 +460,12 @@ bool append_evaluated(const SegmentPlan& plan, const Map& map, GenerationCounter
             case ElementPlan::kLx:
                 out += std::to_string(++lx);
                 break;
+            case ElementPlan::kHlParent:
+                out += counters.hl_parent;
+                break;
+            case ElementPlan::kHlChildren:
+                out += counters.hl_children ? '1' : '0';
+                break;
         }
         if (out.size() > element_start) keep = out.size();
     }
@@ -505,6 +516,7 @@ class RecordGenerator {
             else if (level == 1 || level == 2 || level == 4)
                 fixed_[level].push_back(compile_segment(row, map, 0));
         }
+        find_hierarchy();
     }
 
     int generate(GenerationCounters& counters, std::string& out, DebugTrace* trace) {
@@ -518,7 +530,14 @@ class RecordGenerator {
         }
         DebugTrace* segment_trace = traced ? trace : nullptr;
         if (counters.record_number == 1) emit(fixed_[1], counters, out, segment_trace);
-        emit(fixed_[2], counters, out, segment_trace);
+        if (levels_.empty()) {
+            emit(fixed_[2], counters, out, segment_trace);
+        } else {
+            const std::vector<SegmentPlan>& plans = fixed_[2];
+            emit(plans, 0, levels_.front().begin, counters, out, segment_trace);
+            emit_levels(counters, out, segment_trace);
+            emit(plans, levels_.back().end, plans.size(), counters, out, segment_trace);
+        }
         for (int n = 1; n <= lines; ++n) emit(plans_of_line(n), counters, out, segment_trace);
         if (counters.record_number == counters.record_count)
             emit(fixed_[4], counters, out, segment_trace);
@@ -531,6 +550,89 @@ class RecordGenerator {
     }
 
   private:
+    // One hierarchical level: its HL template and the level-2 templates up
+    // to the next level's (plans [begin, end)), and what it wrote last.
+    struct Level {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        std::string body;       // the segments after its HL, as last evaluated
+        std::string number;     // its HL number as last written
+    };
+
+    static bool names_parent(const SegmentPlan& plan) {
+        if (plan.id != "HL") return false;
+        for (const ElementPlan& e : plan.elements)
+            if (e.kind == ElementPlan::kHlParent) return true;
+        return false;
+    }
+
+    void find_hierarchy() {
+        const std::vector<SegmentPlan>& plans = fixed_[2];
+        for (std::size_t i = 0; i < plans.size(); ++i) {
+            if (names_parent(plans[i])) {
+                if (!levels_.empty()) levels_.back().end = i;
+                levels_.push_back({i, plans.size(), {}, {}});
+            } else if (!levels_.empty() && plans[i].id == "CLM") {
+                levels_.back().end = i;
+                break;
+            }
+        }
+    }
+
+    void emit_levels(GenerationCounters& counters, std::string& out, DebugTrace* trace) {
+        const std::vector<SegmentPlan>& plans = fixed_[2];
+        // The segments of every level first: whether a level is written
+        // depends on its own and on the levels above it, and the child code
+        // of a level on the levels below it.
+        std::vector<std::string> bodies(levels_.size());
+        std::vector<long long> segment_counts(levels_.size());
+        GenerationCounters scratch_counters = counters;
+        for (std::size_t k = 0; k < levels_.size(); ++k) {
+            const long long before = scratch_counters.body_segments;
+            emit(plans, levels_[k].begin + 1, levels_[k].end, scratch_counters, bodies[k], nullptr);
+            segment_counts[k] = scratch_counters.body_segments - before;
+        }
+        bool above_written = false;
+        std::string parent;
+        for (std::size_t k = 0; k < levels_.size(); ++k) {
+            Level& level = levels_[k];
+            if (bodies[k].empty()) {
+                level.body.clear();
+                continue;
+            }
+            if (above_written || bodies[k] != level.body || level.number.empty()) {
+                counters.hl_parent = parent;
+                counters.hl_children = false;
+                for (std::size_t j = k + 1; j < levels_.size(); ++j)
+                    if (!bodies[j].empty()) counters.hl_children = true;
+                const long long hl_before = counters.hl;
+                emit(plans, level.begin, level.begin + 1, counters, out, trace);
+                if (counters.hl != hl_before) level.number = std::to_string(counters.hl);
+                emit_text(bodies[k], segment_counts[k], counters, out, trace);
+                level.body = std::move(bodies[k]);
+                above_written = true;
+            }
+            parent = level.number;
+        }
+    }
+
+    // Segments evaluated earlier, as they are written.
+    void emit_text(const std::string& text, long long segments, GenerationCounters& counters,
+                   std::string& out, DebugTrace* trace) {
+        if (trace) {
+            std::size_t start = 0;
+            while (start < text.size()) {
+                std::size_t end = text.find(d_.terminator, start);
+                trace->line("- Segment = " + text.substr(start, end - start));
+                start = end + 1;
+                while (line_breaks_ && start < text.size() && (text[start] == '\r' || text[start] == '\n'))
+                    ++start;
+            }
+        }
+        out += text;
+        counters.body_segments += segments;
+    }
+
     const std::vector<SegmentPlan>& plans_of_line(int line) {
         auto it = by_line_.find(line);
         if (it != by_line_.end()) return it->second;
@@ -542,9 +644,14 @@ class RecordGenerator {
 
     void emit(const std::vector<SegmentPlan>& plans, GenerationCounters& counters, std::string& out,
               DebugTrace* trace) {
-        for (const SegmentPlan& plan : plans) {
+        emit(plans, 0, plans.size(), counters, out, trace);
+    }
+
+    void emit(const std::vector<SegmentPlan>& plans, std::size_t begin, std::size_t end,
+              GenerationCounters& counters, std::string& out, DebugTrace* trace) {
+        for (std::size_t i = begin; i < end; ++i) {
             std::size_t start = out.size();
-            if (!append_evaluated(plan, map_, counters, d_, field_delimiters_, out, scratch_))
+            if (!append_evaluated(plans[i], map_, counters, d_, field_delimiters_, out, scratch_))
                 continue;
             if (trace) trace->line("- Segment = " + out.substr(start));
             out += d_.terminator;
@@ -558,6 +665,7 @@ class RecordGenerator {
     bool line_breaks_;
     std::string field_delimiters_;  // bytes a field value must not hold (see value_delimiters)
     std::array<std::vector<SegmentPlan>, 5> fixed_;
+    std::vector<Level> levels_;     // the hierarchical levels of the level-2 templates
     std::vector<const TemplateRow*> line_rows_;
     std::unordered_map<int, std::vector<SegmentPlan>> by_line_;
     std::string scratch_;

@@ -50,6 +50,8 @@ EnvelopeValues envelope_values(std::string_view source, bool xml_source,
 struct GenerationCounters {
     long long hl = 0;             // "&HL": counted through the whole run
     int lx = 0;                   // "&LX": restarts in every record
+    std::string hl_parent;        // "&HLP": the parent's HL number (empty at the top)
+    bool hl_children = false;     // "&HLC": "1" when child levels follow, else "0"
     long long body_segments = 0;  // segments written between ST and SE
     long long record_count = 0;   // records found by the first pass
     long long record_number = 0;  // the record being generated (from 1)
@@ -77,6 +79,15 @@ TemplateSegment CTL48400I(const TemplateRow& row, const Map& map, int line,
 // returns its number of service lines. Templates of level 1 come with record 1,
 // level 2 with every record, level 3 once per service line, level 4 with the
 // record whose number equals the record count. `trace` may be null.
+//
+// Hierarchical levels: when level-2 HL templates name their parent ("&HLP"),
+// each of them opens a level that runs to the next HL template, the last one
+// to the first CLM template. A level is written only when its segments differ
+// from those the previous record wrote for it, or a level above it was
+// written; a level whose segments are all empty is not written at all. So
+// claims of one subscriber share one subscriber level, subscribers of one
+// billing provider share one provider level, and "&HLP" and "&HLC" name the
+// parent actually written and whether a lower level follows in the record.
 int CTL48400G(const Map& map, GenerationCounters& counters, const x12::Delimiters& d,
               bool line_breaks, std::string& out, DebugTrace* trace);
 

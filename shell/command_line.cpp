@@ -115,8 +115,8 @@ int information(const std::string& path) {
         std::cerr << "zkx12p08: no such file: " << path << '\n';
         return 1;
     }
-    FileInformation info = CTLD47300A(path);
-    std::cout << tree_text(info.tree) << information_values_text(info);
+    FileInformation info = CTLD47300A(path, [](std::string_view text) { std::cout << text; });
+    std::cout << information_values_text(info);
     print(info.report);
     return 0;
 }

@@ -42,6 +42,10 @@ bool ByteScanner::open(const std::string& path, std::string_view open_error) {
     }
     size_ = st.st_size;
     step_ = scan_step(size_);
+    if (text_) {
+        char mark[2] = {0, 0};
+        if (::pread(fd_, mark, 2, 0) == 2) encoding_ = x12::encoding_of_mark(std::string_view(mark, 2));
+    }
     buffer_.resize(kReadPiece);
     end_ = ScanEnd::Done;
     return true;
@@ -76,6 +80,7 @@ bool ByteScanner::next(std::string_view& piece) {
             platform::ui().progress_set(now);
         }
     }
+    if (encoding_ != x12::TextEncoding::kBytes) piece = narrow(piece);
     if (meter_ && platform::ui().progress_cancelled()) {
         end_ = ScanEnd::Cancelled;
         ::close(fd_);
@@ -85,9 +90,23 @@ bool ByteScanner::next(std::string_view& piece) {
     return true;
 }
 
+std::string_view ByteScanner::narrow(std::string_view bytes) {
+    // The mark (the file's first two bytes) is dropped; a unit split between
+    // two pieces waits for its second byte.
+    const long long start = position_ - static_cast<long long>(bytes.size());
+    if (start < 2) bytes.remove_prefix(std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(2 - start)));
+    units_.append(bytes);
+    const std::size_t count = units_.size() / 2;
+    narrowed_.resize(count);
+    x12::narrow_utf16(units_.data(), count, encoding_, narrowed_.data());
+    units_.erase(0, 2 * count);
+    return narrowed_;
+}
+
 ScanEnd scan_file(const std::string& path, std::string_view open_error,
-                  const std::function<void(std::string_view)>& take) {
+                  const std::function<void(std::string_view)>& take, bool text) {
     ByteScanner scanner;
+    scanner.set_text(text);
     if (!scanner.open(path, open_error)) return scanner.end();
     std::string_view piece;
     while (scanner.next(piece)) take(piece);

@@ -21,20 +21,6 @@ constexpr std::size_t kIdLimit = 8;
 // Output is written in pieces of this size.
 constexpr std::size_t kWritePiece = 1 << 20;
 
-enum class Utf16 { None, Little, Big };
-
-// Whether the file starts with a UTF-16 byte-order mark (FF FE or FE FF).
-Utf16 utf16_of(const std::string& path) {
-    unsigned char mark[2] = {0, 0};
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Utf16::None;
-    const bool got = ::read(fd, mark, 2) == 2;
-    ::close(fd);
-    if (got && mark[0] == 0xFF && mark[1] == 0xFE) return Utf16::Little;
-    if (got && mark[0] == 0xFE && mark[1] == 0xFF) return Utf16::Big;
-    return Utf16::None;
-}
-
 bool is_one_of(int n, std::initializer_list<int> positions) {
     for (int p : positions)
         if (p == n) return true;
@@ -259,14 +245,14 @@ bool CTLD49200A(const std::string& input, bool strict) {
         masker.end_segment();
         return true;
     };
-    const Utf16 utf16 = utf16_of(input);
+    const x12::TextEncoding encoding = x12::file_encoding(input);
     long long position = 0;
     char first_byte = 0;  // of a UTF-16 unit split between two pieces
     std::string masked;
     ScanEnd end = scan_file(input, "Cfile <ERROR> FC-Open Read #", [&](std::string_view piece) {
         std::string& out = output.buffer();
         for (char c : piece) {
-            if (utf16 == Utf16::None) {
+            if (encoding == x12::TextEncoding::kBytes) {
                 if (feed(c, out)) output.segment_done();
                 continue;
             }
@@ -280,14 +266,14 @@ bool CTLD49200A(const std::string& input, bool strict) {
                 first_byte = c;
                 continue;
             }
-            const char low = utf16 == Utf16::Little ? first_byte : c;
-            const char high = utf16 == Utf16::Little ? c : first_byte;
+            const char low = encoding == x12::TextEncoding::kUtf16Little ? first_byte : c;
+            const char high = encoding == x12::TextEncoding::kUtf16Little ? c : first_byte;
             masked.clear();
             const bool ended = feed(high == 0 ? low : '?', masked);
             if (high != 0) {
                 out += first_byte;
                 out += c;
-            } else if (utf16 == Utf16::Little) {
+            } else if (encoding == x12::TextEncoding::kUtf16Little) {
                 out += masked[0];
                 out += '\0';
             } else {

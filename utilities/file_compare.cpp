@@ -1,5 +1,6 @@
 #include "utilities/file_compare.h"
 
+#include <memory>
 #include <string>
 
 #include "common/text.h"
@@ -24,6 +25,7 @@ struct Side {
     RawSegmentReader reader;
     bool open = false;
     TreeNode* tree = nullptr;
+    std::unique_ptr<TreeBudget> budget;
     long long* count = nullptr;
     std::string segment;
 
@@ -44,30 +46,34 @@ struct Side {
 };
 
 // The segment's items under its file's root.
-void add_segment_items(TreeNode& root, const Side& side, std::string_view body) {
+void add_segment_items(Side& side, std::string_view body) {
+    TreeBudget& budget = *side.budget;
     const std::string id(side.piece(body, 1));
-    TreeNode& segment = root.add("Segment " + id);
+    TreeNode& segment = budget.add(*side.tree, "Segment " + id);
     const int pieces = CTLD47300C(body, side.delimiters.element);
     for (int n = 1; n < pieces; ++n) {
         const std::string_view element = x12::CTL48400M(body, n + 1, side.delimiters.element);
         const std::string position = id + std::to_string(n);
         const int separators = CTLD51200D(element, side.delimiters.component);
         if (separators == 0) {
-            segment.add("Element " + position + " Value=" + std::string(element));
+            budget.add(segment, "Element " + position + " Value=" + std::string(element));
             continue;
         }
-        TreeNode& item = segment.add("Element " + position);
+        TreeNode& item = budget.add(segment, "Element " + position);
         for (int k = 1; k <= separators + 1; ++k)
-            item.add("Sub Element " + position + "-" + std::to_string(k) + " Value=" +
-                     std::string(x12::CTL48400D(element, side.delimiters.component, k)));
+            budget.add(item, "Sub Element " + position + "-" + std::to_string(k) + " Value=" +
+                                 std::string(x12::CTL48400D(element, side.delimiters.component, k)));
     }
 }
 
 class Comparer {
   public:
-    Comparer(FileComparison& result, bool trees) : result_(result) {
-        if (trees) data_ = &result_.comparison.add("Segment Data");
+    Comparer(FileComparison& result, const CompareOptions& options)
+        : result_(result), budget_(options.tree_item_limit) {
+        if (options.trees) data_ = &budget_.add(result_.comparison, "Segment Data");
     }
+    // Notes the items left out of a capped tree.
+    void close() { budget_.close(result_.comparison); }
 
     // CTLD51200G for one position.
     void compare(const Side& base, std::string_view base_body, const Side& other,
@@ -76,16 +82,16 @@ class Comparer {
         const std::string other_id(other.piece(other_body, 1));
         if (id != other_id) {
             std::string text = "Missing Segment " + id + " - " + other_id;
-            if (data_) data_->add(text);
+            if (data_) budget_.add(*data_, text);
             difference(std::move(text));
             return;
         }
         TreeNode* element = nullptr;
-        if (data_) element = &data_->add("Segment " + id).add("Element");
+        if (data_) element = &budget_.add(budget_.add(*data_, "Segment " + id), "Element");
         const int count = CTLD47300C(base_body, base.delimiters.element);
         const int other_count = CTLD47300C(other_body, other.delimiters.element);
         if (count != other_count) {
-            if (element) element->add("Element Counts Off");
+            if (element) budget_.add(*element, "Element Counts Off");
             difference(id + " Element Count is Off - Source:" + std::to_string(count) +
                        " - Comparison:" + std::to_string(other_count));
             return;
@@ -95,12 +101,12 @@ class Comparer {
             const std::string_view b = other.piece(other_body, i);
             const std::string position = id + std::to_string(i);
             if (a == b) {
-                if (element) element->add(position + " Match " + std::string(a));
+                if (element) budget_.add(*element, position + " Match " + std::string(a));
                 continue;
             }
             if (element) {
-                element->add(position + " Source " + std::string(a));
-                element->add("Comparison " + std::string(b));
+                budget_.add(*element, position + " Source " + std::string(a));
+                budget_.add(*element, "Comparison " + std::string(b));
             }
             difference(position + " Source " + std::string(a) + " Comparison " + std::string(b));
         }
@@ -113,6 +119,7 @@ class Comparer {
     }
 
     FileComparison& result_;
+    TreeBudget budget_;
     TreeNode* data_ = nullptr;
 };
 
@@ -140,6 +147,7 @@ FileComparison CTLD51200A(const std::string& base_path, const std::string& compa
     other.tree = &result.compare_tree;
     other.count = &result.compare_segments;
     for (auto [side, path] : {std::pair{&base, &base_path}, std::pair{&other, &compare_path}}) {
+        side->budget = std::make_unique<TreeBudget>(options.tree_item_limit);
         side->delimiters = x12::read_delimiters(*path);
         side->open =
             side->reader.open(*path, "Cfile <ERROR> FC-Open #", side->delimiters.terminator);
@@ -147,18 +155,21 @@ FileComparison CTLD51200A(const std::string& base_path, const std::string& compa
     // The meter follows the base file, or the other one when the base is missing.
     if (base.open) other.reader.set_meter(false);
 
-    Comparer comparer(result, options.trees);
+    Comparer comparer(result, options);
     std::string_view base_body, other_body;
     for (;;) {
         const bool have_base = base.next(base_body);
         const bool have_other = other.next(other_body);
         if ((!have_base && !have_other) || ui.progress_cancelled()) break;
         if (options.trees) {
-            if (have_base) add_segment_items(result.base_tree, base, base_body);
-            if (have_other) add_segment_items(result.compare_tree, other, other_body);
+            if (have_base) add_segment_items(base, base_body);
+            if (have_other) add_segment_items(other, other_body);
         }
         if (have_base && have_other) comparer.compare(base, base_body, other, other_body);
     }
+    base.budget->close(result.base_tree);
+    other.budget->close(result.compare_tree);
+    comparer.close();
     ui.progress_close();
     return result;
 }

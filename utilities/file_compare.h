@@ -24,6 +24,8 @@ struct CompareOptions {
     // Without trees only the difference text and the counts are made: memory
     // stays bounded whatever the files' sizes.
     bool trees = true;
+    // The items each tree holds at most (see TreeBudget).
+    std::size_t tree_item_limit = TreeBudget::kUnlimited;
 };
 
 // Reads both files at once with the progress window open (the meter follows

@@ -35,13 +35,15 @@ void FileCompareWindow::select_files() {
     const std::string base = ui.choose_file("Select the Base X12 File", "*.*", "");
     const std::string other =
         ui.choose_file("Select the X12 File to Compare to the Base File", "*.*", "");
-    const FileComparison result = CTLD51200A(base, other);
+    CompareOptions options;
+    options.tree_item_limit = kWindowTreeLimit;
+    const FileComparison result = CTLD51200A(base, other, options);
     add_tree(files_, result.base_tree);
     add_tree(files_, result.compare_tree);
     add_tree(comparison_, result.comparison);
     files_->expandAll();
     comparison_->expandAll();
-    differences_->setPlainText(QString::fromStdString(result.differences.text()));
+    differences_->setPlainText(QString::fromStdString(shown_text(result.differences)));
 }
 
 }  // namespace zk

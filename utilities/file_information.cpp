@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "common/text.h"
 #include "platform/ui.h"
@@ -15,6 +16,8 @@ namespace {
 // A segment keeps at most this much for its analysis (the counts and items
 // need only its first elements); a file without terminators stays bounded.
 constexpr std::size_t kSegmentLimit = 1 << 20;
+// Segments between two writes of a streamed tree.
+constexpr long long kStreamEvery = 4096;
 
 // Piece n of a segment body (no terminator): 1 is the identifier, trimmed as
 // identifiers are; n > 1 is element n - 1.
@@ -25,8 +28,9 @@ std::string_view piece(std::string_view body, int n, char separator) {
 
 class InformationScan {
   public:
-    InformationScan(const std::string& path, char separator, FileInformation& info)
-        : separator_(separator), info_(info) {
+    InformationScan(const std::string& path, char separator, FileInformation& info,
+                    std::size_t item_limit)
+        : separator_(separator), info_(info), budget_(item_limit) {
         info_.tree.text = path;
     }
 
@@ -36,25 +40,25 @@ class InformationScan {
             if (!in_interchange_) {
                 ++interchanges_;
                 in_interchange_ = true;
-                info_.tree.add("INTERCHANGE CONTROL HEADER " + right_aligned(interchanges_, 10));
-                interchange_ = &info_.tree.add("ISA");
+                budget_.add(info_.tree, "INTERCHANGE CONTROL HEADER " + right_aligned(interchanges_, 10));
+                interchange_ = &budget_.add(info_.tree, "ISA");
             }
         } else if (id == "IEA") {
             if (in_interchange_) {
                 in_interchange_ = false;
-                info_.tree.add("IEA");
+                budget_.add(info_.tree, "IEA");
             }
         } else if (id == "ST") {
             if (!set_) {
                 ++info_.batches;
-                envelope().add("Batch");
-                set_ = &envelope().add("ST_" + right_aligned(info_.batches, 10));
+                budget_.add(envelope(), "Batch");
+                set_ = &budget_.add(envelope(), "ST_" + right_aligned(info_.batches, 10));
                 subscriber_ = nullptr;
                 claim_payment_ = nullptr;
             }
         } else if (id == "SE") {
             if (set_) {
-                envelope().add("SE");
+                budget_.add(envelope(), "SE");
                 set_ = nullptr;
             }
         } else if (id == "HL") {
@@ -62,8 +66,8 @@ class InformationScan {
         } else if (id == "SBR") {
             if (subscriber_may_start_) {
                 subscriber_may_start_ = false;
-                current_set().add("Subscriber");
-                subscriber_ = &current_set().add("SBR");
+                budget_.add(current_set(), "Subscriber");
+                subscriber_ = &budget_.add(current_set(), "SBR");
             }
         } else if (id == "CLM") {
             ++info_.claims;
@@ -71,7 +75,7 @@ class InformationScan {
             info_.claims_total += numeric_value(charge);
             TreeNode& parent = subscriber_ ? *subscriber_ : current_set();
             add_pieces(parent, "CLM ", body);
-            parent.add(std::string(charge));
+            budget_.add(parent, std::string(charge));
         } else if (id == "SV1" || id == "SV2" || id == "SV3" || id == "SVC") {
             ++info_.service_lines;
             // SV203 carries the charge in element 3, the others in element 2.
@@ -79,15 +83,23 @@ class InformationScan {
             const std::string_view charge = piece(body, charge_piece, separator_);
             info_.service_line_total += numeric_value(charge);
             if (id == "SVC")
-                (claim_payment_ ? *claim_payment_ : current_set())
-                    .add("SVC " + std::string(charge));
+                budget_.add(claim_payment_ ? *claim_payment_ : current_set(),
+                            "SVC " + std::string(charge));
         } else if (id == "CLP") {
             ++info_.remittances;
             const std::string_view charge = piece(body, 4, separator_);
             info_.remittance_total += numeric_value(charge);
-            claim_payment_ = &current_set().add("CLP  " + std::string(charge));
+            claim_payment_ = &budget_.add(current_set(), "CLP  " + std::string(charge));
             add_pieces(*claim_payment_, "CLP ", body);
         }
+    }
+
+    // Notes the items left out of a capped tree.
+    void close() { budget_.close(info_.tree); }
+
+    // The items that later segments may still add items under.
+    std::vector<const TreeNode*> open_items() const {
+        return {interchange_, set_, subscriber_, claim_payment_};
     }
 
   private:
@@ -98,7 +110,7 @@ class InformationScan {
     void add_pieces(TreeNode& parent, std::string_view prefix, std::string_view body) {
         const int count = CTLD47300C(body, separator_);
         for (int n = 1; n <= count; ++n)
-            parent.add(std::string(prefix) + std::string(piece(body, n, separator_)));
+            budget_.add(parent, std::string(prefix) + std::string(piece(body, n, separator_)));
     }
 
     char separator_;
@@ -110,6 +122,7 @@ class InformationScan {
     TreeNode* set_ = nullptr;
     TreeNode* subscriber_ = nullptr;
     TreeNode* claim_payment_ = nullptr;
+    TreeBudget budget_;
 };
 
 }  // namespace
@@ -149,12 +162,17 @@ std::string amount_text(long double amount) {
     return buffer;
 }
 
-FileInformation CTLD47300A(const std::string& path) {
+FileInformation CTLD47300A(const std::string& path,
+                           const std::function<void(std::string_view)>& tree_out,
+                           std::size_t item_limit) {
     FileInformation info;
     platform::Ui& ui = platform::ui();
     ui.progress_open("Please Wait..", "Parsing File " + path);
     const x12::Delimiters delimiters = x12::read_delimiters(path);
-    InformationScan scan(path, delimiters.element, info);
+    InformationScan scan(path, delimiters.element, info, tree_out ? TreeBudget::kUnlimited : item_limit);
+    std::optional<TreeTextStream> stream;
+    if (tree_out) stream.emplace(tree_out);
+    long long segments = 0;
     std::string segment;
     std::string line;
     long long offset = 0;
@@ -170,11 +188,14 @@ FileInformation CTLD47300A(const std::string& path) {
             if (c == delimiters.terminator) {
                 scan.segment(segment);
                 segment.clear();
+                if (stream && ++segments % kStreamEvery == 0) stream->flush(info.tree, scan.open_items());
             } else if (segment.size() < kSegmentLimit) {
                 segment += c;
             }
         }
-    });
+    }, true);
+    scan.close();
+    if (stream) stream->finish(info.tree);
     ui.progress_close();
     return info;
 }

@@ -3,6 +3,7 @@
 // every control character in it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,8 +26,14 @@ struct FileInformation {
     TextSpool report;                    // the control-character report
 };
 
-// Scans `path` once with the progress window open.
-FileInformation CTLD47300A(const std::string& path);
+// Scans `path` once with the progress window open. With `tree_out`, the
+// tree's text (as tree_text() writes it) goes there as the scan goes and the
+// items written are released, so that memory stays bounded whatever the
+// number of claims; the returned tree is then empty. Without it, the tree
+// holds at most `item_limit` items (see TreeBudget).
+FileInformation CTLD47300A(const std::string& path,
+                           const std::function<void(std::string_view)>& tree_out = {},
+                           std::size_t item_limit = TreeBudget::kUnlimited);
 
 // Appends "Character(code):Position(offset)" and CR LF to `report` when `byte`
 // is a control character (code below 32).

@@ -50,7 +50,7 @@ void FileInformationWindow::select_file() {
         show_information(FileInformation(), true);
         return;
     }
-    show_information(CTLD47300A(path), true);
+    show_information(CTLD47300A(path, {}, kWindowTreeLimit), true);
     tree_->expandAll();
 }
 
@@ -59,7 +59,7 @@ void FileInformationWindow::show_information(const FileInformation& info, bool w
     if (with_tree) add_tree(tree_, info.tree);
     for (const auto& [label, value] : information_values(info))
         values_[label]->setText(QString::fromStdString(value));
-    report_->setPlainText(QString::fromStdString(info.report.text()));
+    report_->setPlainText(QString::fromStdString(shown_text(info.report)));
 }
 
 }  // namespace zk

@@ -59,11 +59,9 @@ using Encoding = TextEncoding;
 constexpr off_t kByteOrderMarkSize = 2;
 
 Encoding encoding_of(int fd) {
-    unsigned char mark[2] = {0, 0};
-    if (read_at(fd, reinterpret_cast<char*>(mark), 2, 0) != 2) return Encoding::kBytes;
-    if (mark[0] == 0xFF && mark[1] == 0xFE) return Encoding::kUtf16Little;
-    if (mark[0] == 0xFE && mark[1] == 0xFF) return Encoding::kUtf16Big;
-    return Encoding::kBytes;
+    char mark[2] = {0, 0};
+    if (read_at(fd, mark, 2, 0) != 2) return Encoding::kBytes;
+    return encoding_of_mark(std::string_view(mark, 2));
 }
 
 // Reads up to `n` characters starting at character `offset` of a file in
@@ -74,12 +72,7 @@ ssize_t read_text_at(int fd, Encoding encoding, char* buffer, std::size_t n, off
     ssize_t got = read_at(fd, units.data(), units.size(), kByteOrderMarkSize + 2 * offset);
     if (got < 0) return -1;
     const std::size_t count = static_cast<std::size_t>(got) / 2;
-    const bool little = encoding == Encoding::kUtf16Little;
-    for (std::size_t i = 0; i < count; ++i) {
-        const char low = units[2 * i + (little ? 0 : 1)];
-        const char high = units[2 * i + (little ? 1 : 0)];
-        buffer[i] = high == 0 ? low : '?';
-    }
+    narrow_utf16(units.data(), count, encoding, buffer);
     return static_cast<ssize_t>(count);
 }
 
@@ -263,6 +256,32 @@ void add_line(std::string& log, std::string_view a, std::string_view b = {}) {
 }
 
 }  // namespace
+
+TextEncoding encoding_of_mark(std::string_view head) {
+    if (head.size() < 2) return TextEncoding::kBytes;
+    const auto first = static_cast<unsigned char>(head[0]);
+    const auto second = static_cast<unsigned char>(head[1]);
+    if (first == 0xFF && second == 0xFE) return TextEncoding::kUtf16Little;
+    if (first == 0xFE && second == 0xFF) return TextEncoding::kUtf16Big;
+    return TextEncoding::kBytes;
+}
+
+TextEncoding file_encoding(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return TextEncoding::kBytes;
+    const TextEncoding encoding = encoding_of(fd);
+    ::close(fd);
+    return encoding;
+}
+
+void narrow_utf16(const char* units, std::size_t count, TextEncoding encoding, char* text) {
+    const bool little = encoding == TextEncoding::kUtf16Little;
+    for (std::size_t i = 0; i < count; ++i) {
+        const char low = units[2 * i + (little ? 0 : 1)];
+        const char high = units[2 * i + (little ? 1 : 0)];
+        text[i] = high == 0 ? low : '?';
+    }
+}
 
 long CTL39400AJ(const std::string& path) {
     FileHandle file = open_for_reading(path, kIsaOpenError);

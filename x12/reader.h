@@ -34,6 +34,14 @@ struct Delimiters {
 // beyond one byte reads as "?"); offsets count those characters.
 enum class TextEncoding { kBytes, kUtf16Little, kUtf16Big };
 
+// The encoding that a file's first two bytes announce.
+TextEncoding encoding_of_mark(std::string_view head);
+// The encoding of a file (kBytes when it cannot be read).
+TextEncoding file_encoding(const std::string& path);
+// The one-byte text of `count` UTF-16 code units in `units` (2 * count bytes)
+// into `text`: a unit beyond one byte reads as "?".
+void narrow_utf16(const char* units, std::size_t count, TextEncoding encoding, char* text);
+
 // Which delimiter CTL39400J reads.
 enum DelimiterKind : int { kTerminator = 1, kElementSeparator = 2, kComponentSeparator = 3 };
 

@@ -383,7 +383,14 @@ TEST(MapVariants, InstitutionalLinesByVersion) {
     EXPECT_TRUE(fields_named(v4010, "VISITREASONDX").empty());
     EXPECT_TRUE(fields_named(v4010, "REFERRING").empty());
     EXPECT_TRUE(has_line(v4010, "SEGMENT=2,HI:$PRINCIPALDX,%BK;$PRINCIPALDX"));
-    EXPECT_TRUE(has_line(v5010, "SEGMENT=2,HI:$OTHERDX02,%ABF;$OTHERDX02;;;;;;;$OPOAIND2"));
+    // The other diagnoses go out in one HI: an element per diagnosis, each
+    // standing only when its code has a value.
+    std::string other_diagnoses = "SEGMENT=2,HI:$OTHERDX01,%ABF;$OTHERDX01;;;;;;;$OPOAIND1";
+    for (int p = 2; p <= 12; ++p) {
+        const std::string dx = std::string(p < 10 ? "OTHERDX0" : "OTHERDX") + std::to_string(p);
+        other_diagnoses += ",%ABF;$" + dx + ";;;;;;;$OPOAIND" + std::to_string(p) + ":$" + dx;
+    }
+    EXPECT_TRUE(has_line(v5010, other_diagnoses));
 }
 
 TEST(MapVariants, ProfessionalAndDentalByVersion) {
@@ -549,8 +556,10 @@ TEST(MapSections, OutMappingAndScreenLines) {
           "$TRANSACTIONTIME,$TRANSACTIONTYPE",
           "SEGMENT=1,PER:$SUBMITTERCONTACTNUMBER,IC,$SUBMITTERCONTACT,$SUBMITTERCONTACTQUAL,"
           "$SUBMITTERCONTACTNUMBER",
-          "SEGMENT=1,HL,&HL,,20,1", "SEGMENT=1,REF:$BILLINGPROVIDERTAXID,EI,$BILLINGPROVIDERTAXID",
-          "SEGMENT=2,HL,&HL,1,22,0",
+          "SEGMENT=2,HL,&HL,&HLP,20,&HLC",
+          "SEGMENT=2,REF:$BILLINGPROVIDERTAXID,EI,$BILLINGPROVIDERTAXID",
+          "SEGMENT=2,HL,&HL,&HLP,22,&HLC", "SEGMENT=2,HL,&HL,&HLP,23,&HLC",
+          "SEGMENT=2,PAT:$PATLNAME,$PATREL",
           "SEGMENT=2,SBR,$SUBORDER,$SUBREL,$PRIMARYGRPPOLNUM,$PRIMARYGRPNAME,$PRIMARYINSTYPE,,,,"
           "$PRIMARYCFI",
           "SEGMENT=2,CLM,$CLAIMID,$CLAIMAMT,,,%$FACILITYCODEVALUE;$FACILITYCODEQUALIFIER;"

@@ -352,6 +352,46 @@ TEST(X12GenerationRecords, LevelsFollowTheRecordNumbers) {
     }
 }
 
+// HL templates that name their parent ("&HLP") open hierarchical levels: a
+// level is written when its segments change or a level above it was
+// written, not at all when its segments are empty, under the parent last
+// written, with "&HLC" telling whether a lower level follows.
+TEST(X12GenerationRecords, HierarchicalLevelsAreSharedByTheClaimsUnderThem) {
+    const std::string map = map_text({
+        "X12TRANSACTIONTYPE=837P",
+        "FIELD=PROVIDER,5",
+        "FIELD=SUBSCRIBER,5",
+        "FIELD=PATIENT,5",
+        "FIELD=CLAIM,5",
+        "SEGMENT=1,BHT,FIRST",
+        "SEGMENT=2,HL,&HL,&HLP,20,&HLC",
+        "SEGMENT=2,NM1,85,$PROVIDER",
+        "SEGMENT=2,HL,&HL,&HLP,22,&HLC",
+        "SEGMENT=2,NM1,IL,$SUBSCRIBER",
+        "SEGMENT=2,HL,&HL,&HLP,23,&HLC",
+        "SEGMENT=2,NM1:$PATIENT,QC,$PATIENT",
+        "SEGMENT=2,CLM,$CLAIM",
+        "SEGMENT=2,REF,X,$CLAIM",
+    });
+    const std::string csv =
+        "P1,S1,,C1\r\n"   // provider, subscriber, claim
+        "P1,S1,,C2\r\n"   // a second claim of the same subscriber
+        "P1,S2,Q,C3\r\n"  // a new subscriber with a patient below
+        "P1,S2,R,C4\r\n"  // another patient of that subscriber
+        "P2,S2,R,C5\r\n"  // a new provider: every level below is written again
+        "P2,S1,,C6\r\n";  // back to a subscriber without a patient
+    TempDir dir(true);
+    Generated run = generate_text(dir, "CSV", map, csv);
+    EXPECT_EQ(body_of(run.x12),
+              "BHT*FIRST~"
+              "HL*1**20*1~NM1*85*P1~HL*2*1*22*0~NM1*IL*S1~CLM*C1~REF*X*C1~CLM*C2~REF*X*C2~"
+              "HL*3*1*22*1~NM1*IL*S2~HL*4*3*23*0~NM1*QC*Q~CLM*C3~REF*X*C3~"
+              "HL*5*3*23*0~NM1*QC*R~CLM*C4~REF*X*C4~"
+              "HL*6**20*1~NM1*85*P2~HL*7*6*22*1~NM1*IL*S2~HL*8*7*23*0~NM1*QC*R~CLM*C5~REF*X*C5~"
+              "HL*9*6*22*0~NM1*IL*S1~CLM*C6~REF*X*C6~");
+    EXPECT_TRUE(well_formed(run.x12));
+}
+
 // Loop levels (KEYLEVELFIELD=) end with the record too: a record carries its
 // own subscriber and patient.
 TEST(X12GenerationRecords, LevelZeroValuesAreClearedAfterEachRecord) {
@@ -826,13 +866,15 @@ std::vector<std::string> segments_of(const std::string& x12) {
 
 // The default maps of 837P, 837I, 837D and 835 carry an interchange through
 // CSV (with its heading) and XML and back: the same loops, segments and
-// values, with hierarchical levels, line counters, envelope values, control
-// numbers and counts rebuilt. Only the run's date and time differ.
+// values, with hierarchical levels (providers, subscribers, patients and the
+// claims under them), line counters, envelope values, control numbers and
+// counts rebuilt. Only the run's date and time differ.
 TEST(X12GenerationRoundTrip, DefaultMapsThroughCsvAndXml) {
     const std::vector<LoopRule> claim = {
         {"ST", 0, {"BHT", "NM1*41", "PER", "NM1*40", "HL*20"}},
         {"HL*20", 1, {"NM1*85", "N3", "N4", "REF*EI"}},
         {"HL*22", 2, {"SBR", "NM1*IL", "NM1*PR", "CLM"}},
+        {"HL*23", 3, {"PAT", "NM1*QC"}},
     };
     auto with = [](std::vector<LoopRule> rules, std::initializer_list<LoopRule> more) {
         rules.insert(rules.end(), more);
@@ -845,6 +887,10 @@ TEST(X12GenerationRoundTrip, DefaultMapsThroughCsvAndXml) {
     };
     const Case cases[] = {
         {kMap837P, "default_837p.x12",
+         with(claim, {{"CLM", 3, {"HI", "LX"}}, {"LX", 4, {"SV1", "DTP*472"}}})},
+        // Two billing providers, two claims of one subscriber, a patient who
+        // is not the subscriber, a subscriber under both providers.
+        {kMap837P, "levels_837p.x12",
          with(claim, {{"CLM", 3, {"HI", "LX"}}, {"LX", 4, {"SV1", "DTP*472"}}})},
         {kMap837I, "default_837i.x12",
          with(claim, {{"CLM", 3, {"DTP*434", "CL1", "HI", "NM1*71", "LX"}}, {"LX", 4, {"SV2"}}})},

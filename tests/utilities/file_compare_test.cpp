@@ -38,6 +38,28 @@ TEST_F(FileCompare, IdenticalFilesGiveOnlyMatches) {
     EXPECT_FALSE(ui.progress_open_now);
 }
 
+TEST_F(FileCompare, Utf16FileMatchesItsOneByteCopy) {
+    for (bool little : {true, false}) {
+        FileComparison result =
+            compare(test::utf16(test::interchange(kBody), little), test::interchange(kBody));
+        EXPECT_TRUE(result.differences.empty()) << result.differences.text();
+        EXPECT_EQ(result.base_segments, 9);
+    }
+}
+
+TEST_F(FileCompare, CappedTreesStillCompareEverySegment) {
+    test::write_file("base.x12", test::interchange(kBody));
+    test::write_file("other.x12", test::interchange("NM1*IL*1*ROE*JANE~N3*1 MAIN ST~CLM*A1*10***11:B:1~"));
+    CompareOptions options;
+    options.tree_item_limit = 5;
+    const FileComparison result = CTLD51200A("base.x12", "other.x12", options);
+    EXPECT_EQ(result.differences.text(), "NM14 Source DOE Comparison ROE\r\n");
+    for (const TreeNode* tree : {&result.base_tree, &result.compare_tree, &result.comparison}) {
+        ASSERT_EQ(tree->children.size(), 2u);
+        EXPECT_EQ(tree->children.back().text.rfind("... ", 0), 0u) << tree->children.back().text;
+    }
+}
+
 TEST_F(FileCompare, DifferencesAreListedByPosition) {
     struct Case {
         const char* name;
