@@ -15,6 +15,7 @@
 #include "utilities/deidentify.h"
 #include "utilities/file_compare.h"
 #include "utilities/file_information.h"
+#include "viewer/report_frame.h"
 #include "x12/envelope.h"
 #include "x12/reader.h"
 
@@ -50,6 +51,10 @@ void print_usage(std::ostream& out) {
            "      any of the above, with the files of a folder source parsed N at a time\n"
            "      (default: one per processor core, or JOBS= in the [X12] section of\n"
            "      zk.ini); logs and tables come out as with one at a time\n"
+           "  zkx12p08 --report FILE DEST [VIEW]\n"
+           "      write the report of a view of FILE (default: the view its transaction\n"
+           "      opens; \"segments\" lists the segments) as text, HTML, RTF or PDF by the\n"
+           "      extension of DEST (.txt, .html, .rtf, .pdf)\n"
            "  zkx12p08 --help | --version\n"
            "\n"
            "Examples:\n"
@@ -208,6 +213,13 @@ int run_command_line(int argc, char** argv, const WindowStarter& start_window) {
         }
         if (flag == "--info" && args.size() == 2) return information(args[1]);
         if (flag == "--compare" && args.size() == 3) return compare(args[1], args[2]);
+        if (flag == "--report" && (args.size() == 3 || args.size() == 4)) {
+            std::string problem =
+                viewer::write_file_report(args[1], args[2], args.size() == 4 ? args[3] : "");
+            if (problem.empty()) return 0;
+            std::cerr << "zkx12p08: " << problem << '\n';
+            return 1;
+        }
         if (flag == "--generate-map" && args.size() == 2) {
             std::string written = CTLD48600Q(args[1], 2);
             if (written.empty()) {

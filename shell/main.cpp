@@ -1,7 +1,9 @@
 // zkx12p08: the command line of the system, and its window.
 #include "shell/command_line.h"
 #include "shell/main_window.h"
+#include "viewer/qt_pdf_stream.h"
 
 int main(int argc, char** argv) {
+    zk::viewer::set_page_stream_factory(zk::viewer::qt_page_stream);
     return zk::shell::run_command_line(argc, argv, zk::shell::run_window);
 }

@@ -83,8 +83,8 @@ bool command_available(Command command) {
         case Command::X12FileCompare:
         case Command::DbfViewer:
         case Command::OdbcViewer:
-            return true;
         case Command::ViewX12File:
+            return true;
         case Command::ParserExamples:
         case Command::ParserProjects:
         case Command::DataDictionary:

@@ -29,6 +29,7 @@
 #include "utilities/file_information_window.h"
 #include "utilities/log_viewing.h"
 #include "utilities/odbc_viewer_dialog.h"
+#include "viewer/viewer_dialog.h"
 
 // The icons of the program's resources, linked from a static library.
 static void load_icons() {
@@ -220,7 +221,7 @@ void MainWindow::CTLD48500G(std::string_view section, int key) {
     std::string value = CTLD48500I(kProductId, section, key);
     if (section == kDatabaseFiles) database_parser_dialog(value);
     if (section == kOdbcTable) odbc_viewer(value);
-    // The viewer opens its entries once this build carries it.
+    if (section == kViewerFiles) view_x12_file(value);
 }
 
 void MainWindow::run(Command command) {
@@ -228,6 +229,9 @@ void MainWindow::run(Command command) {
     switch (command) {
         case Command::DatabaseParser:
             database_parser_dialog(last_x12_file_);
+            break;
+        case Command::ViewX12File:
+            view_x12_file("");
             break;
         case Command::X12FileConversion:
             run_front_end(CTLD48403, front_end_call(3));
@@ -292,6 +296,7 @@ void MainWindow::show_window(QPointer<QWidget>& window) {
 void MainWindow::menu_list_chosen(std::string_view section, const std::string& value) {
     if (section == kDatabaseFiles) database_parser_with_parameters(value);
     if (section == kOdbcTable) odbc_viewer(value);
+    if (section == kViewerFiles) view_x12_file(value);
 }
 
 void MainWindow::odbc_viewer(const std::string& table) {
@@ -299,6 +304,20 @@ void MainWindow::odbc_viewer(const std::string& table) {
     OdbcLoad given;
     given.table = table;
     CTLD50300(kProductId, given, this);
+}
+
+void MainWindow::view_x12_file(const std::string& file) {
+    viewer::ViewerCall call;
+    call.file = file;
+    call.start_folder = current_folder();
+    call.working_folder = current_folder();
+    set_busy(true);
+    std::string opened = viewer::CTLD39400(this, call);
+    set_busy(false);
+    auto found = menu_lists_.find(kViewerFiles);
+    if (opened.empty() || found == menu_lists_.end()) return;
+    CTLD48500B(*found->second.list, opened);
+    show_menu_list(found->second);
 }
 
 void MainWindow::clear_list(std::string_view section) {

@@ -62,6 +62,8 @@ class MainWindow : public QMainWindow {
     void show_menu_list(MenuListActions& actions);
     void menu_list_chosen(std::string_view section, const std::string& value);
     void clear_list(std::string_view section);
+    // The X12 viewer on `file` (empty: it asks); the file opened joins the recent lists.
+    void view_x12_file(const std::string& file);
     // The database parser front-end in its dialog form, `source` preset.
     void database_parser_dialog(const std::string& source);
     // The database parser front-end with the command-line parameters and

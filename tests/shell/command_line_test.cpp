@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "common/text.h"
 #include "platform/dbf/dbf.h"
 #include "platform/odbc/odbc.h"
 #include "support/test_support.h"
@@ -529,6 +530,53 @@ TEST(CommandLine, InfoPrintsTheReportAndCompareItsDifferencesWithTheStatus) {
         << differ.out;
     EXPECT_EQ(run("--compare claims837p.x12 absent.x12").status, 2);
     EXPECT_EQ(run("--info absent.x12").status, 1);
+}
+
+// Blank runs as one blank, ends trimmed: how a PDF reader's text compares.
+std::string squeezed(std::string_view line) {
+    std::string out;
+    for (char c : line) {
+        if (c == '\r' || c == '\f') continue;
+        if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+        out += c;
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+TEST(CommandLine, ReportWritesTheSegmentsInEveryFormat) {
+    TempDir dir(true);
+    copy_samples(dir);
+    for (const char* dest : {"r.txt", "r.html", "r.rtf", "r.pdf"}) {
+        Ran ran = run(std::string("--report claims837p.x12 ") + dest);
+        EXPECT_EQ(ran.status, 0) << dest << ran.out;
+    }
+    std::string text = read_file(dir / "r.txt");
+    EXPECT_TRUE(text.starts_with("X12 Report\r\n" + std::string(60, '-') + "\r\n\r\n"));
+    EXPECT_NE(text.find("\r\n     1> - ST*837*"), std::string::npos) << text;
+    EXPECT_NE(read_file(dir / "r.html").find("<TITLE>X12 Report</TITLE>"), std::string::npos);
+    EXPECT_TRUE(read_file(dir / "r.rtf").starts_with("{\\rtf1"));
+    EXPECT_EQ(run("--report claims837p.x12 r2.txt segments").status, 0);
+    EXPECT_EQ(read_file(dir / "r2.txt").substr(0, 300), text.substr(0, 300));
+
+    // The PDF read back holds the same segment lines, in order.
+    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    ASSERT_EQ(std::system(("pdftotext -layout " + (dir / "r.pdf") + " " +
+                           (dir / "r.pdf.txt"))
+                              .c_str()),
+              0);
+    std::vector<std::string> expected, read_back;
+    std::vector<std::string_view> lines = split_lines(text);  // head 3, foot 3, and a last ""
+    for (std::size_t i = 3; i + 4 < lines.size(); ++i) expected.push_back(squeezed(lines[i]));
+    const std::string pdf_text = read_file(dir / "r.pdf.txt");
+    for (std::string_view line : split_lines(pdf_text))
+        if (!squeezed(line).empty()) read_back.push_back(squeezed(line));
+    EXPECT_EQ(read_back, expected);
+
+    EXPECT_EQ(run("--report claims837p.x12 r.doc").status, 1);
+    EXPECT_EQ(run("--report claims837p.x12 r.txt nosuchview").status, 1);
+    EXPECT_EQ(run("--report absent.x12 r.txt").status, 1);
 }
 
 }  // namespace

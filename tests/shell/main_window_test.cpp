@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/product.h"
 #include "parser/database_parser_dialog.h"
 #include "parser/tables.h"
 #include "platform/dbf/dbf.h"
@@ -78,7 +79,7 @@ TEST(MainWindow, ToolbarButtonsHaveTheirCaptionsTooltipsAndMessages) {
     };
     const Row rows[] = {
         {"Database Parser", "Database Parser", "Database Parser", true, true},
-        {"View X12 File", "Not available in this build", "View X12 File", false, true},
+        {"View X12 File", "View X12 File", "View X12 File", true, true},
         {"ODBC Viewer", "ODBC Viewer", "ODBC Viewer", true, true},
         {"Documentation", "Documentation", "", true, false},
         {"Information", "Information", "", true, false},
@@ -356,6 +357,34 @@ TEST(MainWindow, OdbcViewerOpensBlankOrWithTheRememberedLoadOfAnEntry) {
         EXPECT_EQ(entry.password, "pw");
         EXPECT_EQ(entry.record_status, "0 Total Records");  // loaded at once
     }
+}
+
+TEST(MainWindow, ViewerOpensItsRecentEntryAndTheFileJoinsTheLists) {
+    TempDir dir(true);
+    std::filesystem::copy_file(std::string(ZK_SAMPLES) + "/claims837p.x12", dir / "claims837p.x12");
+    const std::string path = dir / "claims837p.x12";
+    write_file("ZKX12P08.mru", "[Viewer-Files]\n1=" + path + "\n");
+    platform::ScriptedUi ui;
+    platform::ScopedUi installed(ui);
+    MainWindow window({dir.path(), dir.path(), {}});
+    std::vector<std::string> titles;
+    auto leave = [&](QDialog* dialog) {
+        titles.push_back(dialog->windowTitle().toStdString());
+        button_of(dialog, "Exit")->click();
+    };
+    on_next_dialog(leave);
+    window.CTLD48500G(kViewerFiles, 1);
+    // The menu list starts empty here only when the entry is new to it.
+    std::filesystem::remove(dir / "ZKX12P08.mru");
+    on_next_dialog(leave);
+    action_named(menu_named(window, "Functions"), QString::fromStdString("&1 " + path))->trigger();
+    EXPECT_EQ(titles, (std::vector<std::string>{"View X12 ", "View X12 "}));
+    EXPECT_EQ(CTLD48500I(kProductId, kViewerFiles, 1), path);
+    // No file chosen: the viewer ends at once.
+    ui.chosen_paths = {""};
+    window.run(Command::ViewX12File);
+    EXPECT_EQ(ui.shown.back().kind, "file");
+    EXPECT_EQ(ui.shown.back().title, "Select X12 File");
 }
 
 TEST(MainWindow, FileConversionOpensTheConversionDialog) {

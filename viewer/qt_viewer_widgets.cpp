@@ -1,0 +1,60 @@
+#include "viewer/qt_viewer_widgets.h"
+
+#include <QBoxLayout>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+
+#include "platform/qt_ui.h"
+
+namespace zk::viewer {
+
+QString latin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QLabel* add_heading(QWidget* parent, QBoxLayout* layout, const char* text) {
+    auto* label = new QLabel(QString::fromLatin1(text), parent);
+    label->setFont(platform::dialog_font(platform::DialogFont::LargeBold));
+    layout->addWidget(label);
+    return label;
+}
+
+QListView* make_list(QWidget* parent, const char* name) {
+    auto* list = new QListView(parent);
+    list->setObjectName(QString::fromLatin1(name));
+    list->setFont(platform::dialog_font(platform::DialogFont::Medium));
+    list->setUniformItemSizes(true);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return list;
+}
+
+QPushButton* add_button(QWidget* parent, QBoxLayout* row, const char* caption) {
+    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
+    button->setObjectName(QString::fromLatin1(caption));
+    button->setFont(platform::dialog_font(platform::DialogFont::MediumBold));
+    button->setAutoDefault(false);
+    row->addWidget(button);
+    return button;
+}
+
+std::optional<std::string> ask_entry(QWidget* parent, const char* title, const char* field,
+                                     const std::string& text, int max_length, const char* button) {
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QString::fromLatin1(title));
+    auto* layout = new QHBoxLayout(&dialog);
+    auto* entry = new QLineEdit(latin1(text), &dialog);
+    entry->setObjectName(QString::fromLatin1(field));
+    entry->setFont(platform::dialog_font(platform::DialogFont::Medium));
+    entry->setMaxLength(max_length);
+    layout->addWidget(entry);
+    QPushButton* go = add_button(&dialog, layout, button);
+    go->setDefault(true);
+    QObject::connect(go, &QPushButton::clicked, &dialog, &QDialog::accept);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return entry->text().toStdString();
+}
+
+}  // namespace zk::viewer

@@ -1,0 +1,225 @@
+#include "viewer/report_frame.h"
+
+#include <array>
+#include <ctime>
+
+#include "common/files.h"
+#include "common/text.h"
+#include "platform/desktop.h"
+#include "platform/files.h"
+#include "platform/ui.h"
+#include "viewer/segment_view.h"
+
+namespace zk::viewer {
+
+namespace {
+
+PageStreamFactory page_stream_factory = nullptr;
+
+const std::string kRule(60, '-');
+
+std::string html_escaped(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '&')
+            out += "&amp;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string rtf_escaped(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\' || c == '{' || c == '}') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::string extension_of(std::string_view path) {
+    std::size_t slash = path.find_last_of('/');
+    std::size_t dot = path.find_last_of('.');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+        return {};
+    return to_upper(path.substr(dot + 1));
+}
+
+std::vector<std::string> segment_report(const SegmentTable& table, const ViewerSettings&) {
+    return data_segment_lines(table);
+}
+
+constexpr ReportView kReportViews[] = {
+    {"segments", segment_report},
+};
+
+// The transaction sets that open a view of their own, with its report's
+// name; every other set shows its segments. Each transaction view adds its
+// row here and its report above.
+struct TransactionView {
+    std::string_view st01;
+    std::string_view view;
+};
+constexpr std::array<TransactionView, 0> kTransactionViews{};
+
+// The chooser's name, the save dialog's title and its proposed file.
+struct FormatTexts {
+    ReportFormat format;
+    std::string_view name, title, file;
+};
+constexpr FormatTexts kFormatTexts[] = {
+    {ReportFormat::kText, "Text", "Formatting to Text", "format.txt"},
+    {ReportFormat::kHtml, "HTML", "Formatting to HTML", "format.htm"},
+    {ReportFormat::kRtf, "RTF", "Formatting to RTF", "format.rtf"},
+    {ReportFormat::kPdf, "PDF", "Formatting to PDF", "format.pdf"},
+};
+
+const FormatTexts& format_texts(ReportFormat format) {
+    for (const FormatTexts& texts : kFormatTexts)
+        if (texts.format == format) return texts;
+    return kFormatTexts[0];
+}
+
+}  // namespace
+
+std::optional<ReportFormat> format_of_path(std::string_view path) {
+    std::string ext = extension_of(path);
+    if (ext == "TXT") return ReportFormat::kText;
+    if (ext == "HTM" || ext == "HTML") return ReportFormat::kHtml;
+    if (ext == "RTF") return ReportFormat::kRtf;
+    if (ext == "PDF") return ReportFormat::kPdf;
+    return std::nullopt;
+}
+
+std::string_view format_name(ReportFormat format) {
+    return format_texts(format).name;
+}
+
+std::string_view format_dialog_title(ReportFormat format) {
+    return format_texts(format).title;
+}
+
+std::string_view format_default_file(ReportFormat format) {
+    return format_texts(format).file;
+}
+
+ReportStamp report_stamp_now() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char date[16], time[16];
+    std::strftime(date, sizeof date, "%Y/%m/%d", &local);
+    std::strftime(time, sizeof time, "%H:%M:%S", &local);
+    return {date, time};
+}
+
+std::string report_text(ReportFormat format, const std::vector<std::string>& lines,
+                        const ReportStamp& stamp) {
+    std::string out;
+    switch (format) {
+        case ReportFormat::kHtml:
+            out = "<HTML>\r\n<HEAD>\r\n<TITLE>X12 Report</TITLE>\r\n</HEAD>\r\n"
+                  "<BODY BGCOLOR=\"ffffff\">\r\n<PRE>\r\n";
+            for (const std::string& line : lines) out += html_escaped(line) + "<BR>\r\n";
+            out += "</PRE><HR>\r\nGenerated - Date:" + stamp.date + " Time:" + stamp.time +
+                   "<BR>\r\n<HR>\r\n</BODY>\r\n</HTML>\r\n";
+            return out;
+        case ReportFormat::kRtf:
+            out = "{\\rtf1\r\n\\ansi\r\n\\deff0\r\n{\\fonttbl{\\f0\\fmodern Courier New;}}\r\n"
+                  "\\f0\\fs18\r\n\\par X12 Report \\par\r\n\\par\r\n";
+            for (const std::string& line : lines) out += rtf_escaped(line) + "\\par \r\n";
+            out += "\\par\r\nGenerated - Date:" + stamp.date + " Time:" + stamp.time +
+                   "\r\n\\par\r\n\\par\r\n}\r\n";
+            return out;
+        case ReportFormat::kText:
+        case ReportFormat::kPdf:
+            break;
+    }
+    out = "X12 Report\r\n" + kRule + "\r\n\r\n";
+    for (const std::string& line : lines) out += line + "\r\n";
+    out += kRule + "\r\nGenerated - Date:" + stamp.date + " Time:" + stamp.time + "\r\n" +
+           kRule + "\r\n";
+    return out;
+}
+
+void set_page_stream_factory(PageStreamFactory factory) {
+    page_stream_factory = factory;
+}
+
+void write_pdf_lines(PageStream& stream, const std::vector<std::string>& lines) {
+    double y = kPdfTop;
+    stream.new_page();
+    for (const std::string& line : lines) {
+        if (y < kPdfBottom) {
+            stream.new_page();
+            y = kPdfTop;
+        }
+        stream.text(kPdfLeft, y, line);
+        y -= kPdfLineStep;
+    }
+}
+
+std::string CTL394RPTA(ReportFormat format, const std::vector<std::string>& lines,
+                       const std::string& path, bool open_for_user) {
+    platform::Ui& ui = platform::ui();
+    ui.progress_open("Please Wait..", "Formatting File");
+    bool written = false;
+    if (format == ReportFormat::kPdf) {
+        std::unique_ptr<PageStream> stream = page_stream_factory ? page_stream_factory() : nullptr;
+        if (!stream) {
+            ui.progress_close();
+            ui.message("PDF output is not available in this program.", "WARNING");
+            return {};
+        }
+        if (stream->open(path)) {
+            write_pdf_lines(*stream, lines);
+            written = stream->close();
+        }
+        if (!written) report_file_error("Cfile <ERROR> FC-Open #", 0, " " + path);
+    } else {
+        written = CSC_0001E(report_text(format, lines, report_stamp_now()), path, kCreate);
+    }
+    ui.progress_close();
+    if (!written) return {};
+    if (open_for_user) {
+        std::string problem = format == ReportFormat::kText ? platform::open_in_editor(path)
+                                                            : platform::open_document(path);
+        if (!problem.empty() && format == ReportFormat::kText) ui.message(path + " is Ready.");
+    }
+    return "Format File " + path + " Complete";
+}
+
+std::string_view report_view_of(std::string_view st01) {
+    for (const TransactionView& v : kTransactionViews)
+        if (v.st01 == st01) return v.view;
+    return "segments";
+}
+
+const ReportView* find_report_view(std::string_view name) {
+    for (const ReportView& view : kReportViews)
+        if (iequals(view.name, name)) return &view;
+    return nullptr;
+}
+
+std::string write_file_report(const std::string& file, const std::string& destination,
+                              std::string_view view) {
+    std::optional<ReportFormat> format = format_of_path(destination);
+    if (!format) return destination + ": the report format is chosen by .txt, .html, .rtf or .pdf";
+    if (!file_exists(file)) return "no such file: " + file;
+    LoadResult loaded = CTL39400B(file, true);
+    if (!loaded.problem.empty()) return loaded.problem;
+    if (view.empty()) view = report_view_of(loaded.table.first_st01());
+    const ReportView* report = find_report_view(view);
+    if (!report) return "no report view named " + std::string(view);
+    ViewerSettings settings = read_viewer_settings(current_folder());
+    if (CTL394RPTA(*format, report->lines(loaded.table, settings), destination, false).empty())
+        return "the report could not be written to " + destination;
+    return {};
+}
+
+}  // namespace zk::viewer

@@ -1,0 +1,88 @@
+// The report frame shared by every view's "Format": a view hands over its
+// lines (its transaction report, then its segment lines) and the frame wraps
+// them as text, HTML, RTF or PDF, writes the file whole and opens it for the
+// user. Also the registry of report views by name, used by "--report".
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "viewer/segment_table.h"
+#include "viewer/viewer_settings.h"
+
+namespace zk::viewer {
+
+// The report modes of the views: 100 text, 101 HTML, 102 RTF, 103 PDF.
+enum class ReportFormat : int { kText = 100, kHtml = 101, kRtf = 102, kPdf = 103 };
+
+// The format a file name asks for by its extension (.txt, .htm/.html, .rtf,
+// .pdf, any letter case); none for any other.
+std::optional<ReportFormat> format_of_path(std::string_view path);
+// The chooser's names "Text", "HTML", "RTF", "PDF".
+std::string_view format_name(ReportFormat format);
+// The save dialog's title and proposed name: "Formatting to Text", "format.txt" ...
+std::string_view format_dialog_title(ReportFormat format);
+std::string_view format_default_file(ReportFormat format);
+
+// When a report was made: "YYYY/MM/DD" and "HH:MM:SS".
+struct ReportStamp {
+    std::string date;
+    std::string time;
+};
+ReportStamp report_stamp_now();
+
+// A whole report in a text format (text, HTML or RTF): head, the lines in the
+// format's mode, foot. Texts in HTML and RTF are escaped for their format.
+std::string report_text(ReportFormat format, const std::vector<std::string>& lines,
+                        const ReportStamp& stamp);
+
+// The PDF page stream: Letter portrait pages in points, y counted up from the
+// bottom edge. The GUI library provides the implementation.
+class PageStream {
+  public:
+    virtual ~PageStream() = default;
+    virtual bool open(const std::string& path) = 0;
+    virtual void new_page() = 0;
+    virtual void text(double x, double y, std::string_view line) = 0;
+    // Finishes the file; false when it could not be written.
+    virtual bool close() = 0;
+};
+using PageStreamFactory = std::unique_ptr<PageStream> (*)();
+// Installs the page stream the PDF format writes through (nullptr: none; the
+// PDF format then fails with a message).
+void set_page_stream_factory(PageStreamFactory factory);
+
+// Where the report modes place lines: 12 points apart from 730 down to 40.
+inline constexpr double kPdfLeft = 36, kPdfTop = 730, kPdfBottom = 40, kPdfLineStep = 12;
+// Writes the lines onto pages of `stream` (already open).
+void write_pdf_lines(PageStream& stream, const std::vector<std::string>& lines);
+
+// CTL394RPTA with the format and file already chosen: writes the report of
+// `lines` to `path`; with `open_for_user` then opens it in the desktop's
+// application for its type. Returns "Format File <path> Complete", or empty
+// when the file could not be written (after a message).
+std::string CTL394RPTA(ReportFormat format, const std::vector<std::string>& lines,
+                       const std::string& path, bool open_for_user);
+
+// A report without a window: the lines of one view over a loaded table.
+struct ReportView {
+    std::string_view name;  // as "--report" names it ("segments")
+    std::vector<std::string> (*lines)(const SegmentTable& table, const ViewerSettings& settings);
+};
+// The report view of a transaction set identifier: the view its ST01 opens,
+// "segments" for a transaction without a view of its own.
+std::string_view report_view_of(std::string_view st01);
+// The report view of a name; null when unknown.
+const ReportView* find_report_view(std::string_view name);
+
+// A report without a window ("--report"): loads `file`, takes view `view`
+// (empty: the view its first ST01 opens) and writes its report to
+// `destination` in the format of its extension. Empty when written, else
+// what went wrong.
+std::string write_file_report(const std::string& file, const std::string& destination,
+                              std::string_view view);
+
+}  // namespace zk::viewer
