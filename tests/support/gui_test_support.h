@@ -62,11 +62,4 @@ inline QPushButton* button_of(QDialog* dialog, const char* name) {
     return button;
 }
 
-// Saves a grab of `widget`, once it is shown, as the PNG `name` in `folder`.
-inline void save_screenshot(QWidget* widget, const std::string& folder, const char* name) {
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
-    QTest::qWait(200);
-    EXPECT_TRUE(widget->grab().save(QString::fromStdString(folder + "/" + name)));
-}
-
 }  // namespace zk::test

@@ -19,6 +19,7 @@
 #include "common/recent_files.h"
 #include "platform/secrets.h"
 #include "platform/ui.h"
+#include "support/gui_test_support.h"
 #include "support/private_odbc_ini.h"
 #include "support/test_support.h"
 #include "utilities/odbc_viewer_fixture.h"
@@ -255,9 +256,8 @@ TEST_F(OdbcViewerWindow, ClearMruAsksAndKeepsTheOpenListAsItWas) {
 
 // A picture of the window with a table loaded, for a person to look at.
 TEST_F(OdbcViewerWindow, Screenshot) {
-    const char* folder = std::getenv("ZK_ARTEFACTS");
-    if (!folder) GTEST_SKIP() << "ZK_ARTEFACTS names the folder for the screenshots";
-    std::filesystem::create_directories(folder);
+    const std::string folder = zk::test::screenshot_folder();
+    if (folder.empty()) GTEST_SKIP() << "ZK_ARTEFACTS names the folder for the screenshots";
     OdbcLoad load;
     ASSERT_TRUE(test::odbc_viewer_tables(Kind::kSqlite, dir_.path(), "", load));
     load.password = "secret";
@@ -269,10 +269,7 @@ TEST_F(OdbcViewerWindow, Screenshot) {
     button(dialog, "Load Table")->click();
     button(dialog, "Next Record")->click();
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    QTest::qWait(200);
-    EXPECT_TRUE(
-        dialog.grab().save(QString::fromStdString(std::string(folder) + "/odbc_viewer.png")));
+    test::save_screenshot(&dialog, folder, "odbc_viewer.png");
 }
 
 }  // namespace

@@ -132,9 +132,8 @@ TEST(SendToDialog, EachButtonIsAChoice) {
 }
 
 TEST(ViewerWindows, Screenshot) {
-    const char* folder = std::getenv("ZK_ARTEFACTS");
-    if (!folder) GTEST_SKIP() << "ZK_ARTEFACTS names the folder for the screenshots";
-    std::filesystem::create_directories(folder);
+    const std::string folder = zk::test::screenshot_folder();
+    if (folder.empty()) GTEST_SKIP() << "ZK_ARTEFACTS names the folder for the screenshots";
     auto save = [&](QWidget* widget, const char* name) { zk::test::save_screenshot(widget, folder, name); };
     SegmentTable table = claims();
     table.set_notes(13, {"Segment Has Data Element Errors", "Invalid code value"});
