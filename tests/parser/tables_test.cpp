@@ -121,6 +121,21 @@ class TablesTest : public ::testing::TestWithParam<Backend> {
         return CTL48400A({"X12,ODBC", dir_ / "in.x12", "", options, ""}, settings);
     }
 
+    // A table `t` of one column ID that refuses a repeated ID (SQL tables).
+    void build_unique_id_table(const Backend& b, const std::string& t) {
+        write_file(dir_ / "s.dbs", schema_text(b, dir_.path(), t, {"ID"}, ""));
+        write_file(dir_ / "claims.cfg", kMap);
+        CTL48501(dir_ / "s.dbs", "/", dir_.path());
+        odbc::Environment env;
+        auto c = env.connect(b.name == "SQLite"
+                                 ? "Driver={SQLite3};Database=" + (dir_ / "db.sqlite") + ";"
+                                 : pg("ZK_PG_CONNECTION"));
+        ASSERT_TRUE(c.ok());
+        ASSERT_TRUE(c->execute("CREATE UNIQUE INDEX " + c->quote(t + "_u") + " ON " + c->quote(t) +
+                               " (" + c->quote("ID") + ")")
+                        .ok());
+    }
+
     // A table name of its own per test, so PostgreSQL runs do not collide.
     std::string table() const {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -194,19 +209,7 @@ TEST_P(TablesTest, ARefusedRowLosesNoOtherRow) {
     const Backend& b = GetParam();
     if (b.dbf) GTEST_SKIP() << "DBF tables refuse no row";
     std::string t = table();
-    write_file(dir_ / "s.dbs", schema_text(b, dir_.path(), t, {"ID"}, ""));
-    write_file(dir_ / "claims.cfg", kMap);
-    CTL48501(dir_ / "s.dbs", "/", dir_.path());
-    {
-        odbc::Environment env;
-        auto c = env.connect(b.name == "SQLite"
-                                 ? "Driver={SQLite3};Database=" + (dir_ / "db.sqlite") + ";"
-                                 : pg("ZK_PG_CONNECTION"));
-        ASSERT_TRUE(c.ok());
-        ASSERT_TRUE(c->execute("CREATE UNIQUE INDEX " + c->quote(t + "_u") + " ON " + c->quote(t) +
-                               " (" + c->quote("ID") + ")")
-                        .ok());
-    }
+    ASSERT_NO_FATAL_FAILURE(build_unique_id_table(b, t));
     write_file(dir_ / "in.x12", interchange("CLM*A1~CLM*A1~CLM*B2~"));
     ParseOutcome outcome = parse();
     EXPECT_EQ(rows_of(b, dir_.path(), t), (std::vector<std::vector<std::string>>{{"A1"}, {"B2"}}));
@@ -220,19 +223,7 @@ TEST_P(TablesTest, ARefusedRowInTheMiddleOfABatchLosesNoOtherRow) {
     const Backend& b = GetParam();
     if (b.dbf) GTEST_SKIP() << "DBF tables refuse no row";
     std::string t = table();
-    write_file(dir_ / "s.dbs", schema_text(b, dir_.path(), t, {"ID"}, ""));
-    write_file(dir_ / "claims.cfg", kMap);
-    CTL48501(dir_ / "s.dbs", "/", dir_.path());
-    {
-        odbc::Environment env;
-        auto c = env.connect(b.name == "SQLite"
-                                 ? "Driver={SQLite3};Database=" + (dir_ / "db.sqlite") + ";"
-                                 : pg("ZK_PG_CONNECTION"));
-        ASSERT_TRUE(c.ok());
-        ASSERT_TRUE(c->execute("CREATE UNIQUE INDEX " + c->quote(t + "_u") + " ON " + c->quote(t) +
-                               " (" + c->quote("ID") + ")")
-                        .ok());
-    }
+    ASSERT_NO_FATAL_FAILURE(build_unique_id_table(b, t));
     std::string body;
     for (int k = 1; k <= 250; ++k) {
         body += "CLM*K" + std::to_string(k) + "~";
