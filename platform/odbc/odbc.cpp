@@ -271,6 +271,15 @@ void add_driver(std::vector<Attribute>& attributes, std::string_view driver) {
     if (!driver.empty()) attributes.push_back({"Driver", std::string(driver)});
 }
 
+// User and password, unless the driver is SQLite's: a database file has no
+// login, and that driver refuses a braced value (a password holding ";").
+void add_login(std::vector<Attribute>& attributes, std::string_view driver,
+               std::string_view user, std::string_view password) {
+    if (to_upper(driver).find("SQLITE") != std::string::npos) return;
+    attributes.push_back({"UID", std::string(user)});
+    attributes.push_back({"PWD", std::string(password)});
+}
+
 }  // namespace
 
 // ---- Status ------------------------------------------------------------------
@@ -369,8 +378,7 @@ std::string server_connection_string(std::string_view driver, std::string_view s
     if (!port.empty()) a.push_back({"Port", std::string(port)});
     add_driver(a, driver);
     a.push_back({"DSN", ""});
-    a.push_back({"UID", std::string(user)});
-    a.push_back({"PWD", std::string(password)});
+    add_login(a, driver, user, password);
     a.push_back({"Database", std::string(database)});
     return connection_string(a);
 }
@@ -380,8 +388,7 @@ std::string data_source_connection_string(std::string_view driver, std::string_v
     std::vector<Attribute> a;
     add_driver(a, driver);
     a.push_back({"DSN", std::string(dsn)});
-    a.push_back({"UID", std::string(user)});
-    a.push_back({"PWD", std::string(password)});
+    add_login(a, driver, user, password);
     return connection_string(a);
 }
 

@@ -89,15 +89,16 @@ TEST(ConnectionForms, CarryTheirItemsEscaped) {
                                   "S3cret;pw"),
          "Server=127.0.0.1;Port=5432;Driver={PostgreSQL Unicode};DSN=;UID=zk;PWD={S3cret;pw};"
          "Database=zkdb;"},
-        {server_connection_string("SQLite3", "", "/tmp/a b.sqlite", "", ""),
-         "Server=;Driver={SQLite3};DSN=;UID=;PWD=;Database=/tmp/a b.sqlite;"},
+        // A database file has no login.
+        {server_connection_string("SQLite3", "", "/tmp/a b.sqlite", "u", "S3cret;pw"),
+         "Server=;Driver={SQLite3};DSN=;Database=/tmp/a b.sqlite;"},
         // Not a host and port: kept whole.
         {server_connection_string("D", "::1", "db", "u", "p"),
          "Server=::1;Driver={D};DSN=;UID=u;PWD=p;Database=db;"},
         {server_connection_string("D", "host:54x", "db", "u", "p"),
          "Server=host:54x;Driver={D};DSN=;UID=u;PWD=p;Database=db;"},
-        {data_source_connection_string("SQLite3", "claims", "u", "p}w"),
-         "Driver={SQLite3};DSN=claims;UID=u;PWD={p}}w};"},
+        {data_source_connection_string("D", "claims", "u", "p}w"),
+         "Driver={D};DSN=claims;UID=u;PWD={p}}w};"},
         {data_source_connection_string("", "claims", "u", "p"), "DSN=claims;UID=u;PWD=p;"},
         {file_connection_string("SQLite3", "/data/db;x/CLAIMS"),
          "Driver={SQLite3};DBQ={/data/db;x/CLAIMS};Database={/data/db;x/CLAIMS};"},
@@ -485,7 +486,8 @@ TEST_P(DriverTest, EveryConnectionFormReachesTheSameDatabase) {
 
     if (GetParam() == Kind::kSqlite) {
         forms = {
-            {"form 0", server_connection_string(driver, "", database_path_, "", "")},
+            // A user and password (one the driver could not read) are left out.
+            {"form 0", server_connection_string(driver, "", database_path_, "zk", "S3cret;pw")},
             {"form 1", data_source_connection_string(driver, dsn, "", "")},
             {"form 1, the data source's driver", data_source_connection_string("", dsn, "", "")},
             {"form 2", file_connection_string(driver, database_path_)},
