@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "dictionary/qt_widgets.h"
 #include "dictionary/table_dialog.h"
 #include "platform/desktop.h"
 #include "platform/qt_ui.h"
@@ -20,8 +19,8 @@ namespace zk {
 
 namespace {
 
-using dictionary_widgets::button;
-using dictionary_widgets::q;
+using platform::caption_button;
+using platform::q;
 
 }  // namespace
 
@@ -53,9 +52,9 @@ SchemaGeneratorDialog::SchemaGeneratorDialog(const std::string& schema_path,
     information_->setWordWrap(true);
     information_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    auto* edit = button("Edit Schema", this);
-    auto* text_edit = button("Text Edit", this);
-    auto* exit = button("Exit", this);
+    auto* edit = caption_button("Edit Schema", this);
+    auto* text_edit = caption_button("Text Edit", this);
+    auto* exit = caption_button("Exit", this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     for (QPushButton* b : {edit, text_edit, exit}) buttons->addWidget(b);
@@ -102,10 +101,10 @@ SchemaEditorDialog::SchemaEditorDialog(const std::string& schema_path,
     tables_->setObjectName(QStringLiteral("Tables"));
     tables_->setMinimumSize(300, 260);
 
-    auto* save = button("Save Schema", this);
-    auto* add = button("Add Table", this);
-    auto* edit = button("Edit Table", this);
-    auto* exit = button("Exit", this);
+    auto* save = caption_button("Save Schema", this);
+    auto* add = caption_button("Add Table", this);
+    auto* edit = caption_button("Edit Table", this);
+    auto* exit = caption_button("Exit", this);
     auto* buttons = new QVBoxLayout;
     for (QPushButton* b : {add, edit, save}) buttons->addWidget(b);
     buttons->addStretch(1);

@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "dictionary/qt_widgets.h"
 #include "platform/qt_ui.h"
 #include "platform/ui.h"
 
@@ -20,8 +19,8 @@ namespace zk {
 
 namespace {
 
-using dictionary_widgets::button;
-using dictionary_widgets::q;
+using platform::caption_button;
+using platform::q;
 
 // An entry field of up to 255 characters, named by its label.
 QLineEdit* entry(const char* label, const std::string& value, QFormLayout* form, QWidget* parent) {
@@ -70,8 +69,8 @@ TableDialog::TableDialog(TableForm form, QWidget* owner) : QDialog(owner), form_
     fields_->setMinimumWidth(220);
     total_ = new QLabel(this);
     total_->setObjectName(QStringLiteral("total"));
-    auto* add_field = button("Add Field", this);
-    auto* delete_field = button("Delete Field", this);
+    auto* add_field = caption_button("Add Field", this);
+    auto* delete_field = caption_button("Delete Field", this);
     auto* field_buttons = new QHBoxLayout;
     field_buttons->addWidget(add_field);
     field_buttons->addWidget(delete_field);
@@ -92,18 +91,18 @@ TableDialog::TableDialog(TableForm form, QWidget* owner) : QDialog(owner), form_
     auto* closing = new QHBoxLayout;
     closing->addStretch(1);
     if (form_.edit_mode()) {
-        auto* update = button("Update", this);
-        auto* remove = button("Delete", this);
+        auto* update = caption_button("Update", this);
+        auto* remove = caption_button("Delete", this);
         closing->addWidget(update);
         closing->addWidget(remove);
         connect(update, &QPushButton::clicked, this, [this] { store(kUpdate); });
         connect(remove, &QPushButton::clicked, this, [this] { done(kDelete); });
     } else {
-        auto* next = button("Continue", this);
+        auto* next = caption_button("Continue", this);
         closing->addWidget(next);
         connect(next, &QPushButton::clicked, this, [this] { store(kContinue); });
     }
-    auto* exit = button("Exit", this);
+    auto* exit = caption_button("Exit", this);
     closing->addWidget(exit);
     connect(exit, &QPushButton::clicked, this, [this] { done(kExit); });
 
@@ -162,9 +161,9 @@ int select_transaction_type(const std::vector<int>& transactions, QWidget* owner
     for (int t : transactions)
         list->addItem(q(schema_transactions()[static_cast<std::size_t>(t)].caption));
     if (list->count() > 0) list->setCurrentRow(0);
-    auto* select = button("Select", &dialog);
+    auto* select = caption_button("Select", &dialog);
     select->setDefault(true);
-    auto* exit = button("Exit", &dialog);
+    auto* exit = caption_button("Exit", &dialog);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(select);
@@ -188,11 +187,11 @@ std::vector<std::string> choose_fields(const std::vector<std::string>& names, QW
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setMinimumSize(320, 360);
     for (const std::string& name : names) list->addItem(q(name));
-    auto* add = button("Add Field(s)", &dialog);
+    auto* add = caption_button("Add Field(s)", &dialog);
     add->setDefault(true);
-    auto* all = button("Select All", &dialog);
-    auto* down = button("Select Down", &dialog);
-    auto* exit = button("Exit", &dialog);
+    auto* all = caption_button("Select All", &dialog);
+    auto* down = caption_button("Select Down", &dialog);
+    auto* exit = caption_button("Exit", &dialog);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {add, all, down, exit}) buttons->addWidget(b);
     auto* layout = new QVBoxLayout(&dialog);

@@ -16,15 +16,8 @@ namespace zk {
 
 namespace {
 
-QString q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QPushButton* button(std::string_view caption, QWidget* parent) {
-    auto* b = new QPushButton(q(caption), parent);
-    b->setObjectName(q(caption));
-    return b;
-}
+using platform::caption_button;
+using platform::q;
 
 // A dialog of buttons, each closing it with its own value; closing gives 0.
 class ChoiceDialog : public QDialog {
@@ -35,7 +28,7 @@ class ChoiceDialog : public QDialog {
         grid_ = new QGridLayout(this);
     }
     void add(std::string_view caption, int value, int row, int column) {
-        QPushButton* b = button(caption, this);
+        QPushButton* b = caption_button(caption, this);
         b->setMinimumWidth(30 * 9);
         connect(b, &QPushButton::clicked, this, [this, value] { done(value); });
         grid_->addWidget(b, row, column);
@@ -59,9 +52,9 @@ SaveMapDialog::SaveMapDialog(const std::string& proposed, const std::string& tex
     name_ = new QLineEdit(q(proposed), this);
     name_->setObjectName(QStringLiteral("name"));
     name_->setMaxLength(SaveMap::kNameWidth);
-    auto* continue_ = button("Continue", this);
+    auto* continue_ = caption_button("Continue", this);
     continue_->setDefault(true);
-    auto* cancel = button("Cancel", this);
+    auto* cancel = caption_button("Cancel", this);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -109,7 +102,7 @@ int QtGenerationDialogs::ask_number(std::string_view prompt, int shown) {
     number->setObjectName(QStringLiteral("number"));
     number->setRange(0, 9999);
     number->setValue(shown);
-    auto* continue_ = button("Continue", &dialog);
+    auto* continue_ = caption_button("Continue", &dialog);
     continue_->setDefault(true);
     QObject::connect(continue_, &QPushButton::clicked, &dialog, &QDialog::accept);
     auto* layout = new QVBoxLayout(&dialog);

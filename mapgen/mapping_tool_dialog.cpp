@@ -16,15 +16,8 @@ namespace zk {
 
 namespace {
 
-QString q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QPushButton* button(const char* caption, QWidget* parent) {
-    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QString::fromLatin1(caption));
-    return b;
-}
+using platform::caption_button;
+using platform::q;
 
 QListWidget* browse(const char* name, QWidget* parent) {
     auto* list = new QListWidget(parent);
@@ -85,10 +78,10 @@ MappingToolDialog::MappingToolDialog(std::string_view folder, std::string indust
     browses->addWidget(description_, 1, 2);
     browses->setColumnStretch(1, 1);
 
-    auto* review = button("Review", this);
-    auto* notepad = button("Notepad", this);
-    auto* generate = button("Generate", this);
-    auto* exit = button("Exit", this);
+    auto* review = caption_button("Review", this);
+    auto* notepad = caption_button("Notepad", this);
+    auto* generate = caption_button("Generate", this);
+    auto* exit = caption_button("Exit", this);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {review, notepad, generate}) buttons->addWidget(b);
     buttons->addStretch(1);

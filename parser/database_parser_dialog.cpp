@@ -29,15 +29,8 @@ namespace zk {
 
 namespace {
 
-QString q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-QPushButton* button(const char* caption, QWidget* parent) {
-    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QString::fromLatin1(caption));
-    return b;
-}
+using platform::caption_button;
+using platform::q;
 
 }  // namespace
 
@@ -54,8 +47,8 @@ DatabaseParserDialog::DatabaseParserDialog(const ParseRequest& request, std::str
     setMinimumWidth(680);
 
     auto* source_label = new QLabel(QStringLiteral("Source : "), this);
-    auto* file = button("File", this);
-    auto* folder = button("Folder", this);
+    auto* file = caption_button("File", this);
+    auto* folder = caption_button("Folder", this);
     source_ = new QLineEdit(q(request.source), this);
     source_->setObjectName(QStringLiteral("source"));
     auto* options_label = new QLabel(QStringLiteral("Options :"), this);
@@ -80,13 +73,13 @@ DatabaseParserDialog::DatabaseParserDialog(const ParseRequest& request, std::str
     tables_->setHeaderLabel(QStringLiteral("Tables"));
     tables_->setRootIsDecorated(false);
 
-    auto* select_schema = button("Select Schema", this);
-    auto* build = button("Build Tables", this);
-    auto* mapping_tool = button("Mapping Tool", this);
-    auto* schema_generator = button("Schema Generator", this);
-    auto* begin = button("Begin", this);
+    auto* select_schema = caption_button("Select Schema", this);
+    auto* build = caption_button("Build Tables", this);
+    auto* mapping_tool = caption_button("Mapping Tool", this);
+    auto* schema_generator = caption_button("Schema Generator", this);
+    auto* begin = caption_button("Begin", this);
     begin->setDefault(true);
-    auto* exit = button("Exit", this);
+    auto* exit = caption_button("Exit", this);
 
     auto* tools = new QHBoxLayout;
     for (QPushButton* b : {select_schema, build, mapping_tool, schema_generator})

@@ -15,10 +15,6 @@ namespace zk::platform {
 
 namespace {
 
-QString q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
-
 // A chooser filter for a pattern such as "*.*" or "*.dbs".
 QString filter_of(std::string_view pattern) {
     if (pattern.empty() || pattern == "*.*" || pattern == "*")
@@ -30,6 +26,16 @@ QString filter_of(std::string_view pattern) {
 constexpr qint64 kEventsEveryMs = 40;
 
 }  // namespace
+
+QString q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QPushButton* caption_button(std::string_view caption, QWidget* parent) {
+    auto* button = new QPushButton(q(caption), parent);
+    button->setObjectName(q(caption));
+    return button;
+}
 
 QFont dialog_font(DialogFont size) {
     QFont font(QStringLiteral("Courier New"));

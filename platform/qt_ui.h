@@ -4,14 +4,18 @@
 // step of the meter lets the event loop run.
 #pragma once
 
+#include <string_view>
+
 #include <QFont>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include "platform/ui.h"
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 class QDialog;
 
 namespace zk::platform {
@@ -26,6 +30,12 @@ enum class DialogFont {
     Medium,      // 8 by 14
 };
 QFont dialog_font(DialogFont size);
+
+// A text of the core (UTF-8) as Qt holds it.
+QString q(std::string_view text);
+// A push button whose object name is its caption, so that tests find it by
+// its caption.
+QPushButton* caption_button(std::string_view caption, QWidget* parent);
 
 class QtUi : public Ui {
   public:

@@ -18,12 +18,10 @@ namespace zk::shell {
 
 namespace {
 
+using platform::q;
+
 using platform::dialog_font;
 using platform::DialogFont;
-
-QString q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
 
 QLabel* text_label(const std::string& text, DialogFont font, QWidget* parent) {
     auto* label = new QLabel(QString::fromStdString(text), parent);

@@ -40,9 +40,7 @@ namespace zk::shell {
 
 namespace {
 
-QString q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
+using platform::q;
 
 // A caption on two text rows, broken at the blank nearest its middle.
 QString two_rows(std::string_view caption) {

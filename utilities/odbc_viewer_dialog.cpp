@@ -19,9 +19,7 @@ namespace zk {
 
 namespace {
 
-QString q(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
-}
+using platform::q;
 
 std::string text_of(const QLineEdit* field) {
     return field->text().toStdString();
@@ -91,8 +89,7 @@ OdbcViewerDialog::OdbcViewerDialog(std::string_view product_id, const OdbcLoad& 
             recent_->addTopLevelItem(new QTreeWidgetItem(QStringList{q(table)}));
 
     auto button = [this](const char* caption) {
-        auto* b = new QPushButton(QString::fromLatin1(caption), this);
-        b->setObjectName(QString::fromLatin1(caption));
+        QPushButton* b = platform::caption_button(caption, this);
         b->setAutoDefault(false);
         return b;
     };

@@ -32,8 +32,7 @@ QListView* make_list(QWidget* parent, const char* name) {
 }
 
 QPushButton* add_button(QWidget* parent, QBoxLayout* row, const char* caption) {
-    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
-    button->setObjectName(QString::fromLatin1(caption));
+    QPushButton* button = platform::caption_button(caption, parent);
     button->setFont(platform::dialog_font(platform::DialogFont::MediumBold));
     button->setAutoDefault(false);
     row->addWidget(button);
