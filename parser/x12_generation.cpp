@@ -495,8 +495,10 @@ class RecordGenerator {
     struct Level {
         std::size_t begin = 0;
         std::size_t end = 0;
-        std::string body;       // the segments after its HL, as last evaluated
+        std::string body;       // the segments after its HL, as last written
         std::string number;     // its HL number as last written
+        std::string evaluated;  // the same segments for the current record
+        long long evaluated_segments = 0;
     };
 
     static bool names_parent(const SegmentPlan& plan) {
@@ -511,7 +513,7 @@ class RecordGenerator {
         for (std::size_t i = 0; i < plans.size(); ++i) {
             if (names_parent(plans[i])) {
                 if (!levels_.empty()) levels_.back().end = i;
-                levels_.push_back({i, plans.size(), {}, {}});
+                levels_.push_back({i, plans.size(), {}, {}, {}, 0});
             } else if (!levels_.empty() && plans[i].id == "CLM") {
                 levels_.back().end = i;
                 break;
@@ -524,35 +526,34 @@ class RecordGenerator {
         // The segments of every level first: whether a level is written
         // depends on its own and on the levels above it, and the child code
         // of a level on the levels below it.
-        std::vector<std::string> bodies(levels_.size());
-        std::vector<long long> segment_counts(levels_.size());
         GenerationCounters scratch_counters = counters;
-        for (std::size_t k = 0; k < levels_.size(); ++k) {
+        for (Level& level : levels_) {
             const long long before = scratch_counters.body_segments;
-            emit(plans, levels_[k].begin + 1, levels_[k].end, scratch_counters, bodies[k], nullptr);
-            segment_counts[k] = scratch_counters.body_segments - before;
+            level.evaluated.clear();
+            emit(plans, level.begin + 1, level.end, scratch_counters, level.evaluated, nullptr);
+            level.evaluated_segments = scratch_counters.body_segments - before;
         }
         bool above_written = false;
-        std::string parent;
+        const std::string* parent = nullptr;
         for (std::size_t k = 0; k < levels_.size(); ++k) {
             Level& level = levels_[k];
-            if (bodies[k].empty()) {
+            if (level.evaluated.empty()) {
                 level.body.clear();
                 continue;
             }
-            if (above_written || bodies[k] != level.body || level.number.empty()) {
-                counters.hl_parent = parent;
+            if (above_written || level.evaluated != level.body || level.number.empty()) {
+                counters.hl_parent = parent ? *parent : std::string();
                 counters.hl_children = false;
                 for (std::size_t j = k + 1; j < levels_.size(); ++j)
-                    if (!bodies[j].empty()) counters.hl_children = true;
+                    if (!levels_[j].evaluated.empty()) counters.hl_children = true;
                 const long long hl_before = counters.hl;
                 emit(plans, level.begin, level.begin + 1, counters, out, trace);
                 if (counters.hl != hl_before) level.number = std::to_string(counters.hl);
-                emit_text(bodies[k], segment_counts[k], counters, out, trace);
-                level.body = std::move(bodies[k]);
+                emit_text(level.evaluated, level.evaluated_segments, counters, out, trace);
+                level.body.swap(level.evaluated);
                 above_written = true;
             }
-            parent = level.number;
+            parent = &level.number;
         }
     }
 
