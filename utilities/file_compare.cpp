@@ -1,6 +1,5 @@
 #include "utilities/file_compare.h"
 
-#include <memory>
 #include <string>
 
 #include "common/text.h"
@@ -21,11 +20,13 @@ std::string_view trim_blanks(std::string_view s) {
 
 // One file of the comparison: its reader, delimiters and tree.
 struct Side {
+    explicit Side(std::size_t tree_item_limit) : budget(tree_item_limit) {}
+
     x12::Delimiters delimiters;
     RawSegmentReader reader;
     bool open = false;
     TreeNode* tree = nullptr;
-    std::unique_ptr<TreeBudget> budget;
+    TreeBudget budget;
     long long* count = nullptr;
     std::string segment;
 
@@ -47,7 +48,7 @@ struct Side {
 
 // The segment's items under its file's root.
 void add_segment_items(Side& side, std::string_view body) {
-    TreeBudget& budget = *side.budget;
+    TreeBudget& budget = side.budget;
     const std::string id(side.piece(body, 1));
     TreeNode& segment = budget.add(*side.tree, "Segment " + id);
     const int pieces = CTLD47300C(body, side.delimiters.element);
@@ -141,13 +142,12 @@ FileComparison CTLD51200A(const std::string& base_path, const std::string& compa
     platform::Ui& ui = platform::ui();
     ui.progress_open("Please Wait..", "Parsing File " + base_path);
 
-    Side base, other;
+    Side base(options.tree_item_limit), other(options.tree_item_limit);
     base.tree = &result.base_tree;
     base.count = &result.base_segments;
     other.tree = &result.compare_tree;
     other.count = &result.compare_segments;
     for (auto [side, path] : {std::pair{&base, &base_path}, std::pair{&other, &compare_path}}) {
-        side->budget = std::make_unique<TreeBudget>(options.tree_item_limit);
         side->delimiters = x12::read_delimiters(*path);
         side->open =
             side->reader.open(*path, "Cfile <ERROR> FC-Open #", side->delimiters.terminator);
@@ -167,8 +167,8 @@ FileComparison CTLD51200A(const std::string& base_path, const std::string& compa
         }
         if (have_base && have_other) comparer.compare(base, base_body, other, other_body);
     }
-    base.budget->close(result.base_tree);
-    other.budget->close(result.compare_tree);
+    base.budget.close(result.base_tree);
+    other.budget.close(result.compare_tree);
     comparer.close();
     ui.progress_close();
     return result;
