@@ -646,8 +646,11 @@ const std::vector<int>& X12Parse::candidates_of(std::string_view id, int line) {
         const FieldList* found = q.find(qualifier);
         // A composite element (HI*ABF:R05) carries its qualifier as its first
         // component.
-        if (!found && qualifier.find(delimiters_.component) != std::string_view::npos)
-            found = q.find(qualifier.substr(0, qualifier.find(delimiters_.component)));
+        if (!found) {
+            const std::size_t component_end = qualifier.find(delimiters_.component);
+            if (component_end != std::string_view::npos)
+                found = q.find(qualifier.substr(0, component_end));
+        }
         if (!found) continue;
         const std::vector<int>& list = found->for_line(line);
         if (list.empty()) continue;
