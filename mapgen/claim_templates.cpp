@@ -285,7 +285,8 @@ void write_claim_out_other_payers(MapWriter& out, const MapOptions& o, bool plan
         out.line("SEGMENT=2,SBR" + loop + ",$" + p + "COV,$" + p + "SUBREL" +
                  sbr_plan_elements(order.name, plan_fields));
         if (is_4010(o))
-            out.line("SEGMENT=2,DMG:$" + sub + "DOB" + loop + ",D8,$" + sub + "DOB,$" + sub + "SEX");
+            out.line("SEGMENT=2,DMG:$" + sub + "DOB" + loop + ",D8,$" + sub + "DOB,$" + sub +
+                     "SEX");
         out.line("SEGMENT=2,OI" + loop + ",,,$BENEFITINDICATOR,,,$RELEASEOFINFORMATION");
         out.line("SEGMENT=2,NM1" + loop + ",IL,1,$" + sub + "LNAME,$" + sub + "FNAME,$" + sub +
                  "MI,,,MI,$" + sub + "ID");

@@ -725,7 +725,8 @@ TEST(X12GenerationEnvelope, Isa14FromTheRecordOrTheMap) {
     };
     for (const Case& c : cases) {
         TempDir dir(true);
-        std::string map = map_text({"X12TRANSACTIONTYPE=837P", "VERSION=5010", "SEGMENT=2,REF,$ID"});
+        std::string map =
+            map_text({"X12TRANSACTIONTYPE=837P", "VERSION=5010", "SEGMENT=2,REF,$ID"});
         for (const std::string& line : c.map_lines) map += line + "\r\n";
         Generated run = generate_text(dir, "CSV", map, c.csv);
         EXPECT_TRUE(well_formed(run.x12)) << c.what;
@@ -935,8 +936,8 @@ TEST(X12GenerationRoundTrip, DefaultMapsThroughCsvAndXml) {
     };
     const std::vector<LoopRule> professional =
         with(claim, {{"CLM", 3, {"HI", "LX"}}, {"LX", 4, {"SV1", "DTP*472"}}});
-    const std::vector<LoopRule> institutional = with(
-        claim, {{"CLM", 3, {"DTP*434", "CL1", "HI", "NM1*71", "LX"}}, {"LX", 4, {"SV2"}}});
+    const std::vector<LoopRule> institutional =
+        with(claim, {{"CLM", 3, {"DTP*434", "CL1", "HI", "NM1*71", "LX"}}, {"LX", 4, {"SV2"}}});
     const std::vector<LoopRule> dental = with(claim, {{"CLM", 3, {"LX"}}, {"LX", 4, {"SV3"}}});
     const std::vector<LoopRule> remittance = {
         {"ST", 0, {"BPR", "TRN", "N1*PR", "N3", "N4", "N1*PE", "LX"}},
