@@ -1,6 +1,7 @@
 // The claim templates: 837 institutional, professional and dental, and the
 // 820, which repeats the institutional blocks.
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "mapgen/template_writer.h"
@@ -219,10 +220,13 @@ void write_claim_out_header(MapWriter& out, const MapOptions& o, std::string_vie
                 "$SUBMITTERCONTACTQUAL,$SUBMITTERCONTACTNUMBER");
     }
     out.line("SEGMENT=2,HL,&HL,&HLP,20,&HLC");
-    for (const auto& [prefix, code] :
-         {std::pair{"BILLINGPROVIDER", "85"}, {"PAYTOPROVIDER", "87"}}) {
+    // Providers are named by their NPI (XX), the pay-to plan by its payer id (PI).
+    for (const auto& [prefix, code, id_code] : {std::tuple{"BILLINGPROVIDER", "85", "XX"},
+                                                {"PAYTOPROVIDER", "87", "XX"},
+                                                {"PAYTOPLA", "PE", "PI"}}) {
         const std::string p = prefix;
-        out.line("SEGMENT=2,NM1:$" + p + "NAME," + code + ",2,$" + p + "NAME,,,,,XX,$" + p + "ID");
+        out.line("SEGMENT=2,NM1:$" + p + "NAME," + code + ",2,$" + p + "NAME,,,,," + id_code +
+                 ",$" + p + "ID");
         out.line("SEGMENT=2,N3:$" + p + "ADDR1,$" + p + "ADDR1,$" + p + "ADDR2");
         out.line("SEGMENT=2,N4:$" + p + "CITY,$" + p + "CITY,$" + p + "ST,$" + p + "ZIP");
         if (p == "BILLINGPROVIDER")
@@ -259,16 +263,16 @@ void write_claim_out_subscriber(MapWriter& out, bool plan_fields) {
     out.line("SEGMENT=2,NM1,IL,1,$SUBLNAME,$SUBFNAME,$SUBMI,,,MI,$SUBID");
     out.line("SEGMENT=2,N3:$SUBADDR1,$SUBADDR1,$SUBADDR2");
     out.line("SEGMENT=2,N4:$SUBCITY,$SUBCITY,$SUBST,$SUBZIP");
-    out.line("SEGMENT=2,DMG:$SUBDOB,D8,$SUBDOB,$SUBSEX");
+    out.line("SEGMENT=2,DMG:$SUBDOB,D8,$SUBDOB,$SUBSEX,$SUBMSTATUS");
     out.line("SEGMENT=2,NM1,PR,2,$PAYERNAME,,,,,PI,$PAYERID");
     out.line("SEGMENT=2,N3:$PAYERADDR1,$PAYERADDR1,$PAYERADDR2");
     out.line("SEGMENT=2,N4:$PAYERCITY,$PAYERCITY,$PAYERST,$PAYERZIP");
     out.line("SEGMENT=2,HL,&HL,&HLP,23,&HLC");
     out.line("SEGMENT=2,PAT:$PATLNAME,$PATREL");
-    out.line("SEGMENT=2,NM1:$PATLNAME,QC,1,$PATLNAME,$PATFNAME,$PATMI");
+    out.line("SEGMENT=2,NM1:$PATLNAME,QC,1,$PATLNAME,$PATFNAME,$PATMI,,,MI:$PATID,$PATID");
     out.line("SEGMENT=2,N3:$PATADDR1SUBADDR1,$PATADDR1SUBADDR1,$PATADDR2SUBADDR2");
     out.line("SEGMENT=2,N4:$PATCITY,$PATCITY,$PATST,$PATZIP");
-    out.line("SEGMENT=2,DMG:$PATDOB,D8,$PATDOB,$PATSEX");
+    out.line("SEGMENT=2,DMG:$PATDOB,D8,$PATDOB,$PATSEX,$PATMSTAT");
 }
 
 // The other payers of the claim (loops 2320, 2330A and 2330B): one loop per
@@ -286,7 +290,7 @@ void write_claim_out_other_payers(MapWriter& out, const MapOptions& o, bool plan
                  sbr_plan_elements(order.name, plan_fields));
         if (is_4010(o))
             out.line("SEGMENT=2,DMG:$" + sub + "DOB" + loop + ",D8,$" + sub + "DOB,$" + sub +
-                     "SEX");
+                     "SEX,$" + sub + "MSTATUS");
         out.line("SEGMENT=2,OI" + loop + ",,,$BENEFITINDICATOR,,,$RELEASEOFINFORMATION");
         out.line("SEGMENT=2,NM1" + loop + ",IL,1,$" + sub + "LNAME,$" + sub + "FNAME,$" + sub +
                  "MI,,,MI,$" + sub + "ID");
@@ -710,6 +714,11 @@ void write_837i_out_mapping(MapWriter& out, const MapOptions& o) {
     out.line(
         "SEGMENT=2,CL1:$ADMISSIONTYPE,$ADMISSIONTYPE,$ADMISSIONSOURCE,$PATIENTSTATUS,"
         "$NURSINGHOMECODE");
+    // One PWK fills both the report and the supplemental information fields;
+    // PWK05 (AC) stands with the attachment's control number.
+    out.line(
+        "SEGMENT=2,PWK:$SUPPLEMENTALINFOTYPE,$SUPPLEMENTALINFOTYPE,$SUPPLEMENTALINFOTRANS,,,"
+        "AC:$REPORTDESC,$REPORTDESC,$SUPPLEMENTALINFODESC");
     out.line("SEGMENT=2,REF:$PRIORAUTH,G1,$PRIORAUTH");
     out.line("SEGMENT=2,REF:$CLAIMNUMBER,D9,$CLAIMNUMBER");
     out.line("SEGMENT=2,REF:$MEDICALRECORDNUMBER,EA,$MEDICALRECORDNUMBER");
@@ -722,10 +731,19 @@ void write_837i_out_mapping(MapWriter& out, const MapOptions& o) {
         out.line("SEGMENT=2,HI:$PRINCIPALDX,%ABK;$PRINCIPALDX;;;;;;;$PPOAIND");
         out.line("SEGMENT=2,HI:$ADMITDX,%ABJ;$ADMITDX");
     }
+    // The map takes the principal procedure's date only from the HCPCS code
+    // (BP); a date qualifier is written only with its date.
     out.line("SEGMENT=2,HI:$PRINCIPLEPROCICD9,%" +
-             first_alternative(principal_procedure_qualifier(o)) +
-             ";$PRINCIPLEPROCICD9;D8;$PRINCIPLEPROCDATE");
+             first_alternative(principal_procedure_qualifier(o)) + ";$PRINCIPLEPROCICD9");
+    out.line(
+        "SEGMENT=2,HI:$PRINCIPLEPROCHCFA:$PRINCIPLEPROCDATE,%BP;$PRINCIPLEPROCHCFA;D8;"
+        "$PRINCIPLEPROCDATE");
+    out.line("SEGMENT=2,HI:$PRINCIPLEPROCHCFA:$PRINCIPLEPROCDATE=,%BP;$PRINCIPLEPROCHCFA");
     write_hi_out_lines(out, o);
+    out.line("SEGMENT=2,HI:$ECODE,%BN;$ECODE");
+    // Transaction-based maps send the reason for visit in the visit reason group.
+    if (o.version != kVersionTransactionBased)
+        out.line("SEGMENT=2,HI:$PATIENTREASONFORVISIT,%PR;$PATIENTREASONFORVISIT");
     out.line("SEGMENT=2,HI:$DRG,%DR;$DRG");
     out.line("SEGMENT=2,AMT:$DRGAMT,ZZ,$DRGAMT");
     // Version 4010 names the taxonomy list ZZ, later versions PXC.
@@ -848,7 +866,7 @@ void write_small_out_mapping(MapWriter& out, const MapOptions& o, bool dental,
             out.line("SEGMENT=2,DTP:$" + std::string(date.name) + "," +
                      std::string(date.qualifier) + ",D8,$" + std::string(date.name));
     out.line(
-        "SEGMENT=2,PWK:$SUPPLEMENTALINFOTYPE,$SUPPLEMENTALINFOTYPE,$SUPPLEMENTALINFOTRANS,,,,"
+        "SEGMENT=2,PWK:$SUPPLEMENTALINFOTYPE,$SUPPLEMENTALINFOTYPE,$SUPPLEMENTALINFOTRANS,,,,,"
         "$SUPPLEMENTALINFODESC");
     for (const FieldRow& ref : {kClaimNotes[0], kClaimReferences[1], kClaimReferences[0]})
         out.line("SEGMENT=2,REF:$" + std::string(ref.name) + "," + std::string(ref.qualifier) +
@@ -868,6 +886,13 @@ void write_small_out_mapping(MapWriter& out, const MapOptions& o, bool dental,
         out.line("SEGMENT=2,NM1:$SERVICEFACILITYNAME," + std::string(v4010 ? "FA" : "77") +
                  ",2,$SERVICEFACILITYNAME,,,,,XX,$SERVICEFACILIYID");
         write_claim_out_provider(out, "SUPERVISING", "DQ");
+        for (const auto& [prefix, code] :
+             {std::pair{"AMBULANCEPICKUPLOC", "PW"}, {"AMBULANCEDROPOFFLOC", "45"}}) {
+            const std::string p = prefix;
+            out.line("SEGMENT=2,NM1:$" + p + "NAME," + code + ",2,$" + p + "NAME");
+            out.line("SEGMENT=2,N3:$" + p + "ADDR1,$" + p + "ADDR1,$" + p + "ADDR2");
+            out.line("SEGMENT=2,N4:$" + p + "CITY,$" + p + "CITY,$" + p + "ST,$" + p + "ZIP");
+        }
     }
     write_claim_out_other_payers(out, o, !dental);
     out.line("SEGMENT=3,LX,&LX");
