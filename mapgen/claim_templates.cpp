@@ -1,6 +1,7 @@
 // The claim templates: 837 institutional, professional and dental, and the
 // 820, which repeats the institutional blocks.
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "mapgen/template_writer.h"
@@ -52,9 +53,19 @@ void write_claim_subscriber(MapWriter& out, int level) {
     payer.previous_segment = "NM1";
     payer.previous_qualifier = "PR";
     payer.previous_position = 2;
+    // The payer's address comes before the claim: an N3 after the claim
+    // belongs to another payer's loop.
+    payer.toggle_off = "CLAIMID";
     payer.level = level;
     out.entity(payer);
 }
+
+// The payer orders of the other-payer fields: name prefix and SBR01 code.
+struct PayerOrder {
+    std::string_view name;
+    std::string_view code;
+};
+constexpr PayerOrder kPayerOrders[] = {{"PRIMARY", "P"}, {"SECONDARY", "S"}, {"TERTIARY", "T"}};
 
 constexpr FieldRow kCoverageFlags[] = {
     {"PRIMARYCOV", 1, "SBR", "P", 2, 1},
@@ -66,11 +77,6 @@ constexpr FieldRow kCoverageFlags[] = {
 // flag, taken while the order's SBR is the latest one and until its payer is
 // named. `plan_fields` adds the group, insurance type and filing indicator.
 void write_other_payers(MapWriter& out, bool plan_fields, int level) {
-    struct Order {
-        std::string_view name;
-        std::string_view code;
-    };
-    constexpr Order kOrders[] = {{"PRIMARY", "P"}, {"SECONDARY", "S"}, {"TERTIARY", "T"}};
     struct SbrMember {
         std::string_view suffix;
         int element;
@@ -81,7 +87,7 @@ void write_other_payers(MapWriter& out, bool plan_fields, int level) {
         {"SUBREL", 2, 3, false}, {"GRPPOLNUM", 3, 24, true}, {"GRPNAME", 4, 32, true},
         {"INSTYPE", 5, 4, true}, {"CFI", 9, 24, true},
     };
-    for (const Order& order : kOrders) {
+    for (const PayerOrder& order : kPayerOrders) {
         const std::string o(order.name);
         const std::string coverage = o + "COV";
         const std::string payer_id = o + "PAYERID";
@@ -214,10 +220,13 @@ void write_claim_out_header(MapWriter& out, const MapOptions& o, std::string_vie
                 "$SUBMITTERCONTACTQUAL,$SUBMITTERCONTACTNUMBER");
     }
     out.line("SEGMENT=2,HL,&HL,&HLP,20,&HLC");
-    for (const auto& [prefix, code] :
-         {std::pair{"BILLINGPROVIDER", "85"}, {"PAYTOPROVIDER", "87"}}) {
+    // Providers are named by their NPI (XX), the pay-to plan by its payer id (PI).
+    for (const auto& [prefix, code, id_code] : {std::tuple{"BILLINGPROVIDER", "85", "XX"},
+                                                {"PAYTOPROVIDER", "87", "XX"},
+                                                {"PAYTOPLA", "PE", "PI"}}) {
         const std::string p = prefix;
-        out.line("SEGMENT=2,NM1:$" + p + "NAME," + code + ",2,$" + p + "NAME,,,,,XX,$" + p + "ID");
+        out.line("SEGMENT=2,NM1:$" + p + "NAME," + code + ",2,$" + p + "NAME,,,,," + id_code +
+                 ",$" + p + "ID");
         out.line("SEGMENT=2,N3:$" + p + "ADDR1,$" + p + "ADDR1,$" + p + "ADDR2");
         out.line("SEGMENT=2,N4:$" + p + "CITY,$" + p + "CITY,$" + p + "ST,$" + p + "ZIP");
         if (p == "BILLINGPROVIDER")
@@ -225,32 +234,81 @@ void write_claim_out_header(MapWriter& out, const MapOptions& o, std::string_vie
     }
 }
 
+// The SBR elements after SBR02 of one payer order: the group number and
+// name, the insurance type and the filing indicator, where the map has them.
+std::string sbr_plan_elements(std::string_view order, bool plan_fields) {
+    if (!plan_fields) return {};
+    const std::string o(order);
+    return ",$" + o + "GRPPOLNUM,$" + o + "GRPNAME,$" + o + "INSTYPE,,,,$" + o + "CFI";
+}
+
 // The subscriber's level (HL 22: SBR, name and payer), and the patient's
 // (HL 23: PAT, name, address and demographics) when the patient is not the
-// subscriber; claims of one subscriber or patient share the level.
-void write_claim_out_subscriber(MapWriter& out) {
+// subscriber; claims of one subscriber or patient share the level. The SBR
+// takes the plan of the payer order the subscriber's SBR01 names (the other
+// orders' fields came from the claim's other-payer loops).
+void write_claim_out_subscriber(MapWriter& out, bool plan_fields) {
     out.line("SEGMENT=2,HL,&HL,&HLP,22,&HLC");
-    out.line(
-        "SEGMENT=2,SBR,$SUBORDER,$SUBREL,$PRIMARYGRPPOLNUM,$PRIMARYGRPNAME,$PRIMARYINSTYPE,,,,"
-        "$PRIMARYCFI");
+    if (plan_fields) {
+        std::string others;
+        for (const PayerOrder& order : kPayerOrders) {
+            out.line("SEGMENT=2,SBR:$SUBORDER=" + std::string(order.code) + ",$SUBORDER,$SUBREL" +
+                     sbr_plan_elements(order.name, true));
+            others += (others.empty() ? "" : ";") + std::string(order.code);
+        }
+        out.line("SEGMENT=2,SBR:$SUBORDER<>" + others + ",$SUBORDER,$SUBREL");
+    } else {
+        out.line("SEGMENT=2,SBR,$SUBORDER,$SUBREL");
+    }
     out.line("SEGMENT=2,NM1,IL,1,$SUBLNAME,$SUBFNAME,$SUBMI,,,MI,$SUBID");
     out.line("SEGMENT=2,N3:$SUBADDR1,$SUBADDR1,$SUBADDR2");
     out.line("SEGMENT=2,N4:$SUBCITY,$SUBCITY,$SUBST,$SUBZIP");
-    out.line("SEGMENT=2,DMG:$SUBDOB,D8,$SUBDOB,$SUBSEX");
+    out.line("SEGMENT=2,DMG:$SUBDOB,D8,$SUBDOB,$SUBSEX,$SUBMSTATUS");
     out.line("SEGMENT=2,NM1,PR,2,$PAYERNAME,,,,,PI,$PAYERID");
     out.line("SEGMENT=2,N3:$PAYERADDR1,$PAYERADDR1,$PAYERADDR2");
     out.line("SEGMENT=2,N4:$PAYERCITY,$PAYERCITY,$PAYERST,$PAYERZIP");
     out.line("SEGMENT=2,HL,&HL,&HLP,23,&HLC");
     out.line("SEGMENT=2,PAT:$PATLNAME,$PATREL");
-    out.line("SEGMENT=2,NM1:$PATLNAME,QC,1,$PATLNAME,$PATFNAME,$PATMI");
+    out.line("SEGMENT=2,NM1:$PATLNAME,QC,1,$PATLNAME,$PATFNAME,$PATMI,,,MI:$PATID,$PATID");
     out.line("SEGMENT=2,N3:$PATADDR1SUBADDR1,$PATADDR1SUBADDR1,$PATADDR2SUBADDR2");
     out.line("SEGMENT=2,N4:$PATCITY,$PATCITY,$PATST,$PATZIP");
-    out.line("SEGMENT=2,DMG:$PATDOB,D8,$PATDOB,$PATSEX");
+    out.line("SEGMENT=2,DMG:$PATDOB,D8,$PATDOB,$PATSEX,$PATMSTAT");
 }
 
-// A provider of the claim (person, NM102 1), with its taxonomy when mapped.
+// The other payers of the claim (loops 2320, 2330A and 2330B): one loop per
+// payer order that has coverage and is not the subscriber's own order, with
+// its SBR, the other subscriber's demographics (version 4010), the OI (whose
+// indicators the map carries only on the claim: CLM08 and CLM09), the other
+// subscriber's name and address and the other payer's name and address.
+void write_claim_out_other_payers(MapWriter& out, const MapOptions& o, bool plan_fields) {
+    for (const PayerOrder& order : kPayerOrders) {
+        const std::string p(order.name);
+        const std::string sub = p + "SUB";
+        const std::string payer = p + "PAYER";
+        const std::string loop = ":$" + p + "COV:$SUBORDER<>" + std::string(order.code);
+        out.line("SEGMENT=2,SBR" + loop + ",$" + p + "COV,$" + p + "SUBREL" +
+                 sbr_plan_elements(order.name, plan_fields));
+        if (is_4010(o))
+            out.line("SEGMENT=2,DMG:$" + sub + "DOB" + loop + ",D8,$" + sub + "DOB,$" + sub +
+                     "SEX,$" + sub + "MSTATUS");
+        out.line("SEGMENT=2,OI" + loop + ",,,$BENEFITINDICATOR,,,$RELEASEOFINFORMATION");
+        out.line("SEGMENT=2,NM1" + loop + ",IL,1,$" + sub + "LNAME,$" + sub + "FNAME,$" + sub +
+                 "MI,,,MI,$" + sub + "ID");
+        out.line("SEGMENT=2,N3:$" + sub + "ADDR1" + loop + ",$" + sub + "ADDR1,$" + sub + "ADDR2");
+        out.line("SEGMENT=2,N4:$" + sub + "CITY" + loop + ",$" + sub + "CITY,$" + sub + "ST,$" +
+                 sub + "ZIP");
+        out.line("SEGMENT=2,NM1" + loop + ",PR,2,$" + payer + "NAME,,,,,PI,$" + payer + "ID");
+        out.line("SEGMENT=2,N3:$" + payer + "ADDR1" + loop + ",$" + payer + "ADDR1,$" + payer +
+                 "ADDR2");
+        out.line("SEGMENT=2,N4:$" + payer + "CITY" + loop + ",$" + payer + "CITY,$" + payer +
+                 "ST,$" + payer + "ZIP");
+    }
+}
+
+// A provider of the claim (person, NM102 1), with its taxonomy when mapped;
+// `taxonomy_code` is the PRV's provider code and list qualifier ("AT,PXC").
 void write_claim_out_provider(MapWriter& out, std::string_view prefix, std::string_view code,
-                              std::string_view taxonomy_code = {}, std::string_view id_name = {},
+                              const std::string& taxonomy_code = {}, std::string_view id_name = {},
                               std::string_view last_name = {}) {
     const std::string p(prefix);
     const std::string id = id_name.empty() ? p + "ID" : std::string(id_name);
@@ -258,8 +316,7 @@ void write_claim_out_provider(MapWriter& out, std::string_view prefix, std::stri
     out.line("SEGMENT=2,NM1:$" + id + "," + std::string(code) + ",1,$" + lname + ",$" + p +
              "FNAME,$" + p + "MNAME,$" + p + "PREFIX,$" + p + "SUFFIX,$" + p + "IDCODE,$" + id);
     if (!taxonomy_code.empty())
-        out.line("SEGMENT=2,PRV:$" + p + "TAXONOMY," + std::string(taxonomy_code) + ",PXC,$" + p +
-                 "TAXONOMY");
+        out.line("SEGMENT=2,PRV:$" + p + "TAXONOMY," + taxonomy_code + ",$" + p + "TAXONOMY");
 }
 
 // A provider of the claim: the identifier anchored on the claim's subscriber,
@@ -647,7 +704,7 @@ void write_837i_out_mapping(MapWriter& out, const MapOptions& o) {
     out.blank(2);
     out.line("************************************* X12 Out Mapping");
     write_claim_out_header(out, o, "004010X096A1");
-    write_claim_out_subscriber(out);
+    write_claim_out_subscriber(out, true);
     out.line(
         "SEGMENT=2,CLM,$CLAIMID,$CLAIMAMT,,,%$FACILITYCODEVALUE;$FACILITYCODEQUALIFIER;"
         "$FREQUENCYTYPECODE,,$PROVACCEPTASSIGNMENTCODE,$BENEFITINDICATOR,$RELEASEOFINFORMATION");
@@ -657,6 +714,11 @@ void write_837i_out_mapping(MapWriter& out, const MapOptions& o) {
     out.line(
         "SEGMENT=2,CL1:$ADMISSIONTYPE,$ADMISSIONTYPE,$ADMISSIONSOURCE,$PATIENTSTATUS,"
         "$NURSINGHOMECODE");
+    // One PWK fills both the report and the supplemental information fields;
+    // PWK05 (AC) stands with the attachment's control number.
+    out.line(
+        "SEGMENT=2,PWK:$SUPPLEMENTALINFOTYPE,$SUPPLEMENTALINFOTYPE,$SUPPLEMENTALINFOTRANS,,,"
+        "AC:$REPORTDESC,$REPORTDESC,$SUPPLEMENTALINFODESC");
     out.line("SEGMENT=2,REF:$PRIORAUTH,G1,$PRIORAUTH");
     out.line("SEGMENT=2,REF:$CLAIMNUMBER,D9,$CLAIMNUMBER");
     out.line("SEGMENT=2,REF:$MEDICALRECORDNUMBER,EA,$MEDICALRECORDNUMBER");
@@ -669,20 +731,33 @@ void write_837i_out_mapping(MapWriter& out, const MapOptions& o) {
         out.line("SEGMENT=2,HI:$PRINCIPALDX,%ABK;$PRINCIPALDX;;;;;;;$PPOAIND");
         out.line("SEGMENT=2,HI:$ADMITDX,%ABJ;$ADMITDX");
     }
+    // The map takes the principal procedure's date only from the HCPCS code
+    // (BP); a date qualifier is written only with its date.
     out.line("SEGMENT=2,HI:$PRINCIPLEPROCICD9,%" +
-             first_alternative(principal_procedure_qualifier(o)) +
-             ";$PRINCIPLEPROCICD9;D8;$PRINCIPLEPROCDATE");
+             first_alternative(principal_procedure_qualifier(o)) + ";$PRINCIPLEPROCICD9");
+    out.line(
+        "SEGMENT=2,HI:$PRINCIPLEPROCHCFA:$PRINCIPLEPROCDATE,%BP;$PRINCIPLEPROCHCFA;D8;"
+        "$PRINCIPLEPROCDATE");
+    out.line("SEGMENT=2,HI:$PRINCIPLEPROCHCFA:$PRINCIPLEPROCDATE=,%BP;$PRINCIPLEPROCHCFA");
     write_hi_out_lines(out, o);
+    out.line("SEGMENT=2,HI:$ECODE,%BN;$ECODE");
+    // Transaction-based maps send the reason for visit in the visit reason group.
+    if (o.version != kVersionTransactionBased)
+        out.line("SEGMENT=2,HI:$PATIENTREASONFORVISIT,%PR;$PATIENTREASONFORVISIT");
     out.line("SEGMENT=2,HI:$DRG,%DR;$DRG");
     out.line("SEGMENT=2,AMT:$DRGAMT,ZZ,$DRGAMT");
-    write_claim_out_provider(out, "ATTENDING", "71", "AT");
-    write_claim_out_provider(out, "OPERATING", "72", "OP", "OPERATEINGID", "OPERATEINGLNAME");
+    // Version 4010 names the taxonomy list ZZ, later versions PXC.
+    const std::string list = is_4010(o) ? ",ZZ" : ",PXC";
+    write_claim_out_provider(out, "ATTENDING", "71", "AT" + list);
+    write_claim_out_provider(out, "OPERATING", "72", "OP" + list, "OPERATEINGID",
+                             "OPERATEINGLNAME");
     if (!is_4010(o)) {
-        write_claim_out_provider(out, "REFERRING", "DN", "RF");
-        write_claim_out_provider(out, "RENDERING", "82", "PE");
+        write_claim_out_provider(out, "REFERRING", "DN", "RF" + list);
+        write_claim_out_provider(out, "RENDERING", "82", "PE" + list);
     }
     out.line("SEGMENT=2,NM1:$SERVICEFACILITYNAME," + std::string(is_4010(o) ? "FA" : "77") +
              ",2,$SERVICEFACILITYNAME,,,,,XX,$SERVICEFACILIYID");
+    write_claim_out_other_payers(out, o, true);
     out.line("SEGMENT=3,LX,&LX");
     out.line(
         "SEGMENT=3,SV2,$IREVCODE,%$IPROCQUAL;$IPROC;$IMODA;$IMODB;$IMODC;$IMODD,$IAMT,$IUNITS,"
@@ -781,7 +856,7 @@ void write_small_out_mapping(MapWriter& out, const MapOptions& o, bool dental,
                              std::string_view line_segment) {
     out.blank();
     write_claim_out_header(out, o, dental ? "004010X097A1" : "004010X098A1");
-    write_claim_out_subscriber(out);
+    write_claim_out_subscriber(out, !dental);
     out.line(
         "SEGMENT=2,CLM,$CLAIMID,$CLAIMAMT,,,%$FACILITYCODEVALUE;$FACILITYCODEQUALIFIER;"
         "$FREQUENCYTYPECODE,$PROVSIGNATUREONFILE,$PROVACCEPTASSIGNMENTCODE,$BENEFITINDICATOR,"
@@ -791,7 +866,7 @@ void write_small_out_mapping(MapWriter& out, const MapOptions& o, bool dental,
             out.line("SEGMENT=2,DTP:$" + std::string(date.name) + "," +
                      std::string(date.qualifier) + ",D8,$" + std::string(date.name));
     out.line(
-        "SEGMENT=2,PWK:$SUPPLEMENTALINFOTYPE,$SUPPLEMENTALINFOTYPE,$SUPPLEMENTALINFOTRANS,,,,"
+        "SEGMENT=2,PWK:$SUPPLEMENTALINFOTYPE,$SUPPLEMENTALINFOTYPE,$SUPPLEMENTALINFOTRANS,,,,,"
         "$SUPPLEMENTALINFODESC");
     for (const FieldRow& ref : {kClaimNotes[0], kClaimReferences[1], kClaimReferences[0]})
         out.line("SEGMENT=2,REF:$" + std::string(ref.name) + "," + std::string(ref.qualifier) +
@@ -811,7 +886,15 @@ void write_small_out_mapping(MapWriter& out, const MapOptions& o, bool dental,
         out.line("SEGMENT=2,NM1:$SERVICEFACILITYNAME," + std::string(v4010 ? "FA" : "77") +
                  ",2,$SERVICEFACILITYNAME,,,,,XX,$SERVICEFACILIYID");
         write_claim_out_provider(out, "SUPERVISING", "DQ");
+        for (const auto& [prefix, code] :
+             {std::pair{"AMBULANCEPICKUPLOC", "PW"}, {"AMBULANCEDROPOFFLOC", "45"}}) {
+            const std::string p = prefix;
+            out.line("SEGMENT=2,NM1:$" + p + "NAME," + code + ",2,$" + p + "NAME");
+            out.line("SEGMENT=2,N3:$" + p + "ADDR1,$" + p + "ADDR1,$" + p + "ADDR2");
+            out.line("SEGMENT=2,N4:$" + p + "CITY,$" + p + "CITY,$" + p + "ST,$" + p + "ZIP");
+        }
     }
+    write_claim_out_other_payers(out, o, !dental);
     out.line("SEGMENT=3,LX,&LX");
     out.line(line_segment);
     out.line(std::string("SEGMENT=3,DTP:$") + (dental ? "DDOS" : "DOS") + ",472,D8,$" +

@@ -773,6 +773,8 @@ void write_835_out_mapping(MapWriter& out) {
         "SEGMENT=1,PER:$PAYERTECHCONTACTNUMBER,BL,$PAYERTECHCONTACT,$PAYERTECHCONTACTQUAL,"
         "$PAYERTECHCONTACTNUMBER");
     out.line("SEGMENT=1,N1,PE,$PAYEENAME,$PAYEEADIDQUAL,$PAYEEID");
+    // The claims stand in one header-number loop (the map carries no LX01).
+    out.line("SEGMENT=1,LX,1");
     out.line(
         "SEGMENT=2,CLP,$CLAIMID,$PATORDER,$CLAIMTOTALCHARGE,$CLAIMTOTALPAID,"
         "$PATIENTRESPONSIBILITY,$FILINGINDICATO,$PAYERCLAIMCODE,$CLAIMFREQ");
@@ -790,6 +792,10 @@ void write_835_out_mapping(MapWriter& out) {
     out.line(moa);
     reference_lines(2, k835ClaimMiddle, "REF");
     reference_lines(2, k835RenderingIds, "REF");
+    for (std::string_view code : kSupplementalCodes) {
+        const std::string name = "CLAIMSUPPLEMENTAL" + std::string(code);
+        out.line("SEGMENT=2,REF:$" + name + "," + std::string(code) + ",$" + name);
+    }
     for (const auto& [name, code] : {std::pair{"CLMSTATESTART", "232"},
                                      {"CLMSTATEEND", "233"},
                                      {"CLMEXPDATE", "036"},

@@ -38,6 +38,8 @@ constexpr EnvelopeItem kEnvelope[kEnvelopeItemCount] = {
     // Read from XML headers but never used: ISA12 comes from the map's version.
     {"ICVERSION", 0, "", "", "ICVERSION", "ICVERSION"},
     {"ISA12", 0, "", "", "ISA12", "ISA12"},
+    // The acknowledgment request: "1" unless a record field or the map names it.
+    {"ISA14", 1, "1", "ISA14", "ISA14", "ISA14"},
 };
 
 // Selectors whose map value is dropped when it does not fit its width

@@ -12,10 +12,13 @@
 //                        "KEYLEVELFIELD=7:8,HL,,,22"; one line per loop, every
 //                        line counts (see LevelKey)
 //   FIELD=               up to 19 comma-separated components (see MapField)
-//   SEGMENT=             up to 30 columns: level, identifier[:condition], elements
+//   SEGMENT=             up to 30 columns: level, identifier[:condition...], elements;
+//                        a condition is "$NAME" (has a value), "$NAME=A;B" or
+//                        "$NAME<>A;B" (its value is, or is none, of the codes);
+//                        every condition must be met
 //   SCREEN=              up to 30 columns, stored only
-//   ISA05= ISA06= ISA07= ISA08= ISA11= ISA13= ISA15= GS1= GS2= GS3= GS6= GS8=
-//   ST2= ST3=            envelope values, first one wins
+//   ISA05= ISA06= ISA07= ISA08= ISA11= ISA13= ISA14= ISA15= GS1= GS2= GS3= GS6=
+//   GS8= ST2= ST3=       envelope values, first one wins
 #pragma once
 
 #include <array>
@@ -164,9 +167,9 @@ struct EnvelopeItem {
     std::string_view xml_tag;
     std::string_view xml_alias;
 };
-// Selectors 1 to 16 are the values written; 17 (ICVERSION) and 18 (ISA12) are
-// read but not used.
-inline constexpr int kEnvelopeItemCount = 18;
+// Selectors 1 to 16 and 19 (ISA14) are the values written; 17 (ICVERSION) and
+// 18 (ISA12) are read but not used.
+inline constexpr int kEnvelopeItemCount = 19;
 const EnvelopeItem& envelope_item(int selector);
 
 // The value of the map's envelope key for `selector`, padded with blanks to its

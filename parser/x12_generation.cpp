@@ -214,11 +214,19 @@ struct ElementPlan {
     int condition_field = -1;
 };
 
+// One condition of a segment template: the field has a value, or its value
+// is (or is none) of the listed codes.
+struct SegmentCondition {
+    enum Test { kHasValue, kEquals, kDiffers };
+    Test test = kHasValue;
+    int field = -1;
+    std::vector<std::string> codes;
+};
+
 struct SegmentPlan {
     int level = 0;
     std::string id;
-    bool conditional = false;
-    int condition_field = -1;
+    std::vector<SegmentCondition> conditions;  // all must be met
     std::vector<ElementPlan> elements;
 };
 
@@ -282,6 +290,32 @@ ElementPlan compile_element(std::string_view text, const Map& map, const std::st
     return e;
 }
 
+// One condition after the segment identifier: "$NAME" (the field has a
+// value), "$NAME=A;B" (its value is A or B) or "$NAME<>A;B" (its value is
+// neither). The reference's first character (normally "$") is dropped.
+SegmentCondition compile_condition(std::string_view reference, const Map& map,
+                                   const std::string& suffix) {
+    SegmentCondition c;
+    if (!reference.empty()) reference.remove_prefix(1);
+    std::size_t op = reference.find("<>");
+    std::size_t op_size = 2;
+    c.test = SegmentCondition::kDiffers;
+    if (op == std::string_view::npos) {
+        op = reference.find('=');
+        op_size = 1;
+        c.test = SegmentCondition::kEquals;
+    }
+    if (op == std::string_view::npos) {
+        c.test = SegmentCondition::kHasValue;
+    } else {
+        for (std::string_view code : split(reference.substr(op + op_size), ';'))
+            c.codes.emplace_back(code);
+        reference = reference.substr(0, op);
+    }
+    c.field = find_reference(map, reference, suffix);
+    return c;
+}
+
 SegmentPlan compile_segment(const TemplateRow& row, const Map& map, int line) {
     SegmentPlan plan;
     plan.level = template_level(row);
@@ -289,13 +323,9 @@ SegmentPlan compile_segment(const TemplateRow& row, const Map& map, int line) {
     std::string_view head = row[1];
     std::size_t colon = head.find(':');
     plan.id = std::string(trim_blanks(head.substr(0, colon)));
-    if (colon != std::string_view::npos) {
-        // The reference's first character (normally "$") is dropped.
-        std::string_view reference = head.substr(colon + 1);
-        if (!reference.empty()) reference.remove_prefix(1);
-        plan.conditional = true;
-        plan.condition_field = find_reference(map, reference, suffix);
-    }
+    if (colon != std::string_view::npos)
+        for (std::string_view reference : split(head.substr(colon + 1), ':'))
+            plan.conditions.push_back(compile_condition(reference, map, suffix));
     std::size_t last = row.size();
     while (last > 2 && row[last - 1].empty()) --last;
     for (std::size_t c = 2; c < last; ++c)
@@ -310,6 +340,13 @@ std::string_view field_value(const Map& map, int field) {
 
 bool field_has_value(const Map& map, int field) {
     return !field_value(map, field).empty();
+}
+
+bool condition_met(const SegmentCondition& c, const Map& map) {
+    if (c.test == SegmentCondition::kHasValue) return field_has_value(map, c.field);
+    const std::string_view value = field_value(map, c.field);
+    const bool listed = std::find(c.codes.begin(), c.codes.end(), value) != c.codes.end();
+    return c.test == SegmentCondition::kEquals ? listed : !listed;
 }
 
 // Appends `value` to `out` as an element value: trimmed of blanks, with the
@@ -346,7 +383,8 @@ bool append_evaluated(const SegmentPlan& plan, const Map& map, GenerationCounter
                       const x12::Delimiters& d, std::string_view field_delimiters, std::string& out,
                       std::string& scratch) {
     if (plan.id.empty()) return false;
-    if (plan.conditional && !field_has_value(map, plan.condition_field)) return false;
+    for (const SegmentCondition& c : plan.conditions)
+        if (!condition_met(c, map)) return false;
     const std::size_t start = out.size();
     append_clean(out, plan.id, d);
     const std::size_t after_id = out.size();
@@ -725,7 +763,7 @@ std::string CTL48400E(const std::string& transaction_type, const std::string& ve
                                     value(5),      value(6),
                                     date_yymmdd(), time_hhmm(),
                                     value(7),      isa12,
-                                    value(8),      "1",
+                                    value(8),      value(19),
                                     value(9),      std::string(1, d.component)};
     append_segment(out, "ISA", isa, d, line_breaks);
     append_envelope_segment(

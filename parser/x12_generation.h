@@ -11,7 +11,7 @@
 //     51     2   ISA07 receiver qualifier 54  15  ISA08 receiver identifier
 //     70     6   ISA09 date YYMMDD        77   4  ISA10 time HHMM
 //     82     1   ISA11 standards id       84   5  ISA12 "00" + 3 chars of the map's version
-//     90     9   ISA13 control number    100   1  ISA14 "1"
+//     90     9   ISA13 control number    100   1  ISA14 acknowledgment requested
 //    102     1   ISA15 usage indicator   104   1  ISA16 sub-element separator
 //   the element separator stands at 3, 6, 17 ... 103; the terminator at 105.
 #pragma once
@@ -28,12 +28,12 @@
 
 namespace zk {
 
-// The envelope values by selector: index s - 1 holds selector s (1 to 18, in
+// The envelope values by selector: index s - 1 holds selector s (1 to 19, in
 // the order of envelope_item()).
 using EnvelopeValues = std::array<std::string, kEnvelopeItemCount>;
 
 // The value of one XML header tag: for selector 0, "X" when the file holds a
-// "BATCH" tag (else empty); for 1 to 18, the text after the first opening tag
+// "BATCH" tag (else empty); for 1 to 19, the text after the first opening tag
 // of either of the selector's two names (letter case ignored) up to the next
 // "<", with line breaks removed and entities decoded. Empty when absent.
 std::string CTL48400AK(const std::string& xml_path, int selector);

@@ -330,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EnvelopeCase{"selector_without_key", "ISA03=01", 1, ""},
                     EnvelopeCase{"icversion_without_key", "ISA12=00501", 18, ""},
                     EnvelopeCase{"selector_zero", "ISA05=ZZ", 0, ""},
-                    EnvelopeCase{"selector_past_end", "ISA05=ZZ", 19, ""}),
+                    EnvelopeCase{"selector_past_end", "ISA05=ZZ", 20, ""}),
     CaseName<EnvelopeCase>);
 
 TEST_F(MapFile, EveryEnvelopeKeyReachesItsSelector) {

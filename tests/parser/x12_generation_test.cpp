@@ -221,6 +221,17 @@ TEST(X12GenerationTemplates, ElementTemplates) {
          "HI*ABK:J1*ABF:J2*ABF:J3"},
         {"segment condition unmet", "1,N3:$ADDR,$ADDR,$ADDR2", {{"ADDR2", "X"}}, 0, ""},
         {"segment condition met", "1,N3:$ADDR,$ADDR,$ADDR2", {{"ADDR", "1 MAIN"}}, 0, "N3*1 MAIN"},
+        {"a value among the codes", "2,SBR:$O=P;S,$O", {{"O", " S "}}, 0, "SBR*S"},
+        {"a value not among the codes", "2,SBR:$O=P;S,$O", {{"O", "T"}}, 0, ""},
+        {"every condition met", "2,SBR:$C:$O<>S,$C", {{"C", "S"}, {"O", "P"}}, 0, "SBR*S"},
+        {"a code excluded", "2,SBR:$C:$O<>S,$C", {{"C", "S"}, {"O", "S"}}, 0, ""},
+        {"one condition of two unmet", "2,SBR:$C:$O<>S,$C,X", {{"C", ""}, {"O", "P"}}, 0, ""},
+        {"an empty value is none of the codes", "2,SBR:$O<>P;S;T,X", {{"O", ""}}, 0, "SBR*X"},
+        {"level 3 compares the line's field",
+         "3,SV2:$REV=0450,$REV",
+         {{"REV2", "0450"}, {"REV", "0300"}},
+         2,
+         "SV2*0450"},
         {"trailing empty elements dropped",
          "2,NM1,41,2,$A,,,,,$Q,$B,,,",
          {{"A", "NAME"}, {"Q", ""}, {"B", " "}},
@@ -698,6 +709,32 @@ TEST(X12GenerationEnvelope, FirstRecordFieldsCarryEnvelopeValues) {
     }
 }
 
+// ISA14 (acknowledgment requested) comes from a record field of that name,
+// else from the map's ISA14= key, else it is "1".
+TEST(X12GenerationEnvelope, Isa14FromTheRecordOrTheMap) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> map_lines;
+        std::string csv;
+        char isa14;
+    };
+    const Case cases[] = {
+        {"the record's field", {"ISA14=1", "FIELD=ID,5", "FIELD=ISA14,1"}, "A,0\r\n", '0'},
+        {"the map's key", {"ISA14=0", "FIELD=ID,5", "FIELD=ISA14,1"}, "A,\r\n", '0'},
+        {"neither", {"FIELD=ID,5"}, "A\r\n", '1'},
+    };
+    for (const Case& c : cases) {
+        TempDir dir(true);
+        std::string map =
+            map_text({"X12TRANSACTIONTYPE=837P", "VERSION=5010", "SEGMENT=2,REF,$ID"});
+        for (const std::string& line : c.map_lines) map += line + "\r\n";
+        Generated run = generate_text(dir, "CSV", map, c.csv);
+        EXPECT_TRUE(well_formed(run.x12)) << c.what;
+        ASSERT_GT(run.x12.size(), 100u) << c.what;
+        EXPECT_EQ(run.x12[100], c.isa14) << c.what;
+    }
+}
+
 // A line reference PROC of line n reads PROC + n, else the field with the
 // two-digit number (PROC01), as the default maps name their line fields.
 TEST(X12GenerationTemplates, LineReferencesFindTwoDigitLineFields) {
@@ -793,10 +830,13 @@ bool segment_is(const std::vector<std::string>& elements, std::string_view name)
 // opener of the same or an outer loop) holds its required segments; HL
 // segments count 1, 2, 3 ..., name an earlier HL as parent and say in HL04
 // whether children follow; LX segments count 1, 2, 3 ... in every claim.
+// A rule with `in_claim` opens its loop only between a CLM and the next HL
+// (the other-payer SBR of a claim, not the subscriber's).
 struct LoopRule {
     std::string opener;
     int depth;
     std::vector<std::string> required;
+    bool in_claim = false;
 };
 
 ::testing::AssertionResult follows_guide(const std::string& x12,
@@ -808,9 +848,16 @@ struct LoopRule {
         segments.emplace_back();
         for (std::string_view e : split(s, '*')) segments.back().emplace_back(e);
     }
-    auto rule_of = [&](const std::vector<std::string>& segment) -> const LoopRule* {
+    std::vector<bool> in_claim(segments.size());
+    bool claim_open = false;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        if (segments[i][0] == "HL") claim_open = false;
+        in_claim[i] = claim_open;
+        if (segments[i][0] == "CLM") claim_open = true;
+    }
+    auto rule_of = [&](std::size_t at) -> const LoopRule* {
         for (const LoopRule& r : rules)
-            if (segment_is(segment, r.opener)) return &r;
+            if (segment_is(segments[at], r.opener) && (!r.in_claim || in_claim[at])) return &r;
         return nullptr;
     };
     std::vector<std::string> hl_numbers;
@@ -836,11 +883,11 @@ struct LoopRule {
         if (seg[0] == "CLM" || seg[0] == "CLP") lx = 0;
         if (seg[0] == "LX" && (seg.size() < 2 || seg[1] != std::to_string(++lx)))
             return ::testing::AssertionFailure() << "LX out of order at segment " << i;
-        const LoopRule* rule = rule_of(seg);
+        const LoopRule* rule = rule_of(i);
         if (!rule) continue;
         std::size_t end = i + 1;
         for (; end < segments.size(); ++end) {
-            const LoopRule* next = rule_of(segments[end]);
+            const LoopRule* next = rule_of(end);
             if ((next && next->depth <= rule->depth) || segments[end][0] == "SE") break;
         }
         for (const std::string& required : rule->required) {
@@ -864,42 +911,60 @@ std::vector<std::string> segments_of(const std::string& x12) {
     return segments;
 }
 
-// The default maps of 837P, 837I, 837D and 835 carry an interchange through
-// CSV (with its heading) and XML and back: the same loops, segments and
-// values, with hierarchical levels (providers, subscribers, patients and the
-// claims under them), line counters, envelope values, control numbers and
-// counts rebuilt. Only the run's date and time differ.
+// The default maps of 837P, 837I, 837D and 835, of versions 5010 and 4010,
+// carry an interchange through CSV (with its heading) and XML and back: the
+// same loops, segments and values, with hierarchical levels (providers,
+// subscribers, patients and the claims under them), the claims' other payers,
+// line counters, envelope values, control numbers and counts rebuilt. Only
+// the run's date and time differ.
 TEST(X12GenerationRoundTrip, DefaultMapsThroughCsvAndXml) {
     const std::vector<LoopRule> claim = {
         {"ST", 0, {"BHT", "NM1*41", "PER", "NM1*40", "HL*20"}},
         {"HL*20", 1, {"NM1*85", "N3", "N4", "REF*EI"}},
         {"HL*22", 2, {"SBR", "NM1*IL", "NM1*PR", "CLM"}},
         {"HL*23", 3, {"PAT", "NM1*QC"}},
+        {"SBR", 4, {"OI", "NM1*IL", "NM1*PR"}, true},
     };
     auto with = [](std::vector<LoopRule> rules, std::initializer_list<LoopRule> more) {
         rules.insert(rules.end(), more);
         return rules;
     };
+    // One more segment required in the header (ST) loop.
+    auto header_with = [](std::vector<LoopRule> rules, const char* segment) {
+        rules.front().required.push_back(segment);
+        return rules;
+    };
+    const std::vector<LoopRule> professional =
+        with(claim, {{"CLM", 3, {"HI", "LX"}}, {"LX", 4, {"SV1", "DTP*472"}}});
+    const std::vector<LoopRule> institutional =
+        with(claim, {{"CLM", 3, {"DTP*434", "CL1", "HI", "NM1*71", "LX"}}, {"LX", 4, {"SV2"}}});
+    const std::vector<LoopRule> dental = with(claim, {{"CLM", 3, {"LX"}}, {"LX", 4, {"SV3"}}});
+    const std::vector<LoopRule> remittance = {
+        {"ST", 0, {"BPR", "TRN", "N1*PR", "N3", "N4", "N1*PE", "LX"}},
+        {"LX", 1, {"CLP"}},
+        {"CLP", 2, {"NM1*QC"}},
+        {"SVC", 3, {}}};
     struct Case {
         int transaction;
+        int version;
         const char* fixture;
         std::vector<LoopRule> rules;
     };
     const Case cases[] = {
-        {kMap837P, "default_837p.x12",
-         with(claim, {{"CLM", 3, {"HI", "LX"}}, {"LX", 4, {"SV1", "DTP*472"}}})},
+        // A claim with a secondary payer (other subscriber and payer with
+        // addresses), the subscriber's payer without one.
+        {kMap837P, kVersion5010, "default_837p.x12", professional},
         // Two billing providers, two claims of one subscriber, a patient who
-        // is not the subscriber, a subscriber under both providers.
-        {kMap837P, "levels_837p.x12",
-         with(claim, {{"CLM", 3, {"HI", "LX"}}, {"LX", 4, {"SV1", "DTP*472"}}})},
-        {kMap837I, "default_837i.x12",
-         with(claim, {{"CLM", 3, {"DTP*434", "CL1", "HI", "NM1*71", "LX"}}, {"LX", 4, {"SV2"}}})},
-        {kMap837D, "default_837d.x12", with(claim, {{"CLM", 3, {"LX"}}, {"LX", 4, {"SV3"}}})},
-        {kMap835,
-         "default_835.x12",
-         {{"ST", 0, {"BPR", "TRN", "N1*PR", "N3", "N4", "PER*BL", "N1*PE", "CLP"}},
-          {"CLP", 1, {"NM1*QC"}},
-          {"SVC", 2, {}}}},
+        // is not the subscriber, a subscriber under both providers, once as
+        // the secondary payer's with the primary payer in the claim.
+        {kMap837P, kVersion5010, "levels_837p.x12", professional},
+        {kMap837I, kVersion5010, "default_837i.x12", institutional},
+        {kMap837D, kVersion5010, "default_837d.x12", dental},
+        {kMap835, kVersion5010, "default_835.x12", header_with(remittance, "PER*BL")},
+        {kMap837P, kVersion4010, "default_837p_4010.x12", header_with(professional, "REF*87")},
+        {kMap837I, kVersion4010, "default_837i_4010.x12", header_with(institutional, "REF*87")},
+        {kMap837D, kVersion4010, "default_837d_4010.x12", header_with(dental, "REF*87")},
+        {kMap835, kVersion4010, "default_835_4010.x12", remittance},
     };
     for (const Case& c : cases) {
         const std::string source_path = data_path("parser/generation/" + std::string(c.fixture));
@@ -909,7 +974,7 @@ TEST(X12GenerationRoundTrip, DefaultMapsThroughCsvAndXml) {
             SCOPED_TRACE(std::string(c.fixture) + " through " + flat);
             TempDir dir(true);
             write_file(dir / "map.cfg",
-                       build_map_body(automatic_map_options(c.transaction, kVersion5010)));
+                       build_map_body(automatic_map_options(c.transaction, c.version)));
             EngineSettings settings;
             settings.map_name = dir / "map.cfg";
             settings.progress_mode = 1;
