@@ -19,8 +19,11 @@ namespace {
 // Fields taken on each time the view reaches the end of what it shows.
 constexpr std::size_t kFetchStep = 500;
 constexpr const char* kTitle = "X12 Field Listing";
+// The most segments whose listing "Print" sends (about 2,000 printed pages):
+// the lines of a larger file would not fit in memory; "Export" writes any.
+constexpr std::size_t kMostPrintedSegments = 20'000;
 // Column widths in characters; the value takes the rest.
-constexpr int kColumnWidths[] = {8, 5, 9, 42};
+constexpr int kColumnWidths[] = {8, 5, 9, 46};
 
 }  // namespace
 
@@ -122,6 +125,11 @@ FieldListingDialog::FieldListingDialog(const SegmentTable& table, const std::str
 }
 
 void FieldListingDialog::print() {
+    if (table_.size() > kMostPrintedSegments) {
+        platform::ui().message("The listing of " + std::to_string(table_.size()) +
+                               " segments is too long to print; Export writes it to a file.");
+        return;
+    }
     std::optional<std::vector<std::string>> lines = field_listing_lines(table_, false);
     if (lines) CTL394PRTC(this, kTitle, *lines, true);
 }

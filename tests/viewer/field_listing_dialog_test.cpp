@@ -96,6 +96,15 @@ TEST(FieldListingDialog, InterchangeListingExportAndPrint) {
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), text);
+
+    // A listing too long to hold in memory as lines is exported, not printed.
+    SegmentTable big = claims(2300);
+    ASSERT_GT(big.size(), 20'000u);
+    FieldListingDialog big_dialog(big, "/data/big.x12");
+    button_of(&big_dialog, "Print")->click();
+    EXPECT_EQ(ui.messages().back(),
+              "The listing of " + std::to_string(big.size()) +
+                  " segments is too long to print; Export writes it to a file.");
 }
 
 TEST(FieldListingDialog, Screenshot) {
