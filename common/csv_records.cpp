@@ -43,4 +43,23 @@ bool CsvRecords::next(std::vector<std::string>& values, std::size_t& count) {
     return true;
 }
 
+void append_csv_record(std::string& out, std::span<const std::string_view> values) {
+    bool first = true;
+    for (std::string_view value : values) {
+        if (!first) out += ',';
+        first = false;
+        if (value.find_first_of(",\"\r\n") == std::string_view::npos) {
+            out += value;
+            continue;
+        }
+        out += '"';
+        for (char c : value) {
+            if (c == '"') out += '"';
+            out += c;
+        }
+        out += '"';
+    }
+    out += "\r\n";
+}
+
 }  // namespace zk

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,5 +36,10 @@ class CsvRecords {
     std::size_t pos_ = 0;
     bool unclosed_quote_ = false;
 };
+
+// Appends `values` to `out` as one RFC 4180 record ending in CR LF: a value
+// that holds a comma, a double quote, CR or LF goes in double quotes, its
+// quotes doubled; any other value as it stands.
+void append_csv_record(std::string& out, std::span<const std::string_view> values);
 
 }  // namespace zk

@@ -8,6 +8,7 @@
 #include "platform/desktop.h"
 #include "platform/files.h"
 #include "platform/ui.h"
+#include "viewer/field_listing.h"
 #include "viewer/segment_view.h"
 
 namespace zk::viewer {
@@ -54,8 +55,13 @@ std::vector<std::string> segment_report(const SegmentTable& table, const ViewerS
     return data_segment_lines(table);
 }
 
+std::vector<std::string> listing_report(const SegmentTable& table, const ViewerSettings&) {
+    return *field_listing_lines(table);
+}
+
 constexpr ReportView kReportViews[] = {
     {"segments", segment_report},
+    {"listing", listing_report},
 };
 
 // The transaction sets that open a view of their own, with its report's

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "common/files.h"
@@ -268,6 +269,44 @@ std::size_t find_isa(std::string_view bytes) {
     return std::string_view::npos;
 }
 
+// The text of a UTF-16 file (`bytes` from its byte-order mark on) with one
+// byte per character, as every reader of the system takes it: a character
+// beyond one byte reads as "?". Converted in pieces under the progress window
+// (unless `quiet`); none when the user cancelled there. What cannot be shown
+// as it stands in the file is told in a message.
+std::optional<std::string> narrowed_text(std::string_view bytes, x12::TextEncoding encoding,
+                                         const std::string& path, bool quiet) {
+    constexpr std::size_t kPiece = 1u << 20;
+    std::string_view units = bytes.substr(2);
+    const std::size_t count = units.size() / 2;
+    std::string text(count, '\0');
+    std::size_t wide = 0;
+    platform::Ui& ui = platform::ui();
+    if (!quiet)
+        ui.progress_open("Please Wait..",
+                         "Reading UTF-16 File " + path.substr(path.find_last_of('/') + 1));
+    for (std::size_t done = 0; done < count; done += kPiece) {
+        std::size_t n = std::min(kPiece, count - done);
+        wide += x12::narrow_utf16(units.data() + 2 * done, n, encoding, text.data() + done);
+        if (quiet) continue;
+        ui.progress_set(static_cast<int>((done + n) * 100 / count));
+        if (ui.progress_cancelled()) {
+            ui.progress_close();
+            return std::nullopt;
+        }
+    }
+    if (!quiet) ui.progress_close();
+    std::string notice;
+    if (wide > 0)
+        notice += path + " is UTF-16 text with " + std::to_string(wide) +
+                  " characters beyond one byte; they are shown as \"?\".";
+    if (units.size() % 2 != 0)
+        notice += (notice.empty() ? "" : "\n") + path +
+                  " ends in half a UTF-16 character; its last byte is not shown.";
+    if (!notice.empty()) ui.message(notice, "WARNING");
+    return text;
+}
+
 }  // namespace
 
 std::span<const std::string_view> loop_labels() {
@@ -478,7 +517,17 @@ LoadResult CTL39400B(const std::string& path, bool quiet) {
     }
     file.advise_sequential();
     std::string name = path.substr(path.find_last_of('/') + 1);
-    return TableBuilder::load(std::make_shared<SegmentSource>(std::move(file)), name, quiet);
+    x12::TextEncoding encoding = x12::encoding_of_mark(file.bytes());
+    if (encoding == x12::TextEncoding::kBytes)
+        return TableBuilder::load(std::make_shared<SegmentSource>(std::move(file)), name, quiet);
+    std::optional<std::string> text = narrowed_text(file.bytes(), encoding, path, quiet);
+    file = MappedFile();
+    if (!text) {
+        LoadResult cancelled;
+        cancelled.cancelled = true;
+        return cancelled;
+    }
+    return TableBuilder::load(std::make_shared<SegmentSource>(std::move(*text)), name, quiet);
 }
 
 LoadResult load_segments(std::string bytes, bool quiet) {

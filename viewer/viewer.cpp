@@ -11,14 +11,19 @@ namespace zk::viewer {
 
 namespace {
 
-// The first four bytes of a file (fewer when it is shorter).
+// The first four characters of a file (fewer when it is shorter); a UTF-16
+// file's as one byte each, after its byte-order mark.
 std::string head_of(const std::string& path) {
-    std::string head(4, '\0');
+    std::string head(10, '\0');
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return {};
     head.resize(std::fread(head.data(), 1, head.size(), file));
     std::fclose(file);
-    return head;
+    x12::TextEncoding encoding = x12::encoding_of_mark(head);
+    if (encoding == x12::TextEncoding::kBytes) return head.substr(0, 4);
+    std::string text((head.size() - 2) / 2, '\0');
+    x12::narrow_utf16(head.data() + 2, text.size(), encoding, text.data());
+    return text;
 }
 
 // The standard check and its questions. False when the viewer is to close.

@@ -8,6 +8,7 @@
 #include <QStringListModel>
 #include <QVBoxLayout>
 
+#include "viewer/field_listing_dialog.h"
 #include "viewer/qt_viewer_widgets.h"
 #include "viewer/segment_view_dialog.h"
 
@@ -60,6 +61,9 @@ BatchListDialog::BatchListDialog(Kind kind, const std::vector<std::string>& line
     connect(list_, &QListView::doubleClicked, this, select);
     connect(add("View Data"), &QPushButton::clicked, this,
             [this, &table, file] { CTLD39420(this, table, file); });
+    if (!sets)
+        connect(add("Listing"), &QPushButton::clicked, this,
+                [this, &table, file] { show_field_listing(this, table, file); });
     QFontMetrics cell(list_->font());
     resize(cell.horizontalAdvance(QLatin1Char('M')) * 60, cell.height() * 20);
 }

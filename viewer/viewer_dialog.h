@@ -16,7 +16,8 @@ class QListView;
 namespace zk::viewer {
 
 // The interchange or set list: a heading, one line per batch, and the
-// buttons "Exit", "Select ...", "View Data".
+// buttons "Exit", "Select ...", "View Data" (and "Listing" in the
+// interchange list: the field listing of the whole file).
 class BatchListDialog : public QDialog {
     Q_OBJECT
   public:

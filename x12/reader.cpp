@@ -274,13 +274,17 @@ TextEncoding file_encoding(const std::string& path) {
     return encoding;
 }
 
-void narrow_utf16(const char* units, std::size_t count, TextEncoding encoding, char* text) {
+std::size_t narrow_utf16(const char* units, std::size_t count, TextEncoding encoding, char* text) {
     const bool little = encoding == TextEncoding::kUtf16Little;
+    std::size_t wide = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const char low = units[2 * i + (little ? 0 : 1)];
-        const char high = units[2 * i + (little ? 1 : 0)];
+        const auto high = static_cast<unsigned char>(units[2 * i + (little ? 1 : 0)]);
         text[i] = high == 0 ? low : '?';
+        // The second unit of a surrogate pair (DC00 to DFFF) ends a character already counted.
+        wide += high != 0 && (high < 0xDC || high > 0xDF);
     }
+    return wide;
 }
 
 long CTL39400AJ(const std::string& path) {

@@ -39,8 +39,9 @@ TextEncoding encoding_of_mark(std::string_view head);
 // The encoding of a file (kBytes when it cannot be read).
 TextEncoding file_encoding(const std::string& path);
 // The one-byte text of `count` UTF-16 code units in `units` (2 * count bytes)
-// into `text`: a unit beyond one byte reads as "?".
-void narrow_utf16(const char* units, std::size_t count, TextEncoding encoding, char* text);
+// into `text`: a unit beyond one byte reads as "?". Returns the number of
+// characters beyond one byte met (a surrogate pair counts once).
+std::size_t narrow_utf16(const char* units, std::size_t count, TextEncoding encoding, char* text);
 
 // Which delimiter CTL39400J reads.
 enum DelimiterKind : int { kTerminator = 1, kElementSeparator = 2, kComponentSeparator = 3 };

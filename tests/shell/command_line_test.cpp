@@ -579,5 +579,18 @@ TEST(CommandLine, ReportWritesTheSegmentsInEveryFormat) {
     EXPECT_EQ(run("--report absent.x12 r.txt").status, 1);
 }
 
+TEST(CommandLine, ReportListingListsEveryElementWithAValue) {
+    TempDir dir(true);
+    copy_samples(dir);
+    Ran ran = run("--report claims837p.x12 l.txt listing");
+    ASSERT_EQ(ran.status, 0) << ran.out;
+    std::string text = read_file(dir / "l.txt");
+    EXPECT_NE(text.find("\r\nSegment  ID   Element  Name"), std::string::npos) << text;
+    EXPECT_NE(text.find("  ISA  ISA16    "), std::string::npos) << text;
+    EXPECT_NE(text.find("  SBR  SBR01    Payer Resposibility Sequence Number Code  "),
+              std::string::npos)
+        << text;
+}
+
 }  // namespace
 }  // namespace zk

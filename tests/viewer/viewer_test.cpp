@@ -155,6 +155,64 @@ TEST_F(Viewer, TheLoadStopsWhenTheProgressWindowIsCancelled) {
     EXPECT_TRUE(screens_.shown.empty());
 }
 
+// `text` in UTF-16 with its byte-order mark; `wide` holds code units to put
+// in place of each "@" of the text.
+std::string utf16(std::string_view text, bool big_endian, std::vector<char16_t> wide = {}) {
+    std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+    std::size_t next_wide = 0;
+    for (char c : text) {
+        char16_t unit =
+            c == '@' && next_wide < wide.size() ? wide[next_wide++] : static_cast<unsigned char>(c);
+        char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        out += big_endian ? std::string{high, low} : std::string{low, high};
+    }
+    return out;
+}
+
+TEST_F(Viewer, Utf16FilesOpenAsTheirText) {
+    const std::string text =
+        interchange({set("835", "1", {"CLP*A", "NM1*QC*1*M\xD6LLER"}), set("835", "2", {"CLP*C"})});
+    const LoadResult bytes = load_segments(text);
+    for (bool big_endian : {false, true}) {
+        std::string path = write(big_endian ? "be.x12" : "le.x12", utf16(text, big_endian));
+        LoadResult loaded = CTL39400B(path, true);
+        ASSERT_EQ(loaded.table.size(), bytes.table.size()) << big_endian;
+        for (std::size_t r = 0; r < bytes.table.size(); ++r) {
+            EXPECT_EQ(loaded.table.text(r), bytes.table.text(r));
+            EXPECT_EQ(loaded.table.unit(r, UnitField::kSet), bytes.table.unit(r, UnitField::kSet));
+            EXPECT_EQ(loaded.table.position(r), bytes.table.position(r));  // counted in characters
+        }
+        EXPECT_TRUE(loaded.standard);
+        ui_.answers = {true};
+        screens_.sets = {2};
+        screens_.shown.clear();
+        EXPECT_EQ(run(path), path);
+        EXPECT_EQ(screens_.shown,
+                  (std::vector<std::string>{"ST list 2", "view 835 1 5010", "ST list 2"}));
+    }
+    EXPECT_TRUE(ui_.messages().empty());  // every character fits one byte
+}
+
+TEST_F(Viewer, Utf16TextThatCannotBeShownAsItStandsIsTold) {
+    // A euro sign and a character written as a surrogate pair.
+    std::string wide = write("wide.x12", utf16(interchange({set("835", "1", {"NM1*QC*1*@*@@"})}),
+                                               false, {0x20AC, 0xD83D, 0xDE00}));
+    LoadResult loaded = CTL39400B(wide);
+    ASSERT_EQ(loaded.table.size(), 7u);
+    EXPECT_EQ(loaded.table.text(3), "NM1*QC*1*?*??");
+    std::string half = write("half.x12", utf16(interchange({set("835", "1", {})}), true) + "\x01");
+    EXPECT_EQ(CTL39400B(half).table.size(), 6u);
+    EXPECT_EQ(
+        ui_.messages(),
+        (std::vector<std::string>{
+            wide + " is UTF-16 text with 2 characters beyond one byte; they are shown as \"?\".",
+            half + " ends in half a UTF-16 character; its last byte is not shown."}));
+    ui_.shown.clear();
+    run(write("medco16.x12", utf16("ISA 00 no delimiters~SE~", false)));
+    EXPECT_EQ(ui_.messages(),
+              (std::vector<std::string>{"MEDCO file warning error. File is missing delimiters."}));
+}
+
 TEST(ViewerSettings, SectionsAndKeys) {
     ViewerSettings s = parse_viewer_settings(
         "[x12viewer]\r\nSetExtension=*.x12\r\n[X12837VIEWER]\r\nFIELD=CLAIMID,10\r\nFIELD=,5\r\n"
