@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QStringListModel>
 
 #include "platform/qt_ui.h"
 
@@ -37,6 +38,16 @@ QPushButton* add_button(QWidget* parent, QBoxLayout* row, const char* caption) {
     button->setAutoDefault(false);
     row->addWidget(button);
     return button;
+}
+
+QListView* make_line_list(QWidget* parent, const char* name,
+                          const std::vector<std::string>& lines) {
+    QListView* list = make_list(parent, name);
+    QStringList items;
+    for (const std::string& line : lines) items << latin1(line);
+    list->setModel(new QStringListModel(items, list));
+    if (!items.isEmpty()) list->setCurrentIndex(list->model()->index(0, 0));
+    return list;
 }
 
 std::optional<std::string> ask_entry(QWidget* parent, const char* title, const char* field,

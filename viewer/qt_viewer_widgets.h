@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <QString>
 
@@ -26,6 +27,8 @@ QLabel* add_heading(QWidget* parent, QBoxLayout* layout, const char* text);
 QListView* make_list(QWidget* parent, const char* name);
 // A push button named by its caption, added to `row`.
 QPushButton* add_button(QWidget* parent, QBoxLayout* row, const char* caption);
+// A list named `name` holding `lines`, its first line current.
+QListView* make_line_list(QWidget* parent, const char* name, const std::vector<std::string>& lines);
 // A dialog titled `title` with one entry field (named `field`, holding
 // `text`) and one button; the field's text when the button was pressed.
 std::optional<std::string> ask_entry(QWidget* parent, const char* title, const char* field,

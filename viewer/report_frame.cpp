@@ -1,6 +1,5 @@
 #include "viewer/report_frame.h"
 
-#include <array>
 #include <ctime>
 
 #include "common/files.h"
@@ -9,6 +8,9 @@
 #include "platform/files.h"
 #include "platform/ui.h"
 #include "viewer/field_listing.h"
+#include "viewer/acknowledgement_lines.h"
+#include "viewer/claim_status_lines.h"
+#include "viewer/eligibility_lines.h"
 #include "viewer/segment_view.h"
 
 namespace zk::viewer {
@@ -59,9 +61,21 @@ std::vector<std::string> listing_report(const SegmentTable& table, const ViewerS
     return *field_listing_lines(table);
 }
 
+std::vector<std::string> acknowledgement_report_view(const SegmentTable& table,
+                                                     const ViewerSettings&) {
+    return acknowledgement_report_with_segments(table);
+}
+
+std::vector<std::string> eligibility_report_view(const SegmentTable& table, const ViewerSettings&) {
+    return eligibility_report(table);
+}
+
 constexpr ReportView kReportViews[] = {
     {"segments", segment_report},
     {"listing", listing_report},
+    {"ack", acknowledgement_report_view},
+    {"status", claim_status_report},
+    {"eligibility", eligibility_report_view},
 };
 
 // The transaction sets that open a view of their own, with its report's
@@ -71,7 +85,16 @@ struct TransactionView {
     std::string_view st01;
     std::string_view view;
 };
-constexpr std::array<TransactionView, 0> kTransactionViews{};
+constexpr TransactionView kTransactionViews[] = {
+    {"997", "ack"},
+    {"999", "ack"},
+    // The message view has no report text of its own: its report is the segments.
+    {"864", "segments"},
+    {"275", "segments"},
+    {"277", "status"},
+    {"270", "eligibility"},
+    {"271", "eligibility"},
+};
 
 // The chooser's name, the save dialog's title and its proposed file.
 struct FormatTexts {

@@ -118,6 +118,11 @@ void CTLD39420(QWidget* parent, const SegmentTable& table, const std::string& fi
     dialog.exec();
 }
 
+void CTLD39420(QWidget* parent, const ViewContext& context) {
+    static const SegmentTable kNothing;
+    CTLD39420(parent, context.merged ? kNothing : *context.table, context.file);
+}
+
 SegmentWindow::SegmentWindow(const SegmentTable& table, std::size_t row, QWidget* parent)
     : QDialog(parent) {
     std::string id = table.id(row);

@@ -10,6 +10,7 @@
 #include <QDialog>
 
 #include "viewer/segment_table.h"
+#include "viewer/viewer.h"
 
 class QLabel;
 class QListView;
@@ -58,6 +59,9 @@ class SegmentViewDialog : public QDialog {
 
 // CTLD39420: the generic view, modal.
 void CTLD39420(QWidget* parent, const SegmentTable& table, const std::string& file);
+// The generic view of a transaction view's set ("View Data"); merged sets
+// have no segments of their own to show.
+void CTLD39420(QWidget* parent, const ViewContext& context);
 
 // CTLD39401: the elements of row `row`; "Select" opens the element window.
 class SegmentWindow : public QDialog {

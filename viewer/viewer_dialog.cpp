@@ -1,13 +1,14 @@
 #include "viewer/viewer_dialog.h"
 
-#include <array>
-
 #include <QHBoxLayout>
 #include <QListView>
 #include <QPushButton>
 #include <QStringListModel>
 #include <QVBoxLayout>
 
+#include "viewer/acknowledgement_dialog.h"
+#include "viewer/claim_status_dialog.h"
+#include "viewer/eligibility_dialog.h"
 #include "viewer/field_listing_dialog.h"
 #include "viewer/qt_viewer_widgets.h"
 #include "viewer/segment_view_dialog.h"
@@ -22,13 +23,10 @@ struct ViewWindow {
     std::string_view st01;
     void (*open)(QWidget* parent, const ViewContext& context);
 };
-constexpr std::array<ViewWindow, 0> kViewWindows{};
-
-void open_generic_view(QWidget* parent, const ViewContext& context) {
-    // Merged sets have no segments of their own to show.
-    static const SegmentTable kNothing;
-    CTLD39420(parent, context.merged ? kNothing : *context.table, context.file);
-}
+constexpr ViewWindow kViewWindows[] = {
+    {"997", CTLD39408}, {"999", CTLD39408}, {"864", CTLD39409}, {"275", CTLD39409},
+    {"277", CTLD39410}, {"270", CTLD39412}, {"271", CTLD39412},
+};
 
 }  // namespace
 
@@ -92,7 +90,7 @@ std::optional<std::size_t> QtViewerScreens::choose_set(const SegmentTable& inter
 void QtViewerScreens::show_view(const ViewContext& context) {
     for (const ViewWindow& view : kViewWindows)
         if (view.st01 == context.st01) return view.open(parent_, context);
-    open_generic_view(parent_, context);
+    CTLD39420(parent_, context);
 }
 
 std::string CTLD39400(QWidget* parent, const ViewerCall& call) {

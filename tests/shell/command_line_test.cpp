@@ -592,5 +592,27 @@ TEST(CommandLine, ReportListingListsEveryElementWithAValue) {
         << text;
 }
 
+TEST(CommandLine, ReportWritesTheAcknowledgementStatusAndEligibilityViews) {
+    TempDir dir(true);
+    struct Case {
+        const char* file;
+        const char* view;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"ack997.x12", "ack", "\r\n1) In Segment 22, Loop 2300, the CLM\r\n"},
+        {"ack999.x12", "", "Transaction Set Error Code :  One or more segments in error\r\n"},
+        {"status277.x12", "status", "      Claim Status Codes: F1 65 PR \r\n"},
+        {"response271.x12", "eligibility", "          Member Number : W123456789\r\n"},
+        {"request270.x12", "", "<B>No Requests Detected</B><BR>\r\n"},
+    };
+    for (const Case& c : cases) {
+        std::string file = std::string(ZK_TEST_DATA) + "/viewer/" + c.file;
+        Ran ran = run("--report " + file + " v.txt " + c.view);
+        ASSERT_EQ(ran.status, 0) << c.file << ran.out;
+        EXPECT_NE(read_file(dir / "v.txt").find(c.expected), std::string::npos) << c.file;
+    }
+}
+
 }  // namespace
 }  // namespace zk
