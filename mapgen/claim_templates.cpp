@@ -75,17 +75,16 @@ constexpr FieldRow kCoverageFlags[] = {
 
 // Subscriber and payer of each payer order, anchored on the order's coverage
 // flag, taken while the order's SBR is the latest one and until its payer is
-// named. `plan_fields` adds the group, insurance type and filing indicator.
-void write_other_payers(MapWriter& out, bool plan_fields, int level) {
+// named, with the plan: group, insurance type and filing indicator.
+void write_other_payers(MapWriter& out, int level) {
     struct SbrMember {
         std::string_view suffix;
         int element;
         int width;
-        bool plan;
     };
     constexpr SbrMember kSbrMembers[] = {
-        {"SUBREL", 2, 3, false}, {"GRPPOLNUM", 3, 24, true}, {"GRPNAME", 4, 32, true},
-        {"INSTYPE", 5, 4, true}, {"CFI", 9, 24, true},
+        {"SUBREL", 2, 3},  {"GRPPOLNUM", 3, 24}, {"GRPNAME", 4, 32},
+        {"INSTYPE", 5, 4}, {"CFI", 9, 24},
     };
     for (const PayerOrder& order : kPayerOrders) {
         const std::string o(order.name);
@@ -108,7 +107,6 @@ void write_other_payers(MapWriter& out, bool plan_fields, int level) {
         out.entity(sub);
 
         for (const SbrMember& m : kSbrMembers) {
-            if (m.plan && !plan_fields) continue;
             FieldLine f;
             f.name = o + std::string(m.suffix);
             f.width = m.width;
@@ -235,9 +233,8 @@ void write_claim_out_header(MapWriter& out, const MapOptions& o, std::string_vie
 }
 
 // The SBR elements after SBR02 of one payer order: the group number and
-// name, the insurance type and the filing indicator, where the map has them.
-std::string sbr_plan_elements(std::string_view order, bool plan_fields) {
-    if (!plan_fields) return {};
+// name, the insurance type and the filing indicator.
+std::string sbr_plan_elements(std::string_view order) {
     const std::string o(order);
     return ",$" + o + "GRPPOLNUM,$" + o + "GRPNAME,$" + o + "INSTYPE,,,,$" + o + "CFI";
 }
@@ -247,19 +244,15 @@ std::string sbr_plan_elements(std::string_view order, bool plan_fields) {
 // subscriber; claims of one subscriber or patient share the level. The SBR
 // takes the plan of the payer order the subscriber's SBR01 names (the other
 // orders' fields came from the claim's other-payer loops).
-void write_claim_out_subscriber(MapWriter& out, bool plan_fields) {
+void write_claim_out_subscriber(MapWriter& out) {
     out.line("SEGMENT=2,HL,&HL,&HLP,22,&HLC");
-    if (plan_fields) {
-        std::string others;
-        for (const PayerOrder& order : kPayerOrders) {
-            out.line("SEGMENT=2,SBR:$SUBORDER=" + std::string(order.code) + ",$SUBORDER,$SUBREL" +
-                     sbr_plan_elements(order.name, true));
-            others += (others.empty() ? "" : ";") + std::string(order.code);
-        }
-        out.line("SEGMENT=2,SBR:$SUBORDER<>" + others + ",$SUBORDER,$SUBREL");
-    } else {
-        out.line("SEGMENT=2,SBR,$SUBORDER,$SUBREL");
+    std::string others;
+    for (const PayerOrder& order : kPayerOrders) {
+        out.line("SEGMENT=2,SBR:$SUBORDER=" + std::string(order.code) + ",$SUBORDER,$SUBREL" +
+                 sbr_plan_elements(order.name));
+        others += (others.empty() ? "" : ";") + std::string(order.code);
     }
+    out.line("SEGMENT=2,SBR:$SUBORDER<>" + others + ",$SUBORDER,$SUBREL");
     out.line("SEGMENT=2,NM1,IL,1,$SUBLNAME,$SUBFNAME,$SUBMI,,,MI,$SUBID");
     out.line("SEGMENT=2,N3:$SUBADDR1,$SUBADDR1,$SUBADDR2");
     out.line("SEGMENT=2,N4:$SUBCITY,$SUBCITY,$SUBST,$SUBZIP");
@@ -280,14 +273,14 @@ void write_claim_out_subscriber(MapWriter& out, bool plan_fields) {
 // its SBR, the other subscriber's demographics (version 4010), the OI (whose
 // indicators the map carries only on the claim: CLM08 and CLM09), the other
 // subscriber's name and address and the other payer's name and address.
-void write_claim_out_other_payers(MapWriter& out, const MapOptions& o, bool plan_fields) {
+void write_claim_out_other_payers(MapWriter& out, const MapOptions& o) {
     for (const PayerOrder& order : kPayerOrders) {
         const std::string p(order.name);
         const std::string sub = p + "SUB";
         const std::string payer = p + "PAYER";
         const std::string loop = ":$" + p + "COV:$SUBORDER<>" + std::string(order.code);
         out.line("SEGMENT=2,SBR" + loop + ",$" + p + "COV,$" + p + "SUBREL" +
-                 sbr_plan_elements(order.name, plan_fields));
+                 sbr_plan_elements(order.name));
         if (is_4010(o))
             out.line("SEGMENT=2,DMG:$" + sub + "DOB" + loop + ",D8,$" + sub + "DOB,$" + sub +
                      "SEX,$" + sub + "MSTATUS");
@@ -383,6 +376,15 @@ constexpr FieldRow k837IClaimMiddle[] = {
     {"FACILITYCODEVALUE", 3, "CLM", "", 0, 5, 1, "SUBID"},
     {"FACILITYCODEQUALIFIER", 3, "CLM", "", 0, 5, 2, "SUBID"},
     {"FREQUENCYTYPECODE", 3, "CLM", "", 0, 5, 3, "SUBID"},
+};
+
+// The home health certification (CR6) besides its discharge date.
+constexpr FieldRow kHomeHealth[] = {
+    {"HHPROGNOSIS", 1, "CR6", "", 0, 1, 0, "SUBID"},
+    {"HHSTARTDATE", 8, "CR6", "", 0, 2, 0, "SUBID"},
+    {"HHCERTPERIOD", 17, "CR6", "", 0, 4, 0, "SUBID"},
+    {"HHCERTTYPE", 1, "CR6", "", 0, 7, 0, "SUBID"},
+    {"HHSNFIND", 1, "CR6", "", 0, 8, 0, "SUBID"},
 };
 
 constexpr FieldRow kClaimNotes[] = {
@@ -596,7 +598,8 @@ void write_hi_groups(MapWriter& out, const MapOptions& o) {
     write_group(groups[0]);
     const std::string principal(principal_procedure_qualifier(o));
     out.line("FIELD=PRINCIPLEPROCICD9,7,HI," + principal + ",2,1,2,SUBID");
-    out.line("FIELD=PRINCIPLEPROCDATE,7,HI,BP,2,1,4,SUBID");
+    // The date stands with the ICD code or the HCPCS code (BP), whichever is sent.
+    out.line("FIELD=PRINCIPLEPROCDATE,7,HI," + principal + ":BP,2,1,4,SUBID");
     out.line("FIELD=PRINCIPLEPROCHCFA,7,HI,BP,2,1,2,SUBID");
     for (std::size_t i = 1; i < groups.size(); ++i) write_group(groups[i]);
 }
@@ -645,7 +648,9 @@ void write_hi_out_lines(MapWriter& out, const MapOptions& o) {
 void write_principal_diagnosis(MapWriter& out, const MapOptions& o) {
     out.line("FIELD=PRINCIPALDX,7,HI,,,1,2,SUBID");
     if (is_4010(o)) {
-        out.line("FIELD=ADMITDX,7,HI,BJ,2,2,2,SUBID");
+        // Version 4010 sends the admitting diagnosis in the principal's HI,
+        // as its second element (HI*BK:code*BJ:code).
+        out.line("FIELD=ADMITDX,7,HI,BJ,3,2,2,SUBID");
     } else {
         out.line("FIELD=PPOAIND,1,HI,,,1,9,SUBID");
         out.line("FIELD=ADMITDX,7,HI,ABJ:BJ,2,1,2,SUBID");
@@ -671,12 +676,14 @@ void write_837i_fields(MapWriter& out, const MapOptions& o, PeopleLevels people)
     write_group_entity(out, "PAYTOPROVIDER", "87");
     if (o.coverage) out.rows(kCoverageFlags, people.subscriber);
     if (o.subscriber) write_claim_subscriber(out, people.subscriber);
-    if (o.coverage) write_other_payers(out, true, people.subscriber);
+    if (o.coverage) write_other_payers(out, people.subscriber);
     if (o.patient) write_claim_patient(out, people.patient);
 
     out.rows(k837IClaimHead);
-    if (v4010 || o.version == kVersionTransactionBased)
+    if (v4010 || o.version == kVersionTransactionBased) {
         out.line("FIELD=DISCHARGEDATE,10,CR6,,,5,,SUBID");
+        out.rows(kHomeHealth);
+    }
     out.rows(k837IClaimMiddle);
     write_principal_diagnosis(out, o);
     out.rows(kClaimNotes);
@@ -704,7 +711,7 @@ void write_837i_out_mapping(MapWriter& out, const MapOptions& o) {
     out.blank(2);
     out.line("************************************* X12 Out Mapping");
     write_claim_out_header(out, o, "004010X096A1");
-    write_claim_out_subscriber(out, true);
+    write_claim_out_subscriber(out);
     out.line(
         "SEGMENT=2,CLM,$CLAIMID,$CLAIMAMT,,,%$FACILITYCODEVALUE;$FACILITYCODEQUALIFIER;"
         "$FREQUENCYTYPECODE,,$PROVACCEPTASSIGNMENTCODE,$BENEFITINDICATOR,$RELEASEOFINFORMATION");
@@ -724,21 +731,25 @@ void write_837i_out_mapping(MapWriter& out, const MapOptions& o) {
     out.line("SEGMENT=2,REF:$MEDICALRECORDNUMBER,EA,$MEDICALRECORDNUMBER");
     out.line("SEGMENT=2,K3:$K3DATA,$K3DATA");
     out.line("SEGMENT=2,NTE:$NOTEDESC,$NOTECODE,$NOTEDESC");
+    if (is_4010(o) || o.version == kVersionTransactionBased)
+        out.line(
+            "SEGMENT=2,CR6:$HHPROGNOSIS,$HHPROGNOSIS,$HHSTARTDATE,RD8:$HHCERTPERIOD,"
+            "$HHCERTPERIOD,$DISCHARGEDATE,,$HHCERTTYPE,$HHSNFIND");
     if (is_4010(o)) {
-        out.line("SEGMENT=2,HI:$PRINCIPALDX,%BK;$PRINCIPALDX");
-        out.line("SEGMENT=2,HI:$ADMITDX,%BJ;$ADMITDX");
+        out.line("SEGMENT=2,HI:$PRINCIPALDX,%BK;$PRINCIPALDX,%BJ;$ADMITDX:$ADMITDX");
     } else {
         out.line("SEGMENT=2,HI:$PRINCIPALDX,%ABK;$PRINCIPALDX;;;;;;;$PPOAIND");
         out.line("SEGMENT=2,HI:$ADMITDX,%ABJ;$ADMITDX");
     }
-    // The map takes the principal procedure's date only from the HCPCS code
-    // (BP); a date qualifier is written only with its date.
-    out.line("SEGMENT=2,HI:$PRINCIPLEPROCICD9,%" +
-             first_alternative(principal_procedure_qualifier(o)) + ";$PRINCIPLEPROCICD9");
-    out.line(
-        "SEGMENT=2,HI:$PRINCIPLEPROCHCFA:$PRINCIPLEPROCDATE,%BP;$PRINCIPLEPROCHCFA;D8;"
-        "$PRINCIPLEPROCDATE");
-    out.line("SEGMENT=2,HI:$PRINCIPLEPROCHCFA:$PRINCIPLEPROCDATE=,%BP;$PRINCIPLEPROCHCFA");
+    // The principal procedure, ICD or HCPCS (BP), with its date when it has
+    // one (a date qualifier is written only with its date).
+    const std::string icd = "%" + first_alternative(principal_procedure_qualifier(o)) + ";";
+    for (const auto& [field, code] :
+         {std::pair{std::string("PRINCIPLEPROCICD9"), icd}, {"PRINCIPLEPROCHCFA", "%BP;"}}) {
+        out.line("SEGMENT=2,HI:$" + field + ":$PRINCIPLEPROCDATE," + code + "$" + field +
+                 ";D8;$PRINCIPLEPROCDATE");
+        out.line("SEGMENT=2,HI:$" + field + ":$PRINCIPLEPROCDATE=," + code + "$" + field);
+    }
     write_hi_out_lines(out, o);
     out.line("SEGMENT=2,HI:$ECODE,%BN;$ECODE");
     // Transaction-based maps send the reason for visit in the visit reason group.
@@ -757,7 +768,7 @@ void write_837i_out_mapping(MapWriter& out, const MapOptions& o) {
     }
     out.line("SEGMENT=2,NM1:$SERVICEFACILITYNAME," + std::string(is_4010(o) ? "FA" : "77") +
              ",2,$SERVICEFACILITYNAME,,,,,XX,$SERVICEFACILIYID");
-    write_claim_out_other_payers(out, o, true);
+    write_claim_out_other_payers(out, o);
     out.line("SEGMENT=3,LX,&LX");
     out.line(
         "SEGMENT=3,SV2,$IREVCODE,%$IPROCQUAL;$IPROC;$IMODA;$IMODB;$IMODC;$IMODD,$IAMT,$IUNITS,"
@@ -831,22 +842,27 @@ constexpr FieldRow kDentalLine[] = {
 
 // SUBID, coverage flags, subscriber, other payers and patient of the
 // professional and dental claims.
-void write_claim_people(MapWriter& out, const MapOptions& o, bool plan_fields) {
+void write_claim_people(MapWriter& out, const MapOptions& o) {
     write_claim_id(out);
     write_subscriber_id(out, kClaimLoops.subscriber);
     if (o.coverage) out.rows(kCoverageFlags, kClaimLoops.subscriber);
     if (o.subscriber) write_claim_subscriber(out, kClaimLoops.subscriber);
-    if (o.coverage) write_other_payers(out, plan_fields, kClaimLoops.subscriber);
+    if (o.coverage) write_other_payers(out, kClaimLoops.subscriber);
     if (o.patient) write_claim_patient(out, kClaimLoops.patient);
 }
 
+// An ambulance location: its NM1 may carry no name, so the entity code (TYPE)
+// anchors the address, which is the one right after that NM1.
 void write_ambulance(MapWriter& out, std::string_view prefix, std::string_view qualifier) {
     Entity e;
     e.prefix = prefix;
     e.qualifier = qualifier;
-    e.members = "NAME ADDR1 ADDR2 CITY ST ZIP";
+    e.members = "TYPE NAME ADDR1 ADDR2 CITY ST ZIP";
     e.name_condition = "SUBID";
-    e.detail_condition = std::string(prefix) + "NAME";
+    e.detail_condition = std::string(prefix) + "TYPE";
+    e.previous_segment = "NM1";
+    e.previous_qualifier = qualifier;
+    e.previous_position = 2;
     out.entity(e);
 }
 
@@ -856,7 +872,7 @@ void write_small_out_mapping(MapWriter& out, const MapOptions& o, bool dental,
                              std::string_view line_segment) {
     out.blank();
     write_claim_out_header(out, o, dental ? "004010X097A1" : "004010X098A1");
-    write_claim_out_subscriber(out, !dental);
+    write_claim_out_subscriber(out);
     out.line(
         "SEGMENT=2,CLM,$CLAIMID,$CLAIMAMT,,,%$FACILITYCODEVALUE;$FACILITYCODEQUALIFIER;"
         "$FREQUENCYTYPECODE,$PROVSIGNATUREONFILE,$PROVACCEPTASSIGNMENTCODE,$BENEFITINDICATOR,"
@@ -889,12 +905,12 @@ void write_small_out_mapping(MapWriter& out, const MapOptions& o, bool dental,
         for (const auto& [prefix, code] :
              {std::pair{"AMBULANCEPICKUPLOC", "PW"}, {"AMBULANCEDROPOFFLOC", "45"}}) {
             const std::string p = prefix;
-            out.line("SEGMENT=2,NM1:$" + p + "NAME," + code + ",2,$" + p + "NAME");
+            out.line("SEGMENT=2,NM1:$" + p + "TYPE," + code + ",2,$" + p + "NAME");
             out.line("SEGMENT=2,N3:$" + p + "ADDR1,$" + p + "ADDR1,$" + p + "ADDR2");
             out.line("SEGMENT=2,N4:$" + p + "CITY,$" + p + "CITY,$" + p + "ST,$" + p + "ZIP");
         }
     }
-    write_claim_out_other_payers(out, o, !dental);
+    write_claim_out_other_payers(out, o);
     out.line("SEGMENT=3,LX,&LX");
     out.line(line_segment);
     out.line(std::string("SEGMENT=3,DTP:$") + (dental ? "DDOS" : "DOS") + ",472,D8,$" +
@@ -910,7 +926,7 @@ void write_837i(MapWriter& out, const MapOptions& o) {
 
 void write_837p(MapWriter& out, const MapOptions& o) {
     const bool v4010 = is_4010(o);
-    write_claim_people(out, o, true);
+    write_claim_people(out, o);
     out.rows(kProfessionalClaimHead);
     out.rows(kProfessionalDates);
     out.rows(kClaimReferences);
@@ -940,7 +956,7 @@ void write_837p(MapWriter& out, const MapOptions& o) {
 }
 
 void write_837d(MapWriter& out, const MapOptions& o) {
-    write_claim_people(out, o, false);
+    write_claim_people(out, o);
     out.rows(kProfessionalClaimHead);
     out.rows(kClaimReferences);
     out.rows(kClaimNotes);
