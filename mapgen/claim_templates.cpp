@@ -58,6 +58,10 @@ void write_claim_subscriber(MapWriter& out, int level) {
     payer.toggle_off = "CLAIMID";
     payer.level = level;
     out.entity(payer);
+    // The payer order of the claim's first other-payer loop: the first SBR
+    // after the subscriber's payer. The claim's own references end there.
+    constexpr FieldRow kFirstOtherPayer[] = {{"OTHERPAYERORDER", 1, "SBR", "", 0, 1, 0, "PAYERID"}};
+    out.rows(kFirstOtherPayer, level);
 }
 
 // The payer orders of the other-payer fields: name prefix and SBR01 code.
@@ -73,9 +77,82 @@ constexpr FieldRow kCoverageFlags[] = {
     {"TERTIARYCOV", 1, "SBR", "T", 2, 1},
 };
 
+// The claim adjustment groups of an other-payer loop, with two adjustments
+// (reason, amount and quantity) each.
+constexpr std::string_view kOtherPayerAdjustmentGroups[] = {"CO", "PR", "OA"};
+constexpr int kOtherPayerAdjustments = 2;
+constexpr std::string_view kAdjustmentParts[] = {"CODE", "AMT", "QTY"};
+
+// Amounts of an other-payer loop: paid, not covered, remaining patient liability.
+struct OtherPayerAmount {
+    std::string_view suffix;
+    std::string_view qualifier;
+};
+constexpr OtherPayerAmount kOtherPayerAmounts[] = {
+    {"PAIDAMT", "D"}, {"NONCOVEREDAMT", "A8"}, {"REMAININGAMT", "EAF"}};
+
+// The outpatient adjudication (MOA) elements an other-payer loop carries.
+constexpr std::string_view kOtherPayerMoa[] = {"MOAPERCENT", "MOAMOUNTPAYABLE", "MOAREMARK1",
+                                               "MOAREMARK2", "MOAREMARK3"};
+
+// The other payer's date and references (loop 2330B): its paid date and
+// the prior authorization, referral and claim control numbers it gives.
+constexpr FieldRow kOtherPayerDetails[] = {
+    {"PAYERPAIDDATE", 10, "DTP", "573", 2, 3},
+    {"PAYERPRIORAUTH", 20, "REF", "G1", 2, 2},
+    {"PAYERREFERRAL", 20, "REF", "9F", 2, 2},
+    {"PAYERCLAIMNUMBER", 20, "REF", "F8", 2, 2},
+};
+
+// What one payer order's loop of the claim (2320) holds before its other
+// subscriber is named: the adjustments, amounts and outpatient adjudication,
+// all anchored on the order's coverage flag and taken until its payer is named.
+void write_other_payer_claim(MapWriter& out, const std::string& o, int level) {
+    auto in_loop = [&](FieldLine f) {
+        f.condition = o + "COV";
+        f.toggle_off = o + "PAYERID";
+        f.level = level;
+        out.field(f);
+    };
+    for (std::string_view group : kOtherPayerAdjustmentGroups)
+        for (int k = 1; k <= kOtherPayerAdjustments; ++k)
+            for (int part = 0; part < 3; ++part) {
+                FieldLine f;
+                f.name = o + "CLMADJ" + std::string(kAdjustmentParts[part]) + std::to_string(k) +
+                         std::string(group);
+                f.width = part == 0 ? 5 : part == 1 ? 20 : 10;
+                f.segment = "CAS";
+                f.qualifier = group;
+                f.qualifier_position = 2;
+                f.element = 2 + (k - 1) * 3 + part;
+                in_loop(f);
+            }
+    for (const OtherPayerAmount& amount : kOtherPayerAmounts) {
+        FieldLine f;
+        f.name = o + std::string(amount.suffix);
+        f.width = 20;
+        f.segment = "AMT";
+        f.qualifier = amount.qualifier;
+        f.qualifier_position = 2;
+        f.element = 2;
+        in_loop(f);
+    }
+    for (std::size_t i = 0; i < std::size(kOtherPayerMoa); ++i) {
+        FieldLine f;
+        f.name = o + std::string(kOtherPayerMoa[i]);
+        f.width = i < 2 ? 20 : 5;
+        f.segment = "MOA";
+        f.element = static_cast<int>(i) + 1;
+        in_loop(f);
+    }
+}
+
 // Subscriber and payer of each payer order, anchored on the order's coverage
-// flag, taken while the order's SBR is the latest one and until its payer is
-// named, with the plan: group, insurance type and filing indicator.
+// flag and taken until its payer is named: names and plan (group, insurance
+// type and filing indicator) while the order's SBR is the latest one, the
+// address right after the other subscriber's name. The payer's address,
+// date and references are taken after its name and until the next payer
+// order's loop begins (NEXTORDER: that loop's SBR01).
 void write_other_payers(MapWriter& out, int level) {
     struct SbrMember {
         std::string_view suffix;
@@ -91,10 +168,11 @@ void write_other_payers(MapWriter& out, int level) {
         const std::string coverage = o + "COV";
         const std::string payer_id = o + "PAYERID";
 
+        const std::string next_order = o + "NEXTORDER";
+
         Entity sub;
         sub.prefix = o + "SUB";
         sub.qualifier = "IL";
-        sub.members = "ID LNAME FNAME MI ADDR1 ADDR2 CITY ST ZIP SEX MSTATUS DOB";
         sub.id_condition = coverage;
         sub.name_condition = coverage;
         sub.detail_condition = coverage;
@@ -104,6 +182,16 @@ void write_other_payers(MapWriter& out, int level) {
         sub.toggle_off = payer_id;
         sub.rule_on_all = true;
         sub.level = level;
+        // The loop's adjustments and amounts may stand between its SBR and
+        // the other subscriber's address: the address follows the name.
+        Entity sub_address = sub;
+        sub_address.members = "ADDR1 ADDR2 CITY ST ZIP";
+        sub_address.previous_segment = "NM1";
+        sub_address.previous_qualifier = "IL";
+        sub.members = "ID LNAME FNAME MI";
+        out.entity(sub);
+        out.entity(sub_address);
+        sub.members = "SEX MSTATUS DOB";
         out.entity(sub);
 
         for (const SbrMember& m : kSbrMembers) {
@@ -144,8 +232,27 @@ void write_other_payers(MapWriter& out, int level) {
         address.previous_segment = "NM1";
         address.previous_qualifier = "PR";
         address.previous_position = 2;
+        address.toggle_off = next_order;
         address.level = level;
         out.entity(address);
+
+        for (const FieldRow& row : kOtherPayerDetails) {
+            FieldLine f = FieldLine::from(row);
+            f.name = o + f.name;
+            f.condition = payer_id;
+            f.toggle_off = next_order;
+            f.level = level;
+            out.field(f);
+        }
+        FieldLine next;
+        next.name = next_order;
+        next.width = 1;
+        next.segment = "SBR";
+        next.element = 1;
+        next.condition = payer_id;
+        next.level = level;
+        out.field(next);
+        write_other_payer_claim(out, o, level);
     }
 }
 
@@ -270,9 +377,11 @@ void write_claim_out_subscriber(MapWriter& out) {
 
 // The other payers of the claim (loops 2320, 2330A and 2330B): one loop per
 // payer order that has coverage and is not the subscriber's own order, with
-// its SBR, the other subscriber's demographics (version 4010), the OI (whose
-// indicators the map carries only on the claim: CLM08 and CLM09), the other
-// subscriber's name and address and the other payer's name and address.
+// its SBR, adjustments and amounts, the other subscriber's demographics
+// (version 4010), the OI (whose indicators the map carries only on the
+// claim: CLM08 and CLM09), the outpatient adjudication, the other
+// subscriber's name and address and the other payer's name, address, paid
+// date and references.
 void write_claim_out_other_payers(MapWriter& out, const MapOptions& o) {
     for (const PayerOrder& order : kPayerOrders) {
         const std::string p(order.name);
@@ -281,10 +390,26 @@ void write_claim_out_other_payers(MapWriter& out, const MapOptions& o) {
         const std::string loop = ":$" + p + "COV:$SUBORDER<>" + std::string(order.code);
         out.line("SEGMENT=2,SBR" + loop + ",$" + p + "COV,$" + p + "SUBREL" +
                  sbr_plan_elements(order.name));
+        for (std::string_view group : kOtherPayerAdjustmentGroups) {
+            const std::string g(group);
+            std::string cas = "SEGMENT=2,CAS:$" + p + "CLMADJCODE1" + g + loop + "," + g;
+            for (int k = 1; k <= kOtherPayerAdjustments; ++k)
+                for (std::string_view part : kAdjustmentParts)
+                    cas += ",$" + p + "CLMADJ" + std::string(part) + std::to_string(k) + g;
+            out.line(cas);
+        }
+        for (const OtherPayerAmount& amount : kOtherPayerAmounts) {
+            const std::string name = p + std::string(amount.suffix);
+            out.line("SEGMENT=2,AMT:$" + name + loop + "," + std::string(amount.qualifier) + ",$" +
+                     name);
+        }
         if (is_4010(o))
             out.line("SEGMENT=2,DMG:$" + sub + "DOB" + loop + ",D8,$" + sub + "DOB,$" + sub +
                      "SEX,$" + sub + "MSTATUS");
         out.line("SEGMENT=2,OI" + loop + ",,,$BENEFITINDICATOR,,,$RELEASEOFINFORMATION");
+        std::string moa = "SEGMENT=2,MOA" + loop;
+        for (std::string_view name : kOtherPayerMoa) moa += ",$" + p + std::string(name);
+        out.line(moa);
         out.line("SEGMENT=2,NM1" + loop + ",IL,1,$" + sub + "LNAME,$" + sub + "FNAME,$" + sub +
                  "MI,,,MI,$" + sub + "ID");
         out.line("SEGMENT=2,N3:$" + sub + "ADDR1" + loop + ",$" + sub + "ADDR1,$" + sub + "ADDR2");
@@ -295,6 +420,12 @@ void write_claim_out_other_payers(MapWriter& out, const MapOptions& o) {
                  "ADDR2");
         out.line("SEGMENT=2,N4:$" + payer + "CITY" + loop + ",$" + payer + "CITY,$" + payer +
                  "ST,$" + payer + "ZIP");
+        for (const FieldRow& row : kOtherPayerDetails) {
+            const std::string name = p + std::string(row.name);
+            out.line("SEGMENT=2," + std::string(row.segment) + ":$" + name + loop + "," +
+                     std::string(row.qualifier) + (row.segment == "DTP" ? ",D8" : "") + ",$" +
+                     name);
+        }
     }
 }
 
@@ -396,6 +527,16 @@ constexpr FieldRow kClaimNotes[] = {
     {"SUPPLEMENTALINFOTRANS", 2, "PWK", "", 0, 2, 0, "SUBID"},
     {"SUPPLEMENTALINFODESC", 80, "PWK", "", 0, 7, 0, "SUBID"},
 };
+
+// The claim's notes and references. With the subscriber block, the prior
+// authorization is the claim's only until its first other-payer loop: an
+// other payer's REF G1 is not the claim's.
+void write_claim_notes(MapWriter& out, const MapOptions& o) {
+    FieldLine prior = FieldLine::from(kClaimNotes[0]);
+    if (o.subscriber) prior.toggle_off = "OTHERPAYERORDER";
+    out.field(prior);
+    out.rows(std::span(kClaimNotes).subspan(1));
+}
 
 constexpr FieldRow k837IClaimTail[] = {
     {"NDCCODE", 11, "LIN", "N4", 3, 3, 0, "SUBID"},
@@ -686,7 +827,7 @@ void write_837i_fields(MapWriter& out, const MapOptions& o, PeopleLevels people)
     }
     out.rows(k837IClaimMiddle);
     write_principal_diagnosis(out, o);
-    out.rows(kClaimNotes);
+    write_claim_notes(out, o);
     out.rows(k837IClaimTail);
 
     write_claim_provider(out, "ATTENDING", "71", true, "AT");
@@ -930,7 +1071,7 @@ void write_837p(MapWriter& out, const MapOptions& o) {
     out.rows(kProfessionalClaimHead);
     out.rows(kProfessionalDates);
     out.rows(kClaimReferences);
-    out.rows(kClaimNotes);
+    write_claim_notes(out, o);
     out.rows(kProfessionalDiagnoses);
     write_claim_provider(out, "REFERRING", "DN", false, "");
     write_claim_provider(out, "RENDERING", "82", false, "");
@@ -959,7 +1100,7 @@ void write_837d(MapWriter& out, const MapOptions& o) {
     write_claim_people(out, o);
     out.rows(kProfessionalClaimHead);
     out.rows(kClaimReferences);
-    out.rows(kClaimNotes);
+    write_claim_notes(out, o);
     write_service_lines(out, kDentalLine, o.service_lines, "SUBID");
     write_group_entity(out, "BILLINGPROVIDER", "85");
     write_group_entity(out, "PAYTOPROVIDER", "87");

@@ -186,6 +186,23 @@ TEST(MapFieldLines, ExactTextOfTellingRows) {
         {kMap837P, kVersion5010, "FIELD=AMBULANCEPICKUPLOCTYPE,3,NM1,PW,2,1,,SUBID"},
         {kMap837D, kVersion5010,
          "FIELD=SECONDARYCFI,24,SBR,S,2,9,,SECONDARYCOV,,7,,,,,,SBR,S,2,SECONDARYPAYERID"},
+        // The other payer orders: the other subscriber's address right after
+        // its name, the loop's amounts until its payer is named, the payer's
+        // address and references until the next loop (whose order ends them).
+        {kMap837P, kVersion5010,
+         "FIELD=SECONDARYSUBADDR1,30,N3,,,1,,SECONDARYCOV,,7,,,,,,NM1,IL,2,SECONDARYPAYERID"},
+        {kMap837P, kVersion5010,
+         "FIELD=TERTIARYCLMADJAMT2PR,20,CAS,PR,2,6,,TERTIARYCOV,,7,,,,,,,,,TERTIARYPAYERID"},
+        {kMap837P, kVersion5010,
+         "FIELD=PRIMARYPAIDAMT,20,AMT,D,2,2,,PRIMARYCOV,,7,,,,,,,,,PRIMARYPAYERID"},
+        {kMap837P, kVersion5010,
+         "FIELD=PRIMARYPAYERADDR1,30,N3,,,1,,PRIMARYPAYERID,,7,,,,,,NM1,PR,2,PRIMARYNEXTORDER"},
+        {kMap837P, kVersion5010,
+         "FIELD=PRIMARYPAYERPRIORAUTH,20,REF,G1,2,2,,PRIMARYPAYERID,,7,,,,,,,,,PRIMARYNEXTORDER"},
+        {kMap837P, kVersion5010, "FIELD=PRIMARYNEXTORDER,1,SBR,,,1,,PRIMARYPAYERID,,7"},
+        {kMap837P, kVersion5010, "FIELD=OTHERPAYERORDER,1,SBR,,,1,,PAYERID,,7"},
+        {kMap837P, kVersion5010, "FIELD=PRIORAUTH,20,REF,G1,2,2,,SUBID,,,,,,,,,,,OTHERPAYERORDER"},
+        {kMap820, kVersion5010, "FIELD=PRIORAUTH,20,REF,G1,2,2,,SUBID"},
         {kMap835, kVersion5010, "FIELD=CLAIMFREQCODE,16,CLP,,,9,,CLAIMID"},
         {kMap835, kVersion5010, "FIELD=ISA14,1,ISA,,,14,,,,1"},
         {kMap837D, kVersion5010, "FIELD=DPROC01,10,SV3,,,1,2,SUBID,,,1"},
@@ -259,8 +276,11 @@ TEST(MapBlocks, LineCountsPerBlock) {
         {kMap837I, "I", 1, 17},                   // one institutional service line
         {kMap837I, "", -2, 170},                  // all service line fields
         {kMap837I, "BILLINGPROVIDER", 0, 7 + 1},  // with the tax identifier
-        {kMap837I, "PRIMARY", 0, 25},
-        {kMap837I, "SECONDARY", 0, 25},
+        // Subscriber, plan and payer (25), the loop's adjustments (18), amounts
+        // (3) and outpatient adjudication (5), the payer's date and references
+        // (4) and the next loop's order.
+        {kMap837I, "PRIMARY", 0, 56},
+        {kMap837I, "SECONDARY", 0, 56},
         {kMap837I, "SUB", 0, 14 + 7 + 3},  // with the submitter and its contact,
         {kMap837I, "OTHERDX", 0, 12},
         {kMap837I, "OPOAIND", 0, 12},
@@ -268,11 +288,11 @@ TEST(MapBlocks, LineCountsPerBlock) {
         {kMap837I, "ATTENDING", 0, 9},
         {kMap837I, "RENDERING", 0, 9},
         {kMap837P, "", 3, 14},
-        {kMap837P, "PRIMARY", 0, 25},
+        {kMap837P, "PRIMARY", 0, 56},
         {kMap837P, "SUPERVISING", 0, 8},
         {kMap837P, "AMBULANCE", 0, 14},
         {kMap837D, "", 1, 8},
-        {kMap837D, "PRIMARY", 0, 25},
+        {kMap837D, "PRIMARY", 0, 56},
         {kMap835, "", 1, 22 + 54},
         {kMap835, "CLMADJ", 0, 36},
         {kMap835, "MOA", 0, 9},
