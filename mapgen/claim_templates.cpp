@@ -95,10 +95,9 @@ constexpr OtherPayerAmount kOtherPayerAmounts[] = {
 constexpr std::string_view kOtherPayerMoa[] = {"MOAPERCENT", "MOAMOUNTPAYABLE", "MOAREMARK1",
                                                "MOAREMARK2", "MOAREMARK3"};
 
-// The other payer's date and references (loop 2330B): its paid date and
-// the prior authorization, referral and claim control numbers it gives.
-constexpr FieldRow kOtherPayerDetails[] = {
-    {"PAYERPAIDDATE", 10, "DTP", "573", 2, 3},
+// The other payer's references (loop 2330B): the prior authorization,
+// referral and claim control numbers it gives.
+constexpr FieldRow kOtherPayerReferences[] = {
     {"PAYERPRIORAUTH", 20, "REF", "G1", 2, 2},
     {"PAYERREFERRAL", 20, "REF", "9F", 2, 2},
     {"PAYERCLAIMNUMBER", 20, "REF", "F8", 2, 2},
@@ -150,10 +149,12 @@ void write_other_payer_claim(MapWriter& out, const std::string& o, int level) {
 // Subscriber and payer of each payer order, anchored on the order's coverage
 // flag and taken until its payer is named: names and plan (group, insurance
 // type and filing indicator) while the order's SBR is the latest one, the
-// address right after the other subscriber's name. The payer's address,
-// date and references are taken after its name and until the next payer
-// order's loop begins (NEXTORDER: that loop's SBR01).
-void write_other_payers(MapWriter& out, int level) {
+// address right after the other subscriber's name. The payer's address and
+// references are taken after its name and until the next payer order's loop
+// begins (NEXTORDER: that loop's SBR01); its paid date until the service
+// lines begin (`first_line_field`, when the map has lines): a line's
+// adjudication date (DTP 573) is not the payer's.
+void write_other_payers(MapWriter& out, int level, std::string_view first_line_field) {
     struct SbrMember {
         std::string_view suffix;
         int element;
@@ -236,7 +237,18 @@ void write_other_payers(MapWriter& out, int level) {
         address.level = level;
         out.entity(address);
 
-        for (const FieldRow& row : kOtherPayerDetails) {
+        FieldLine paid;
+        paid.name = o + "PAYERPAIDDATE";
+        paid.width = 10;
+        paid.segment = "DTP";
+        paid.qualifier = "573";
+        paid.qualifier_position = 2;
+        paid.element = 3;
+        paid.condition = payer_id;
+        paid.toggle_off = first_line_field;
+        paid.level = level;
+        out.field(paid);
+        for (const FieldRow& row : kOtherPayerReferences) {
             FieldLine f = FieldLine::from(row);
             f.name = o + f.name;
             f.condition = payer_id;
@@ -420,10 +432,10 @@ void write_claim_out_other_payers(MapWriter& out, const MapOptions& o) {
                  "ADDR2");
         out.line("SEGMENT=2,N4:$" + payer + "CITY" + loop + ",$" + payer + "CITY,$" + payer +
                  "ST,$" + payer + "ZIP");
-        for (const FieldRow& row : kOtherPayerDetails) {
+        out.line("SEGMENT=2,DTP:$" + payer + "PAIDDATE" + loop + ",573,D8,$" + payer + "PAIDDATE");
+        for (const FieldRow& row : kOtherPayerReferences) {
             const std::string name = p + std::string(row.name);
-            out.line("SEGMENT=2," + std::string(row.segment) + ":$" + name + loop + "," +
-                     std::string(row.qualifier) + (row.segment == "DTP" ? ",D8" : "") + ",$" +
+            out.line("SEGMENT=2,REF:$" + name + loop + "," + std::string(row.qualifier) + ",$" +
                      name);
         }
     }
@@ -552,14 +564,34 @@ constexpr FieldRow k837IDrg[] = {
 };
 
 constexpr FieldRow k837ILine[] = {
-    {"IREVCODE", 10, "SV2", "", 0, 1},      {"IPROC", 10, "SV2", "", 0, 2, 2},
-    {"IPROCQUAL", 2, "SV2", "", 0, 2, 1},   {"IMODA", 2, "SV2", "", 0, 2, 3},
-    {"IMODB", 2, "SV2", "", 0, 2, 4},       {"IMODC", 2, "SV2", "", 0, 2, 5},
-    {"IMODD", 2, "SV2", "", 0, 2, 6},       {"IAMT", 20, "SV2", "", 0, 3},
-    {"IUNITS", 2, "SV2", "", 0, 4},         {"IQTY", 10, "SV2", "", 0, 5},
-    {"IRATE", 20, "SV2", "", 0, 6},         {"IAMTNCC", 20, "SV2", "", 0, 7},
-    {"IDOS", 17, "DTP", "472", 2, 3},       {"IADJGRPCODE", 2, "CAS", "", 0, 1},
-    {"IADJREASONCODE", 5, "CAS", "", 0, 2}, {"IADJAMOUNT", 20, "CAS", "", 0, 3},
+    {"IREVCODE", 10, "SV2", "", 0, 1},
+    {"IPROC", 10, "SV2", "", 0, 2, 2},
+    {"IPROCQUAL", 2, "SV2", "", 0, 2, 1},
+    {"IMODA", 2, "SV2", "", 0, 2, 3},
+    {"IMODB", 2, "SV2", "", 0, 2, 4},
+    {"IMODC", 2, "SV2", "", 0, 2, 5},
+    {"IMODD", 2, "SV2", "", 0, 2, 6},
+    {"IAMT", 20, "SV2", "", 0, 3},
+    {"IUNITS", 2, "SV2", "", 0, 4},
+    {"IQTY", 10, "SV2", "", 0, 5},
+    {"IRATE", 20, "SV2", "", 0, 6},
+    {"IAMTNCC", 20, "SV2", "", 0, 7},
+    {"IDOS", 17, "DTP", "472", 2, 3},
+    // The line's drug (LIN and CTP) and its adjudication by another payer
+    // (SVD, CAS and DTP 573).
+    {"NDCCODE", 11, "LIN", "N4", 3, 3},
+    {"NDCUNITPRICE", 20, "CTP", "", 0, 3},
+    {"NDCUNITS", 20, "CTP", "", 0, 4},
+    {"NDCUNITTYPE", 2, "CTP", "", 0, 5, 1},
+    {"IADJUDID", 16, "SVD", "", 0, 1},
+    {"IADJUDAMT", 20, "SVD", "", 0, 2},
+    {"IADJUDPROCQUAL", 2, "SVD", "", 0, 3, 1},
+    {"IADJUDPROC", 10, "SVD", "", 0, 3, 2},
+    {"IADJUDUNITS", 10, "SVD", "", 0, 5},
+    {"IADJUDDATE", 10, "DTP", "573", 2, 3},
+    {"IADJGRPCODE", 2, "CAS", "", 0, 1},
+    {"IADJREASONCODE", 5, "CAS", "", 0, 2},
+    {"IADJAMOUNT", 20, "CAS", "", 0, 3},
     {"IADJQTY", 10, "CAS", "", 0, 4},
 };
 
@@ -798,6 +830,12 @@ void write_principal_diagnosis(MapWriter& out, const MapOptions& o) {
     }
 }
 
+// The name the first service line gives `row`; empty when the map has no lines.
+std::string first_line_name(const FieldRow& row, int service_lines) {
+    if (service_lines < 1) return {};
+    return std::string(row.name) + line_suffix(1, LineSuffix::kTwoDigits);
+}
+
 void write_service_lines(MapWriter& out, std::span<const FieldRow> rows, int count,
                          std::string_view anchor) {
     for (int n = 1; n <= count; ++n) out.line_rows(rows, n, LineSuffix::kTwoDigits, anchor);
@@ -817,7 +855,8 @@ void write_837i_fields(MapWriter& out, const MapOptions& o, PeopleLevels people)
     write_group_entity(out, "PAYTOPROVIDER", "87");
     if (o.coverage) out.rows(kCoverageFlags, people.subscriber);
     if (o.subscriber) write_claim_subscriber(out, people.subscriber);
-    if (o.coverage) write_other_payers(out, people.subscriber);
+    if (o.coverage)
+        write_other_payers(out, people.subscriber, first_line_name(k837ILine[0], o.service_lines));
     if (o.patient) write_claim_patient(out, people.patient);
 
     out.rows(k837IClaimHead);
@@ -915,6 +954,12 @@ void write_837i_out_mapping(MapWriter& out, const MapOptions& o) {
         "SEGMENT=3,SV2,$IREVCODE,%$IPROCQUAL;$IPROC;$IMODA;$IMODB;$IMODC;$IMODD,$IAMT,$IUNITS,"
         "$IQTY,$IRATE,$IAMTNCC");
     out.line("SEGMENT=3,DTP:$IDOS,472,D8,$IDOS");
+    out.line("SEGMENT=3,LIN:$NDCCODE,,N4,$NDCCODE");
+    out.line("SEGMENT=3,CTP:$NDCUNITS,,,$NDCUNITPRICE,$NDCUNITS,%$NDCUNITTYPE");
+    out.line(
+        "SEGMENT=3,SVD:$IADJUDID,$IADJUDID,$IADJUDAMT,%$IADJUDPROCQUAL;$IADJUDPROC,,$IADJUDUNITS");
+    out.line("SEGMENT=3,CAS:$IADJGRPCODE,$IADJGRPCODE,$IADJREASONCODE,$IADJAMOUNT,$IADJQTY");
+    out.line("SEGMENT=3,DTP:$IADJUDDATE,573,D8,$IADJUDDATE");
 }
 
 // ---- 837P and 837D ------------------------------------------------------------
@@ -983,12 +1028,14 @@ constexpr FieldRow kDentalLine[] = {
 
 // SUBID, coverage flags, subscriber, other payers and patient of the
 // professional and dental claims.
-void write_claim_people(MapWriter& out, const MapOptions& o) {
+void write_claim_people(MapWriter& out, const MapOptions& o, const FieldRow& first_line_row) {
     write_claim_id(out);
     write_subscriber_id(out, kClaimLoops.subscriber);
     if (o.coverage) out.rows(kCoverageFlags, kClaimLoops.subscriber);
     if (o.subscriber) write_claim_subscriber(out, kClaimLoops.subscriber);
-    if (o.coverage) write_other_payers(out, kClaimLoops.subscriber);
+    if (o.coverage)
+        write_other_payers(out, kClaimLoops.subscriber,
+                           first_line_name(first_line_row, o.service_lines));
     if (o.patient) write_claim_patient(out, kClaimLoops.patient);
 }
 
@@ -1067,7 +1114,7 @@ void write_837i(MapWriter& out, const MapOptions& o) {
 
 void write_837p(MapWriter& out, const MapOptions& o) {
     const bool v4010 = is_4010(o);
-    write_claim_people(out, o);
+    write_claim_people(out, o, kProfessionalLine[0]);
     out.rows(kProfessionalClaimHead);
     out.rows(kProfessionalDates);
     out.rows(kClaimReferences);
@@ -1097,7 +1144,7 @@ void write_837p(MapWriter& out, const MapOptions& o) {
 }
 
 void write_837d(MapWriter& out, const MapOptions& o) {
-    write_claim_people(out, o);
+    write_claim_people(out, o, kDentalLine[0]);
     out.rows(kProfessionalClaimHead);
     out.rows(kClaimReferences);
     write_claim_notes(out, o);

@@ -200,6 +200,12 @@ TEST(MapFieldLines, ExactTextOfTellingRows) {
         {kMap837P, kVersion5010,
          "FIELD=PRIMARYPAYERPRIORAUTH,20,REF,G1,2,2,,PRIMARYPAYERID,,7,,,,,,,,,PRIMARYNEXTORDER"},
         {kMap837P, kVersion5010, "FIELD=PRIMARYNEXTORDER,1,SBR,,,1,,PRIMARYPAYERID,,7"},
+        {kMap837P, kVersion5010,
+         "FIELD=PRIMARYPAYERPAIDDATE,10,DTP,573,2,3,,PRIMARYPAYERID,,7,,,,,,,,,PROC01"},
+        {kMap837I, kVersion5010,
+         "FIELD=TERTIARYPAYERPAIDDATE,10,DTP,573,2,3,,TERTIARYPAYERID,,7,,,,,,,,,IREVCODE01"},
+        {kMap837I, kVersion5010, "FIELD=NDCUNITTYPE02,2,CTP,,,5,1,SUBID,,,2"},
+        {kMap837I, kVersion5010, "FIELD=IADJUDDATE10,10,DTP,573,2,3,,SUBID,,,10"},
         {kMap837P, kVersion5010, "FIELD=OTHERPAYERORDER,1,SBR,,,1,,PAYERID,,7"},
         {kMap837P, kVersion5010, "FIELD=PRIORAUTH,20,REF,G1,2,2,,SUBID,,,,,,,,,,,OTHERPAYERORDER"},
         {kMap820, kVersion5010, "FIELD=PRIORAUTH,20,REF,G1,2,2,,SUBID"},
@@ -273,8 +279,11 @@ TEST(MapBlocks, LineCountsPerBlock) {
         int count;
     };
     const Case cases[] = {
-        {kMap837I, "I", 1, 17},                   // one institutional service line
-        {kMap837I, "", -2, 170},                  // all service line fields
+        // One institutional service line: SV2, DTP 472, the adjudication by
+        // another payer (SVD, DTP 573 and CAS); the drug besides (LIN, CTP).
+        {kMap837I, "I", 1, 23},
+        {kMap837I, "NDC", 1, 4},
+        {kMap837I, "", -2, 270},                  // all service line fields
         {kMap837I, "BILLINGPROVIDER", 0, 7 + 1},  // with the tax identifier
         // Subscriber, plan and payer (25), the loop's adjustments (18), amounts
         // (3) and outpatient adjudication (5), the payer's date and references
