@@ -168,7 +168,6 @@ void write_other_payers(MapWriter& out, int level, std::string_view first_line_f
         const std::string o(order.name);
         const std::string coverage = o + "COV";
         const std::string payer_id = o + "PAYERID";
-
         const std::string next_order = o + "NEXTORDER";
 
         Entity sub;
@@ -563,35 +562,22 @@ constexpr FieldRow k837IDrg[] = {
     {"DRGAMT", 20, "AMT", "ZZ", 2, 2, 0, "SUBID"},
 };
 
+// An institutional service line: SV2 and its date, the line's drug (LIN and
+// CTP) and its adjudication by another payer (SVD, DTP 573 and CAS).
 constexpr FieldRow k837ILine[] = {
-    {"IREVCODE", 10, "SV2", "", 0, 1},
-    {"IPROC", 10, "SV2", "", 0, 2, 2},
-    {"IPROCQUAL", 2, "SV2", "", 0, 2, 1},
-    {"IMODA", 2, "SV2", "", 0, 2, 3},
-    {"IMODB", 2, "SV2", "", 0, 2, 4},
-    {"IMODC", 2, "SV2", "", 0, 2, 5},
-    {"IMODD", 2, "SV2", "", 0, 2, 6},
-    {"IAMT", 20, "SV2", "", 0, 3},
-    {"IUNITS", 2, "SV2", "", 0, 4},
-    {"IQTY", 10, "SV2", "", 0, 5},
-    {"IRATE", 20, "SV2", "", 0, 6},
-    {"IAMTNCC", 20, "SV2", "", 0, 7},
-    {"IDOS", 17, "DTP", "472", 2, 3},
-    // The line's drug (LIN and CTP) and its adjudication by another payer
-    // (SVD, CAS and DTP 573).
-    {"NDCCODE", 11, "LIN", "N4", 3, 3},
-    {"NDCUNITPRICE", 20, "CTP", "", 0, 3},
-    {"NDCUNITS", 20, "CTP", "", 0, 4},
-    {"NDCUNITTYPE", 2, "CTP", "", 0, 5, 1},
-    {"IADJUDID", 16, "SVD", "", 0, 1},
-    {"IADJUDAMT", 20, "SVD", "", 0, 2},
-    {"IADJUDPROCQUAL", 2, "SVD", "", 0, 3, 1},
-    {"IADJUDPROC", 10, "SVD", "", 0, 3, 2},
-    {"IADJUDUNITS", 10, "SVD", "", 0, 5},
-    {"IADJUDDATE", 10, "DTP", "573", 2, 3},
-    {"IADJGRPCODE", 2, "CAS", "", 0, 1},
-    {"IADJREASONCODE", 5, "CAS", "", 0, 2},
-    {"IADJAMOUNT", 20, "CAS", "", 0, 3},
+    {"IREVCODE", 10, "SV2", "", 0, 1},      {"IPROC", 10, "SV2", "", 0, 2, 2},
+    {"IPROCQUAL", 2, "SV2", "", 0, 2, 1},   {"IMODA", 2, "SV2", "", 0, 2, 3},
+    {"IMODB", 2, "SV2", "", 0, 2, 4},       {"IMODC", 2, "SV2", "", 0, 2, 5},
+    {"IMODD", 2, "SV2", "", 0, 2, 6},       {"IAMT", 20, "SV2", "", 0, 3},
+    {"IUNITS", 2, "SV2", "", 0, 4},         {"IQTY", 10, "SV2", "", 0, 5},
+    {"IRATE", 20, "SV2", "", 0, 6},         {"IAMTNCC", 20, "SV2", "", 0, 7},
+    {"IDOS", 17, "DTP", "472", 2, 3},       {"NDCCODE", 11, "LIN", "N4", 3, 3},
+    {"NDCUNITPRICE", 20, "CTP", "", 0, 3},  {"NDCUNITS", 20, "CTP", "", 0, 4},
+    {"NDCUNITTYPE", 2, "CTP", "", 0, 5, 1}, {"IADJUDID", 16, "SVD", "", 0, 1},
+    {"IADJUDAMT", 20, "SVD", "", 0, 2},     {"IADJUDPROCQUAL", 2, "SVD", "", 0, 3, 1},
+    {"IADJUDPROC", 10, "SVD", "", 0, 3, 2}, {"IADJUDUNITS", 10, "SVD", "", 0, 5},
+    {"IADJUDDATE", 10, "DTP", "573", 2, 3}, {"IADJGRPCODE", 2, "CAS", "", 0, 1},
+    {"IADJREASONCODE", 5, "CAS", "", 0, 2}, {"IADJAMOUNT", 20, "CAS", "", 0, 3},
     {"IADJQTY", 10, "CAS", "", 0, 4},
 };
 
