@@ -248,6 +248,20 @@ int CTL51300A(const std::string& map_path, const std::string& dbf_path) {
     return appended;
 }
 
+int import_map(const std::string& folder, const std::string& table_name,
+               const std::string& map_folder) {
+    platform::Ui& ui = platform::ui();
+    if (!ui.ask_yes_no("Import Map?", "Import Map?", true)) return -1;
+    std::string map = ui.choose_file("Select a Map File", "*.cfg", map_folder);
+    if (map.empty()) return -1;
+    const std::string file = table_name + ".dbf";
+    if (!plain_table(table_name) || !file_exists(folder + "/" + file)) {
+        ui.message("dtable not there " + file);
+        return -1;
+    }
+    return CTL51300A(map, folder + "/" + file);
+}
+
 std::vector<FieldRecord> read_field_records(const std::string& dbf_path) {
     std::vector<FieldRecord> records;
     auto table = dbf::Table::open(dbf_path, {.access = dbf::Access::ReadOnly});

@@ -97,6 +97,13 @@ std::optional<FieldRecord> field_for_entry(const std::string& folder, const Fiel
 // every other non-empty value in the window's order, each with its value.
 std::vector<std::pair<std::string, std::string>> field_attributes(const FieldRecord& record);
 
+// "Import Map" of the table dialog: after "Import Map?" and "Select a Map
+// File" (over "*.cfg" in `map_folder`), imports into "<table name>.dbf" of
+// `folder`; "dtable not there " and the file name when that table is
+// missing. Returns the records appended, or -1 when nothing was imported.
+int import_map(const std::string& folder, const std::string& table_name,
+               const std::string& map_folder);
+
 // A node of the left tree.
 struct DictionaryNode {
     std::string text;

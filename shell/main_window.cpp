@@ -57,17 +57,6 @@ QString two_rows(std::string_view caption) {
     return QString::fromStdString(text);
 }
 
-// What the window tells the user after a parse or conversion.
-std::string outcome_message(const FrontEndResult& result) {
-    if (result.ok()) return "Parse Complete. The log is in parse.log.";
-    std::string text = "The parse reported problems (see parse.log):\n";
-    const size_t shown = std::min<size_t>(result.problems.size(), 8);
-    for (size_t i = 0; i < shown; ++i) text += result.problems[i] + "\n";
-    if (result.problems.size() > shown)
-        text += "... and " + std::to_string(result.problems.size() - shown) + " more\n";
-    return text;
-}
-
 }  // namespace
 
 MainWindow::MainWindow(const InteractiveStart& start, QWidget* parent)

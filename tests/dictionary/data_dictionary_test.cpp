@@ -203,5 +203,21 @@ TEST_F(DataDictionary, BlankNamesAndMissingTablesWriteNothing) {
     EXPECT_EQ(texts(tree.children), (Texts{"Create a Primary Table", "Options"}));
 }
 
+TEST_F(DataDictionary, ImportMapAsksForTheMapAndNeedsTheTable) {
+    write_file(dir_ / "claims.cfg", "FIELD=CLAIMID,20,CLM,,,1\r\nFIELD=SUBID,16,NM1,IL,2,9\r\n");
+    ui_.answers = {false};
+    EXPECT_EQ(import_map(dir_.path(), "Data_Dictionary", dir_.path()), -1);
+    ui_.answers = {true};
+    ui_.chosen_paths = {dir_ / "claims.cfg"};
+    EXPECT_EQ(import_map(dir_.path(), "Data_Dictionary", dir_.path()), -1);
+    EXPECT_EQ(ui_.messages().back(), "dtable not there Data_Dictionary.dbf");
+    ASSERT_TRUE(CTL51300C(dir_ / "Data_Dictionary.dbf"));
+    ui_.answers = {true};
+    ui_.chosen_paths = {dir_ / "claims.cfg"};
+    EXPECT_EQ(import_map(dir_.path(), "Data_Dictionary", dir_.path()), 2);
+    EXPECT_EQ(texts(dictionary_tree(dir_.path()).children), (Texts{"Create a Primary Table", "Options"}));
+    EXPECT_EQ(read_field_records(dir_ / "Data_Dictionary.dbf")[1][0], "SUBID");
+}
+
 }  // namespace
 }  // namespace zk
