@@ -18,6 +18,8 @@
 
 #include "common/files.h"
 #include "common/product.h"
+#include "dictionary/data_dictionary_dialog.h"
+#include "dictionary/samples_dialog.h"
 #include "parser/database_parser_dialog.h"
 #include "platform/desktop.h"
 #include "platform/qt_ui.h"
@@ -248,6 +250,19 @@ void MainWindow::run(Command command) {
             break;
         case Command::OdbcViewer:
             odbc_viewer("");
+            break;
+        case Command::ParserExamples:
+            set_busy(true);
+            CTLD51100(front_end_call(3), this);
+            set_busy(false);
+            break;
+        case Command::ParserProjects:
+            set_busy(true);
+            CTLD51400(front_end_call(3), this);
+            set_busy(false);
+            break;
+        case Command::DataDictionary:
+            CTLD51300(current_folder(), this);
             break;
         case Command::Information:
             ZKINFO(this, kProductId, start_.start_folder, current_folder(), "");
