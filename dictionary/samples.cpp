@@ -283,13 +283,16 @@ std::optional<ExampleEntry> example_entry(std::string_view text) {
 }
 
 std::vector<SampleNode> available_examples(std::string_view manifest) {
+    // Each example's fields are read inside its own "QATEST" element, so an
+    // entry that leaves out an empty variant tag does not shift the others.
     std::vector<SampleNode> nodes;
-    const int count = tag_count(manifest, "NAME");
+    const int count = tag_count(manifest, "QATEST");
     for (int k = 1; k <= count; ++k) {
+        const std::string entry = tag_element(manifest, "QATEST", k);
         SampleNode node;
-        node.text = tag_element(manifest, "NAME", k);
+        node.text = tag_element(entry, "NAME");
         for (const ManifestVariant& v : kManifestVariants)
-            if (!tag_element(manifest, v.tag, k).empty())
+            if (!tag_element(entry, v.tag).empty())
                 node.children.push_back(node.text + std::string(v.suffix));
         nodes.push_back(std::move(node));
     }
@@ -361,10 +364,11 @@ std::vector<std::string> description_lines(std::string_view description) {
 
 std::vector<ProjectListing> available_projects(std::string_view projects_list) {
     std::vector<ProjectListing> projects;
-    const int count = tag_count(projects_list, "PROJECT");
-    for (int n = 1; n <= count; ++n)
-        projects.push_back({tag_element(projects_list, "PROJECT", n),
-                            tag_element(projects_list, "DESCRIPTION", n)});
+    const int count = tag_count(projects_list, "QAPROJECT");
+    for (int n = 1; n <= count; ++n) {
+        const std::string entry = tag_element(projects_list, "QAPROJECT", n);
+        projects.push_back({tag_element(entry, "PROJECT"), tag_element(entry, "DESCRIPTION")});
+    }
     return projects;
 }
 
@@ -390,7 +394,7 @@ ProjectCommand read_project_command(std::string_view cmd_xml) {
     command.destination = trim(tag_element(cmd_xml, "DESTINATION"));
     command.options = trim(tag_element(cmd_xml, "OPTIONS"));
     const int files = tag_count(cmd_xml, "FILE");
-    for (int i = 1; i <= files; ++i) command.files.push_back(trim(tag_element(cmd_xml, "FILE", i)));
+    for (int i = 1; i <= files; ++i) command.files.emplace_back(trim(tag_element(cmd_xml, "FILE", i)));
     return command;
 }
 

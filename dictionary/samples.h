@@ -63,8 +63,9 @@ struct SampleNode {
     std::vector<std::string> children;
 };
 
-// The left tree of the examples window under its root: one node per "NAME"
-// of the manifest with one child per variant whose element is not empty.
+// The left tree of the examples window under its root: one node per
+// "QATEST" element of the manifest, named by its "NAME", with one child per
+// variant whose element in it is not empty.
 std::vector<SampleNode> available_examples(std::string_view manifest);
 // The right tree: the schema files present in "qadbt" + k (k = 1..9).
 std::vector<std::string> local_examples(const std::string& examples_folder);
@@ -91,7 +92,8 @@ struct ProjectListing {
     std::string name;
     std::string description;
 };
-// The projects of "projects.xml": the n-th "PROJECT" and "DESCRIPTION".
+// The projects of "projects.xml": per "QAPROJECT" element its "PROJECT"
+// and "DESCRIPTION".
 std::vector<ProjectListing> available_projects(std::string_view projects_list);
 
 struct LocalProject {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/files.h"
 #include "common/ini_file.h"
 #include "dictionary/data_dictionary_dialog.h"
 #include "platform/secrets.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/files.h"
 #include "common/ini_file.h"
 #include "platform/dbf/dbf.h"
 #include "platform/secrets.h"

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/files.h"
 #include "dictionary/samples_dialog.h"
 #include "platform/ui.h"
 #include "support/gui_test_support.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/files.h"
 #include "parser/tables.h"
 #include "platform/dbf/dbf.h"
 #include "platform/http.h"
