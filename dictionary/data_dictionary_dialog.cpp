@@ -34,32 +34,34 @@ QTreeWidget* tree(const char* name, QWidget* parent) {
     return t;
 }
 
-// The field dialog's entries: label, width, column.
+// The field dialog's entries: label, width, column, and whether the entry
+// starts a row of the dialog.
 struct FieldEntryLayout {
     const char* label;
     int width;
     const char* column;
+    bool starts_row;
 };
 constexpr FieldEntryLayout kFieldEntries[] = {
-    {"Field Name ", 120, "FIELDNAME"},
-    {"Width ", 16, "WIDTH"},
-    {"Description ", 255, "DESC"},
-    {"Conditional Field ", 120, "CONDFIELD"},
-    {"Toggle Field ", 120, "TFIELD"},
-    {"Transaction ", 5, "TRANS"},
-    {"Segment ", 5, "SEGMENT"},
-    {"Qualifier ", 5, "SEGQUAL"},
-    {"Position ", 5, "SEGQUALPOS"},
-    {"Previous Segment ", 5, "PREVSEG"},
-    {"Qualifier", 5, "PREVSEGQ"},
-    {"Position", 5, "PREVSEGQP"},
-    {"Element Position ", 5, "ELEMENTPOS"},
-    {"Sub-Element Position ", 5, "SUBELPOS"},
-    {"Level ", 5, "LEVEL"},
-    {"Occurrence ", 5, "OCCURRENCE"},
-    {"Service Line Number ", 5, "LINENO"},
-    {"Data Starting Position ", 5, "DATASPOS"},
-    {"Function ", 255, "FUNCTION"},
+    {"Field Name ", 120, "FIELDNAME", true},
+    {"Width ", 16, "WIDTH", true},
+    {"Description ", 255, "DESC", true},
+    {"Conditional Field ", 120, "CONDFIELD", true},
+    {"Toggle Field ", 120, "TFIELD", true},
+    {"Transaction ", 5, "TRANS", true},
+    {"Segment ", 5, "SEGMENT", true},
+    {"Qualifier ", 5, "SEGQUAL", false},
+    {"Position ", 5, "SEGQUALPOS", false},
+    {"Previous Segment ", 5, "PREVSEG", true},
+    {"Qualifier", 5, "PREVSEGQ", false},
+    {"Position", 5, "PREVSEGQP", false},
+    {"Element Position ", 5, "ELEMENTPOS", true},
+    {"Sub-Element Position ", 5, "SUBELPOS", false},
+    {"Level ", 5, "LEVEL", true},
+    {"Occurrence ", 5, "OCCURRENCE", false},
+    {"Service Line Number ", 5, "LINENO", false},
+    {"Data Starting Position ", 5, "DATASPOS", true},
+    {"Function ", 255, "FUNCTION", true},
 };
 
 class OptionsDialog : public QDialog {
@@ -176,18 +178,18 @@ DictionaryTableDialog::DictionaryTableDialog(std::string folder, const std::stri
     setWindowTitle(q(title));
     setFont(platform::dialog_font(platform::DialogFont::Medium));
     const std::string definition = folder_ + "/" + std::string(kDictionaryDefinition);
-    DictionaryTable table;
+    DictionaryTable preset;
     if (create_) {
-        table.name = "Data_Dictionary";
-        table.file_name = "Data_Dictionary";
-        table.directory = "\\dd";
+        preset.name = "Data_Dictionary";
+        preset.file_name = "Data_Dictionary";
+        preset.directory = "\\dd";
     } else {
-        table = read_dictionary_table(definition, table_name);
-        unreadable_password_ = table.unreadable_password;
+        preset = read_dictionary_table(definition, table_name);
+        unreadable_password_ = preset.unreadable_password;
     }
 
     auto* form = new QFormLayout;
-    name_ = new QLineEdit(q(table.name), this);
+    name_ = new QLineEdit(q(preset.name), this);
     name_->setObjectName(QStringLiteral("Table Name"));
     name_->setReadOnly(!create_);
     form->addRow(QStringLiteral("Table Name"), name_);
@@ -196,9 +198,9 @@ DictionaryTableDialog::DictionaryTableDialog(std::string folder, const std::stri
     type_->addItems({"DBF", "MSSQL", "MySQL", "MySQLCloud", "Oracle", "Access"});
     form->addRow(QStringLiteral("Database Type"), type_);
     const std::pair<const char*, std::string> values[] = {
-        {"Folder", table.directory}, {"File", table.file_name}, {"Driver", table.driver},
-        {"Server", table.server},    {"DSN", table.dsn},        {"User", table.user},
-        {"Password", table.password}, {"Options", table.options},
+        {"Folder", preset.directory}, {"File", preset.file_name}, {"Driver", preset.driver},
+        {"Server", preset.server},    {"DSN", preset.dsn},        {"User", preset.user},
+        {"Password", preset.password}, {"Options", preset.options},
     };
     for (const auto& [label, value] : values) {
         auto* edit = new QLineEdit(q(value), this);
@@ -238,8 +240,8 @@ DictionaryTableDialog::DictionaryTableDialog(std::string folder, const std::stri
         if (item->text(0) == QStringLiteral("Import Map")) import_map_chosen();
     });
     connect(save, &QPushButton::clicked, this, [this, definition] {
-        bool saved = create_ ? add_dictionary_table(definition, table())
-                             : update_dictionary_table(definition, table());
+        bool saved = create_ ? add_dictionary_table(definition, this->table())
+                             : update_dictionary_table(definition, this->table());
         if (saved) accept();
     });
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
@@ -274,25 +276,22 @@ FieldDialog::FieldDialog(std::string dbf_path, const std::string& title,
     setWindowTitle(q(title));
     setFont(platform::dialog_font(platform::DialogFont::Medium));
     auto* grid = new QGridLayout;
-    int row = 0;
+    int row = -1;
     int column = 0;
     for (const FieldEntryLayout& e : kFieldEntries) {
         const int at = dictionary_column(e.column);
         auto* edit = new QLineEdit(q(values[static_cast<std::size_t>(at)]), this);
         edit->setObjectName(QString::fromLatin1(e.column));
         edit->setMaxLength(e.width);
-        // Short entries go three to a row, long ones take the whole row.
-        const bool wide = e.width > 5;
-        if (wide && column != 0) {
+        if (e.starts_row) {
             ++row;
             column = 0;
         }
+        // Long entries take the rest of their row.
+        const bool wide = e.width > 5;
         grid->addWidget(new QLabel(QString::fromLatin1(e.label), this), row, column * 2);
         grid->addWidget(edit, row, column * 2 + 1, 1, wide ? 5 : 1);
-        if (wide || ++column == 3) {
-            ++row;
-            column = 0;
-        }
+        ++column;
         entries_[at] = edit;
     }
     auto* save = caption_button(record_ == 0 ? "Add" : "Update", this);

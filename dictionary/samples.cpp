@@ -158,6 +158,7 @@ bool fetch_files(const std::string& location, const std::string& folder_name,
     platform::Ui& ui = platform::ui();
     const int count = static_cast<int>(names.size());
     for (int i = 0; i < count; ++i) {
+        ui.progress_set(i * 100 / count);
         if (ui.progress_cancelled()) return false;
         auto progress = [&ui, i, count](std::int64_t received, std::int64_t expected) {
             int share = expected > 0 ? static_cast<int>(received * 100 / expected) : 0;

@@ -31,7 +31,7 @@ QTreeWidget* tree(const char* name, const char* root, QWidget* parent) {
     auto* t = new QTreeWidget(parent);
     t->setObjectName(QString::fromLatin1(name));
     t->setHeaderHidden(true);
-    t->setMinimumSize(360, 380);
+    t->setMinimumSize(470, 380);
     t->addTopLevelItem(new QTreeWidgetItem(QStringList{QString::fromLatin1(root)}));
     t->topLevelItem(0)->setExpanded(true);
     return t;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -227,6 +228,39 @@ TEST(SampleFiles, FailedDownloadsAndDeclinedFoldersWriteNothing) {
 
     EXPECT_FALSE(download_document("http://127.0.0.1:1", "manifest.xml", "Download"));
     EXPECT_TRUE(ui.messages().back().starts_with("Error: oHttp:open(): ")) << ui.messages().back();
+}
+
+TEST(SampleFiles, AnAccessVariantFetchesItsDatabaseFileToo) {
+    TempDir served;
+    std::filesystem::create_directories(served / "qadbt1");
+    for (const char* name : {"source.x12", "qadbt1a.cfg", "basicaccess.dbs", "accessqadbt.mdb",
+                             "basicdbf.dbs", "qadbt1c.cfg"})
+        write_file(served / "qadbt1" / name, name);
+    test::LoopbackHttp server(served.path());
+    TempDir work;
+    platform::ScriptedUi ui;
+    platform::ScopedUi scoped(ui);
+    EXPECT_TRUE(install_example(work.path(), server.base(), "835 Remittance Basic Access"));
+    Texts stored;
+    for (const auto& e : std::filesystem::directory_iterator(work / "qadbt1"))
+        stored.push_back(e.path().filename().string());
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(stored, (Texts{"accessqadbt.mdb", "basicaccess.dbs", "qadbt1a.cfg", "source.x12"}));
+    EXPECT_EQ(read_file(work / "qadbt1/accessqadbt.mdb"), "accessqadbt.mdb");
+    EXPECT_EQ(ui.shown.front().text, "Download and install the 835 Remittance Basic Access example?");
+    EXPECT_EQ(ui.shown.front().title, "Set up this example?");
+    EXPECT_EQ(ui.shown[1].text, "Create folder " + (work / "qadbt1") + " ?");
+}
+
+TEST(SampleFiles, CancellingTheProgressWindowStopsTheInstall) {
+    TempDir work;
+    platform::ScriptedUi ui;
+    platform::ScopedUi scoped(ui);
+    ui.cancel_at_percent = 0;
+    ScopedEnv unset("ZK_SAMPLES_URL", "");
+    EXPECT_FALSE(install_example(work.path(), sample_location(work.path()), "835 Remittance Basic DBF"));
+    EXPECT_TRUE(std::filesystem::is_empty(work / "qadbt1"));
+    EXPECT_FALSE(ui.progress_open_now);
 }
 
 TEST(SampleFiles, ProjectsInstallAndRunFromLoopbackHttp) {
