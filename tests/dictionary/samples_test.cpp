@@ -235,7 +235,7 @@ TEST(SampleFiles, AnAccessVariantFetchesItsDatabaseFileToo) {
     std::filesystem::create_directories(served / "qadbt1");
     for (const char* name : {"source.x12", "qadbt1a.cfg", "basicaccess.dbs", "accessqadbt.mdb",
                              "basicdbf.dbs", "qadbt1c.cfg"})
-        write_file(served / "qadbt1" / name, name);
+        write_file(served / ("qadbt1/" + std::string(name)), name);
     test::LoopbackHttp server(served.path());
     TempDir work;
     platform::ScriptedUi ui;
