@@ -14,9 +14,8 @@ std::size_t find_blind(std::string_view text, std::string_view needle, std::size
     if (needle.size() > text.size()) return std::string_view::npos;
     for (std::size_t i = from; i + needle.size() <= text.size(); ++i) {
         std::size_t k = 0;
-        while (k < needle.size() &&
-               std::toupper(static_cast<unsigned char>(text[i + k])) ==
-                   static_cast<unsigned char>(needle[k]))
+        while (k < needle.size() && std::toupper(static_cast<unsigned char>(text[i + k])) ==
+                                        static_cast<unsigned char>(needle[k]))
             ++k;
         if (k == needle.size()) return i;
     }

@@ -15,13 +15,11 @@ namespace zk {
 namespace {
 
 constexpr std::array<DictionaryColumn, kDictionaryColumnCount> kColumns = {{
-    {"FIELDNAME", 120, 1},  {"DESC", 255, 12},      {"TRANS", 255, 0},
-    {"WIDTH", 255, 2},      {"SEGMENT", 255, 3},    {"SEGQUAL", 255, 4},
-    {"SEGQUALPOS", 16, 5},  {"ELEMENTPOS", 16, 6},  {"SUBELPOS", 16, 7},
-    {"CONDFIELD", 120, 8},  {"OCCURRENCE", 16, 9},  {"LEVEL", 5, 10},
-    {"LINENO", 16, 11},     {"DATASPOS", 16, 13},   {"FUNCTION", 255, 15},
-    {"PREVSEG", 16, 16},    {"PREVSEGQ", 16, 17},   {"PREVSEGQP", 16, 18},
-    {"TFIELD", 120, 19},
+    {"FIELDNAME", 120, 1}, {"DESC", 255, 12},     {"TRANS", 255, 0},     {"WIDTH", 255, 2},
+    {"SEGMENT", 255, 3},   {"SEGQUAL", 255, 4},   {"SEGQUALPOS", 16, 5}, {"ELEMENTPOS", 16, 6},
+    {"SUBELPOS", 16, 7},   {"CONDFIELD", 120, 8}, {"OCCURRENCE", 16, 9}, {"LEVEL", 5, 10},
+    {"LINENO", 16, 11},    {"DATASPOS", 16, 13},  {"FUNCTION", 255, 15}, {"PREVSEG", 16, 16},
+    {"PREVSEGQ", 16, 17},  {"PREVSEGQP", 16, 18}, {"TFIELD", 120, 19},
 }};
 
 // The right tree's labels in their order (after "Field Name").
@@ -65,14 +63,15 @@ bool write_table_section(const std::string& definition, const DictionaryTable& t
         std::string why;
         password = secrets::protect(table.password, &why);
         if (password.empty()) {
-            platform::ui().message(
-                "Table Not Saved: the password could not be protected.\n" + why, "WARNING");
+            platform::ui().message("Table Not Saved: the password could not be protected.\n" + why,
+                                   "WARNING");
             return false;
         }
     }
     const std::vector<std::pair<std::string, std::string>> entries = {
-        {"File Name", table.file_name}, {"Driver", table.driver},     {"Server", table.server},
-        {"DSN", table.dsn},             {"User", table.user},         {"Password", password},
+        {"File Name", table.file_name}, {"Driver", table.driver},
+        {"Server", table.server},       {"DSN", table.dsn},
+        {"User", table.user},           {"Password", password},
         {"Options", table.options},     {"Directory", table.directory},
     };
     if (!ini_write(definition, table.name, entries)) {
@@ -172,9 +171,9 @@ bool add_dictionary_table(const std::string& definition, const DictionaryTable& 
     }
     if (!present) {
         if (free_key == 0) {
-            platform::ui().message("The definition file holds 21 tables; " + table.name +
-                                       " was not added.",
-                                   "WARNING");
+            platform::ui().message(
+                "The definition file holds 21 tables; " + table.name + " was not added.",
+                "WARNING");
             return false;
         }
         if (!ini_write(definition, kTablesSection, std::to_string(free_key), table.name)) {
@@ -285,8 +284,8 @@ bool CTLD51303A(const std::string& dbf_path, const FieldRecord& values, int reco
     auto table = dbf::Table::open(dbf_path);
     dbf::Status status = table.status();
     if (status.ok()) {
-        status = record == 0 ? table->append_blank()
-                             : table->go_to(static_cast<std::uint32_t>(record));
+        status =
+            record == 0 ? table->append_blank() : table->go_to(static_cast<std::uint32_t>(record));
         if (status.ok()) status = set_record(*table, values);
         dbf::Status closed = table->close();
         if (status.ok()) status = closed;

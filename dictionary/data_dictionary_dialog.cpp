@@ -198,8 +198,8 @@ DictionaryTableDialog::DictionaryTableDialog(std::string folder, const std::stri
     type_->addItems({"DBF", "MSSQL", "MySQL", "MySQLCloud", "Oracle", "Access"});
     form->addRow(QStringLiteral("Database Type"), type_);
     const std::pair<const char*, std::string> values[] = {
-        {"Folder", preset.directory}, {"File", preset.file_name}, {"Driver", preset.driver},
-        {"Server", preset.server},    {"DSN", preset.dsn},        {"User", preset.user},
+        {"Folder", preset.directory},  {"File", preset.file_name},  {"Driver", preset.driver},
+        {"Server", preset.server},     {"DSN", preset.dsn},         {"User", preset.user},
         {"Password", preset.password}, {"Options", preset.options},
     };
     for (const auto& [label, value] : values) {
@@ -270,8 +270,8 @@ void DictionaryTableDialog::import_map_chosen() {
                local_folder(entries_.at("Folder")->text().toStdString()));
 }
 
-FieldDialog::FieldDialog(std::string dbf_path, const std::string& title,
-                         const FieldRecord& values, int record, QWidget* owner)
+FieldDialog::FieldDialog(std::string dbf_path, const std::string& title, const FieldRecord& values,
+                         int record, QWidget* owner)
     : QDialog(owner), dbf_path_(std::move(dbf_path)), record_(record) {
     setWindowTitle(q(title));
     setFont(platform::dialog_font(platform::DialogFont::Medium));

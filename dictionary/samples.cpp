@@ -28,9 +28,9 @@ namespace zk {
 namespace {
 
 constexpr std::array<std::string_view, 8> kCaptions = {
-    "835 Remittance",         "837I Institutional Claims", "837P Professional Claims",
-    "271 Eligibility Response", "837D Dental Claims",      "270 Eligibility Inquiry",
-    "834 Benefit Enrollment", "277 Claim Status Response",
+    "835 Remittance",           "837I Institutional Claims", "837P Professional Claims",
+    "271 Eligibility Response", "837D Dental Claims",        "270 Eligibility Inquiry",
+    "834 Benefit Enrollment",   "277 Claim Status Response",
 };
 
 // The variant tags of the manifest and the text each adds to the name.
@@ -206,8 +206,7 @@ std::string local_folder(std::string_view text) {
     std::string folder(typed);
     for (char& c : folder)
         if (c == '\\') c = '/';
-    if (typed.starts_with('\\') && !typed.starts_with("\\\\"))
-        folder = current_folder() + folder;
+    if (typed.starts_with('\\') && !typed.starts_with("\\\\")) folder = current_folder() + folder;
     while (folder.size() > 1 && folder.ends_with('/')) folder.pop_back();
     return folder;
 }
@@ -239,8 +238,8 @@ std::string sample_location(const std::string& folder) {
     return location;
 }
 
-std::optional<std::string> download_document(const std::string& location,
-                                              std::string_view relative, std::string_view title) {
+std::optional<std::string> download_document(const std::string& location, std::string_view relative,
+                                             std::string_view title) {
     platform::Ui& ui = platform::ui();
     if (location.empty()) {
         ui.message("Error: oHttp:open(): no download location is set", "WARNING");
@@ -328,8 +327,8 @@ bool install_example(const std::string& examples_folder, const std::string& loca
     return fetch_files(location, folder_name, names, folder);
 }
 
-std::optional<FrontEndResult> run_example(const std::string& examples_folder,
-                                          std::string_view text, FrontEndCall call) {
+std::optional<FrontEndResult> run_example(const std::string& examples_folder, std::string_view text,
+                                          FrontEndCall call) {
     std::optional<ExampleEntry> entry = example_entry(text);
     if (!entry) return std::nullopt;
     const std::string folder =
@@ -395,7 +394,8 @@ ProjectCommand read_project_command(std::string_view cmd_xml) {
     command.destination = trim(tag_element(cmd_xml, "DESTINATION"));
     command.options = trim(tag_element(cmd_xml, "OPTIONS"));
     const int files = tag_count(cmd_xml, "FILE");
-    for (int i = 1; i <= files; ++i) command.files.emplace_back(trim(tag_element(cmd_xml, "FILE", i)));
+    for (int i = 1; i <= files; ++i)
+        command.files.emplace_back(trim(tag_element(cmd_xml, "FILE", i)));
     return command;
 }
 
@@ -458,7 +458,8 @@ std::optional<FrontEndResult> run_project(const std::string& projects_folder, in
         std::string others;
         for (std::string_view item : split(command.options, ',')) {
             if (istarts_with(trim(item), "SCHEMA=")) {
-                call.schema_path = folder + "/" + std::string(trim(item.substr(item.find('=') + 1)));
+                call.schema_path =
+                    folder + "/" + std::string(trim(item.substr(item.find('=') + 1)));
                 continue;
             }
             others += (others.empty() ? "" : ",") + std::string(item);

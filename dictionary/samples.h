@@ -39,7 +39,7 @@ std::string sample_location(const std::string& folder);
 // `title`; the body, or nothing when it failed or was cancelled. A failure
 // shows "Error: oHttp:open(): " and the client's error.
 std::optional<std::string> download_document(const std::string& location, std::string_view relative,
-                                      std::string_view title);
+                                             std::string_view title);
 
 // --- Examples.
 
@@ -48,11 +48,11 @@ std::string_view example_caption(int k);
 
 // One sample as the catalogue knows it.
 struct ExampleEntry {
-    int example = 0;           // k: folder "qadbt" + k
-    std::string schema;        // "basicdbf.dbs"
-    std::string map;           // "qadbt1a.cfg"
-    std::string option;        // "ml" or empty
-    std::string extra;         // "accessqadbt.mdb" or empty
+    int example = 0;     // k: folder "qadbt" + k
+    std::string schema;  // "basicdbf.dbs"
+    std::string map;     // "qadbt1a.cfg"
+    std::string option;  // "ml" or empty
+    std::string extra;   // "accessqadbt.mdb" or empty
 };
 // The catalogue entry whose tree text (caption + variant suffix) is `text`.
 std::optional<ExampleEntry> example_entry(std::string_view text);
@@ -79,8 +79,8 @@ bool install_example(const std::string& examples_folder, const std::string& loca
 // front-end in its interactive form, from inside the example's folder (its
 // schema names the map and tables there). `call` gives the context; nothing
 // runs for a text the catalogue does not know.
-std::optional<FrontEndResult> run_example(const std::string& examples_folder,
-                                          std::string_view text, FrontEndCall call);
+std::optional<FrontEndResult> run_example(const std::string& examples_folder, std::string_view text,
+                                          FrontEndCall call);
 
 // --- Projects.
 
@@ -97,9 +97,9 @@ struct ProjectListing {
 std::vector<ProjectListing> available_projects(std::string_view projects_list);
 
 struct LocalProject {
-    int number = 0;            // n of folder "project" + n
-    std::string folder;        // its path
-    std::string description;   // "desc.txt", empty when missing
+    int number = 0;           // n of folder "project" + n
+    std::string folder;       // its path
+    std::string description;  // "desc.txt", empty when missing
     std::string name() const { return "Project " + std::to_string(number); }
 };
 // The folders "project" + n (any letter case, n = 1..10) holding "cmd.xml".

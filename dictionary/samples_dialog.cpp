@@ -1,7 +1,6 @@
 #include "dictionary/samples_dialog.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,7 +24,7 @@ using platform::caption_button;
 using platform::q;
 
 constexpr const char* kDefaultFolder = "\\qadb";
-constexpr int kLineRole = Qt::UserRole + 1;  // the project number of a tree node
+constexpr int kNumberRole = Qt::UserRole + 1;  // the project number of a tree node
 
 QTreeWidget* tree(const char* name, const char* root, QWidget* parent) {
     auto* t = new QTreeWidget(parent);
@@ -45,7 +44,7 @@ QTreeWidgetItem* root_of(QTreeWidget* t) {
 
 QTreeWidgetItem* child(QTreeWidgetItem* parent, const std::string& text, int number = 0) {
     auto* item = new QTreeWidgetItem(parent, QStringList{q(text)});
-    item->setData(0, kLineRole, number);
+    item->setData(0, kNumberRole, number);
     return item;
 }
 
@@ -183,8 +182,8 @@ void ExamplesWindow::rebuild_local() {
 
 ProjectsWindow::ProjectsWindow(FrontEndCall context, QWidget* owner)
     : SampleWindow("X12 Database Parser Project Samples", "Download List of Available Projects",
-                   "Available Sample Projects", "Your local Sample Projects",
-                   "X12 Projects Folder", false, std::move(context), owner) {
+                   "Available Sample Projects", "Your local Sample Projects", "X12 Projects Folder",
+                   false, std::move(context), owner) {
     rebuild_local();
 }
 
@@ -203,14 +202,14 @@ void ProjectsWindow::download_list() {
 }
 
 void ProjectsWindow::install(QTreeWidgetItem* item) {
-    const int n = item ? item->data(0, kLineRole).toInt() : 0;
+    const int n = item ? item->data(0, kNumberRole).toInt() : 0;
     if (n < 1 || n > static_cast<int>(projects_.size())) return;
     install_project(folder(), location_, n, projects_[static_cast<std::size_t>(n - 1)]);
     rebuild_local();
 }
 
 void ProjectsWindow::run(QTreeWidgetItem* item) {
-    const int n = item ? item->data(0, kLineRole).toInt() : 0;
+    const int n = item ? item->data(0, kNumberRole).toInt() : 0;
     if (n < 1) return;
     report(run_project(folder(), n, context_));
 }
@@ -239,8 +238,8 @@ ViewFileDialog::ViewFileDialog(std::string file, std::string product_id, QWidget
     setFont(platform::dialog_font(platform::DialogFont::Medium));
     auto* name = new QLabel(q(file_), this);
     auto* buttons = new QHBoxLayout;
-    const char* captions[] = {"X12 Viewer", "CSV Viewer", "DBF Viewer",
-                              "ODBC Viewer", "Notepad",   "Cancel"};
+    const char* captions[] = {"X12 Viewer",  "CSV Viewer", "DBF Viewer",
+                              "ODBC Viewer", "Notepad",    "Cancel"};
     for (const char* caption : captions) buttons->addWidget(caption_button(caption, this));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(name);

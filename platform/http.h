@@ -34,8 +34,8 @@ Fetched get(const std::string& url, const Progress& progress = {}, const Limits&
 // that replaces `path` only when the whole body arrived. On failure `path` is
 // as it was and the scratch file is gone. Returns empty on success, else what
 // went wrong ("cancelled" when the progress callback stopped it).
-std::string download(const std::string& url, const std::string& path,
-                     const Progress& progress = {}, const Limits& limits = {});
+std::string download(const std::string& url, const std::string& path, const Progress& progress = {},
+                     const Limits& limits = {});
 
 // The file:// address of a local folder or file (`path` made absolute).
 std::string file_url(const std::string& path);

@@ -21,11 +21,11 @@ TEST(TagText, ElementsOverATableOfCases) {
         {list, "NAME", 1, "835 Remittance"},
         {list, "name", 2, "834 Benefit Enrollment"},  // lower-case tags in the text and the call
         {list, "Name", 3, "  277 Claim Status Response "},  // content taken as written
-        {list, "NAME", 4, ""},                             // past the last element
+        {list, "NAME", 4, ""},                              // past the last element
         {list, "NAME", 0, ""},
         {list, "BASICDBF", 2, "yes"},
-        {list, "BASICDBF", 3, ""},  // present but empty
-        {list, "MLDBF", 1, ""},     // absent tag
+        {list, "BASICDBF", 3, ""},           // present but empty
+        {list, "MLDBF", 1, ""},              // absent tag
         {"<NAME>open only", "NAME", 1, ""},  // missing closing tag
         {"<NAME>a</NAME><NAME>b", "NAME", 2, ""},
         {"<NAMES>x</NAMES><NAME>y</NAME>", "NAME", 1, "y"},  // a longer name is another tag

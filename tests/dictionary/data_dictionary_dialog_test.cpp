@@ -78,7 +78,8 @@ TEST_F(DictionaryWindows, CreateBuildAddShowAndEdit) {
 
     window.select_left("Build Table for Data_Dictionary");
     root = window.left()->topLevelItem(0);
-    EXPECT_EQ(level(root->child(0)), (Texts{"Available Fields (0)", "Add Field to Data_Dictionary"}));
+    EXPECT_EQ(level(root->child(0)),
+              (Texts{"Available Fields (0)", "Add Field to Data_Dictionary"}));
 
     on_dialog_titled("Add Field", [](QDialog* dialog) {
         entry(dialog, "FIELDNAME")->setText("SUBID");

@@ -216,7 +216,8 @@ TEST_F(DataDictionary, ImportMapAsksForTheMapAndNeedsTheTable) {
     ui_.answers = {true};
     ui_.chosen_paths = {dir_ / "claims.cfg"};
     EXPECT_EQ(import_map(dir_.path(), "Data_Dictionary", dir_.path()), 2);
-    EXPECT_EQ(texts(dictionary_tree(dir_.path()).children), (Texts{"Create a Primary Table", "Options"}));
+    EXPECT_EQ(texts(dictionary_tree(dir_.path()).children),
+              (Texts{"Create a Primary Table", "Options"}));
     EXPECT_EQ(read_field_records(dir_ / "Data_Dictionary.dbf")[1][0], "SUBID");
 }
 

@@ -81,7 +81,8 @@ TEST_F(SampleWindows, ExamplesDownloadInstallAndRun) {
     // and its tables are missing, which the outcome reports).
     window.local()->itemClicked(window.local()->topLevelItem(0)->child(0), 0);
     ASSERT_FALSE(ui_.messages().empty());
-    EXPECT_TRUE(ui_.messages().back().starts_with("The parse reported problems")) << ui_.messages().back();
+    EXPECT_TRUE(ui_.messages().back().starts_with("The parse reported problems"))
+        << ui_.messages().back();
     EXPECT_TRUE(file_exists(work_ / "parse.log"));
 }
 
@@ -90,10 +91,10 @@ TEST_F(SampleWindows, ProjectsDownloadInstallAndListDescriptions) {
     EXPECT_EQ(window.windowTitle(), "X12 Database Parser Project Samples");
     EXPECT_EQ(window.findChild<QPushButton*>("Build Log"), nullptr);
     button_of(&window, "Download List of Available Projects")->click();
-    ASSERT_EQ(children(window.available()), (Texts{"837P Claims to CSV", "835 Remittance to XML",
-                                                   "837I Claims into DBF"}));
+    ASSERT_EQ(children(window.available()),
+              (Texts{"837P Claims to CSV", "835 Remittance to XML", "837I Claims into DBF"}));
     QTreeWidgetItem* first = window.available()->topLevelItem(0)->child(0);
-    EXPECT_GT(first->childCount(), 1);  // the description in lines
+    EXPECT_GT(first->childCount(), 1);                    // the description in lines
     window.available()->itemClicked(first->child(0), 0);  // a description line: nothing
     EXPECT_TRUE(children(window.local()).empty());
     window.available()->itemClicked(first, 0);
@@ -122,7 +123,8 @@ TEST_F(SampleWindows, Screenshot) {
     if (folder.empty()) GTEST_SKIP() << "ZK_ARTEFACTS names the folder for the screenshots";
     ExamplesWindow examples(context());
     button_of(&examples, "Download List of Available Examples")->click();
-    examples.available()->itemClicked(find_item(examples.available(), "835 Remittance Basic DBF"), 0);
+    examples.available()->itemClicked(find_item(examples.available(), "835 Remittance Basic DBF"),
+                                      0);
     examples.show();
     test::save_screenshot(&examples, folder, "examples_window.png");
     examples.accept();

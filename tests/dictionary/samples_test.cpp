@@ -63,9 +63,9 @@ TEST(SampleLists, ManifestTreeWithVariantsAndLowerCaseTags) {
     std::vector<SampleNode> nodes = available_examples(manifest);
     ASSERT_EQ(nodes.size(), 2u);
     EXPECT_EQ(nodes[0].text, "835 Remittance");
-    EXPECT_EQ(nodes[0].children, (Texts{"835 Remittance DBF using the ML option",
-                                        "835 Remittance Oracle using the ML option",
-                                        "835 Remittance Basic DBF"}));
+    EXPECT_EQ(nodes[0].children,
+              (Texts{"835 Remittance DBF using the ML option",
+                     "835 Remittance Oracle using the ML option", "835 Remittance Basic DBF"}));
     EXPECT_EQ(nodes[1].children,
               (Texts{"834 Benefit Enrollment Basic DBF", "834 Benefit Enrollment Basic Oracle"}));
 
@@ -106,8 +106,8 @@ TEST(SampleLists, ProjectsAndDescriptionLines) {
     EXPECT_EQ(description_lines(solid), Texts{solid});
     const std::string words =
         "Converts a day of professional claims from two billing providers into one CSV file";
-    EXPECT_EQ(description_lines(words),
-              (Texts{"Converts a day of professional claims from", "two billing providers into one CSV file"}));
+    EXPECT_EQ(description_lines(words), (Texts{"Converts a day of professional claims from",
+                                               "two billing providers into one CSV file"}));
     EXPECT_TRUE(description_lines("").empty());
 }
 
@@ -118,9 +118,8 @@ TEST(SampleLists, LocalExamplesAndProjects) {
     write_file(dir / "qadbt1/basicdbf.dbs", "");
     write_file(dir / "qadbt1/mldbf.dbs", "");
     write_file(dir / "qadbt9/basicoracle.dbs", "");
-    EXPECT_EQ(local_examples(dir.path()),
-              (Texts{"835 Remittance DBF using the ML option", "835 Remittance Basic DBF",
-                     " Basic Oracle"}));
+    EXPECT_EQ(local_examples(dir.path()), (Texts{"835 Remittance DBF using the ML option",
+                                                 "835 Remittance Basic DBF", " Basic Oracle"}));
 
     for (const char* folder : {"Project3", "project7", "project5"})
         std::filesystem::create_directories(dir / folder);
@@ -169,13 +168,14 @@ void install_and_run_examples(const std::string& location) {
     ASSERT_TRUE(manifest);
     std::vector<SampleNode> nodes = available_examples(*manifest);
     ASSERT_EQ(nodes.size(), 8u);
-    EXPECT_EQ(nodes[0].children, (Texts{"835 Remittance DBF using the ML option",
-                                        "835 Remittance Basic DBF"}));
+    EXPECT_EQ(nodes[0].children,
+              (Texts{"835 Remittance DBF using the ML option", "835 Remittance Basic DBF"}));
 
     // "Set up this example?" and "Create folder?" answered yes.
     EXPECT_TRUE(install_example(examples, location, "835 Remittance Basic DBF"));
     EXPECT_TRUE(install_example(examples, location, "835 Remittance DBF using the ML option"));
-    for (const char* name : {"source.x12", "qadbt1a.cfg", "basicdbf.dbs", "qadbt1c.cfg", "mldbf.dbs"})
+    for (const char* name :
+         {"source.x12", "qadbt1a.cfg", "basicdbf.dbs", "qadbt1c.cfg", "mldbf.dbs"})
         EXPECT_TRUE(file_exists(examples + "/qadbt1/" + name)) << name;
     EXPECT_EQ(local_examples(examples),
               (Texts{"835 Remittance DBF using the ML option", "835 Remittance Basic DBF"}));
@@ -217,13 +217,16 @@ TEST(SampleFiles, FailedDownloadsAndDeclinedFoldersWriteNothing) {
     platform::ScopedUi scoped(ui);
 
     ui.answers = {true, false};  // set up: yes; create folder: no
-    EXPECT_FALSE(install_example(work / "qadb", server.base(), "837P Professional Claims Basic DBF"));
+    EXPECT_FALSE(
+        install_example(work / "qadb", server.base(), "837P Professional Claims Basic DBF"));
     EXPECT_FALSE(std::filesystem::exists(work / "qadb"));
 
     // The server has none of the files: the folders are made, no file is written.
-    EXPECT_FALSE(install_example(work / "qadb", server.base(), "837P Professional Claims Basic DBF"));
+    EXPECT_FALSE(
+        install_example(work / "qadb", server.base(), "837P Professional Claims Basic DBF"));
     ASSERT_FALSE(ui.messages().empty());
-    EXPECT_TRUE(ui.messages().back().starts_with("Error: oHttp:open(): HTTP 404")) << ui.messages().back();
+    EXPECT_TRUE(ui.messages().back().starts_with("Error: oHttp:open(): HTTP 404"))
+        << ui.messages().back();
     EXPECT_TRUE(std::filesystem::is_empty(work / "qadb/qadbt3"));
 
     EXPECT_FALSE(download_document("http://127.0.0.1:1", "manifest.xml", "Download"));
@@ -247,7 +250,8 @@ TEST(SampleFiles, AnAccessVariantFetchesItsDatabaseFileToo) {
     std::sort(stored.begin(), stored.end());
     EXPECT_EQ(stored, (Texts{"accessqadbt.mdb", "basicaccess.dbs", "qadbt1a.cfg", "source.x12"}));
     EXPECT_EQ(read_file(work / "qadbt1/accessqadbt.mdb"), "accessqadbt.mdb");
-    EXPECT_EQ(ui.shown.front().text, "Download and install the 835 Remittance Basic Access example?");
+    EXPECT_EQ(ui.shown.front().text,
+              "Download and install the 835 Remittance Basic Access example?");
     EXPECT_EQ(ui.shown.front().title, "Set up this example?");
     EXPECT_EQ(ui.shown[1].text, "Create folder " + (work / "qadbt1") + " ?");
 }
@@ -258,7 +262,8 @@ TEST(SampleFiles, CancellingTheProgressWindowStopsTheInstall) {
     platform::ScopedUi scoped(ui);
     ui.cancel_at_percent = 0;
     ScopedEnv unset("ZK_SAMPLES_URL", "");
-    EXPECT_FALSE(install_example(work.path(), sample_location(work.path()), "835 Remittance Basic DBF"));
+    EXPECT_FALSE(
+        install_example(work.path(), sample_location(work.path()), "835 Remittance Basic DBF"));
     EXPECT_TRUE(std::filesystem::is_empty(work / "qadbt1"));
     EXPECT_FALSE(ui.progress_open_now);
 }
@@ -276,7 +281,8 @@ TEST(SampleFiles, ProjectsInstallAndRunFromLoopbackHttp) {
 
     const std::string folder = work / "qadb";
     for (int n = 1; n <= 3; ++n)
-        EXPECT_TRUE(install_project(folder, server.base(), n, projects[static_cast<size_t>(n - 1)]));
+        EXPECT_TRUE(
+            install_project(folder, server.base(), n, projects[static_cast<size_t>(n - 1)]));
     EXPECT_TRUE(ui.messages().empty()) << ui.messages().front();
     EXPECT_EQ(read_file(folder + "/project1/desc.txt"), projects[0].description);
     EXPECT_EQ(read_file(folder + "/project1/cmd.xml"), read_file(shipped + "/project1/cmd.xml"));

@@ -146,8 +146,7 @@ TEST(MainWindow, MenusHoldEveryItemWithItsMessageOnAFreshStart) {
     for (const char* caption :
          {"Information", "View Parse Log", "View Build Log", "X12 File Conversion",
           "X12 File De-Identifier", "X12 File Information", "X12 File Compare", "DBF Viewer",
-          "ODBC Viewer", "Database Parser Examples", "Database Parser Projects",
-          "Data Dictionary"})
+          "ODBC Viewer", "Database Parser Examples", "Database Parser Projects", "Data Dictionary"})
         EXPECT_TRUE(action_named(functions, caption)->isEnabled()) << caption;
 }
 

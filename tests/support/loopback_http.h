@@ -72,14 +72,13 @@ class LoopbackHttp {
         std::string path = request.substr(4, request.find(' ', 4) - 4);
         if (path.starts_with("/stall/")) {
             send_all(client, "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\nab");
-            for (int i = 0; i < 100 && !stop_; ++i) std::this_thread::sleep_for(
-                std::chrono::milliseconds(50));
+            for (int i = 0; i < 100 && !stop_; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
             return;
         }
         std::filesystem::path file = std::filesystem::path(folder_) / path.substr(1);
         std::ifstream in(file, std::ios::binary);
-        if (path.find("..") != std::string::npos || !in ||
-            std::filesystem::is_directory(file)) {
+        if (path.find("..") != std::string::npos || !in || std::filesystem::is_directory(file)) {
             send_all(client, "HTTP/1.0 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found");
             return;
         }
