@@ -8,7 +8,8 @@ if(NOT installed EQUAL 0)
   message(FATAL_ERROR "cmake --install failed")
 endif()
 foreach(path bin/zkx12p08 share/applications/zkx12p08.desktop
-        share/icons/hicolor/scalable/apps/zkx12p08.svg share/man/man1/zkx12p08.1)
+        share/icons/hicolor/scalable/apps/zkx12p08.svg share/man/man1/zkx12p08.1
+        share/zkx12p08/collection/manifest.xml share/zkx12p08/collection/qadbt8/source.x12)
   if(NOT EXISTS "${PREFIX}/${path}")
     message(FATAL_ERROR "not installed: ${path}")
   endif()
