@@ -1,0 +1,289 @@
+#include "viewer/remittance_lines.h"
+
+#include <gtest/gtest.h>
+
+#include "viewer/viewer_fixture_files.h"
+
+namespace zk::viewer {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// remit835.x12: three claims (CLP02 1, 19 and 21) with claim-level CAS, MOA,
+// REF and AMT segments, four service lines, and two PLB segments at the end
+// of the set (so in the rows of item 3). single835.x12: one claim, CLP02 10.
+class RemittanceTest : public ::testing::Test {
+  protected:
+    SegmentTable table_ = test::fixture_table("remit835.x12");
+    Remittance remittance_{table_};
+};
+
+TEST_F(RemittanceTest, SetNames) {
+    struct Case {
+        const char* name;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"SETCONTROLNUMBER", "0001"},
+        {"TRANSHANDCODE", "Remittance Information Only"},
+        {"TRANSTOTALPAYAMT", "1 250.00"},  // the comma read as a blank
+        {"TRANSDC", "Credit"},
+        {"TRANSPAYMETHOD", "Automated Clearing House"},
+        {"TRANSDATE", "20260110"},
+        {"TRACEREFID", "EFT20260110"},
+        {"TRACEORGID", "1512345678"},
+        {"TRACEREFRENCEID", "SUPP01"},
+        {"RECEIVERID", "RECV0001"},
+        {"PRODDATE", "20260105"},
+        {"PAYERNAME", "ACME HEALTH PLAN"},
+        {"PAYERADDRESS1", "100 INSURANCE WAY"},
+        {"PAYERADDRESS2", "SUITE 200"},
+        {"PAYERCITY", "HARTFORD"},
+        {"PAYERSTATE", "CT"},
+        {"PAYERZIPCODE", "06101"},
+        {"PAYEENAME", "RIVERSIDE CLINIC"},
+        {"PAYEEADDRESS1", "45 MAIN STREET"},
+        {"PAYEEADDRESS2", ""},
+        {"PAYEECITY", "SPRINGFIELD"},
+        {"PAYEESTATE", "IL"},
+        {"PAYEEZIPCODE", "62701"},
+        {"PAYEEIDQUAL", "Health Care Financing Administration National"},
+        {"PAYEEID", "1234567893"},
+        {"PAYEEADIDQUAL", "Federal Taxpayers Identification Number"},
+        {"PAYEEADID", "371234567"},
+        // The first PLB, its pairs by number; the n-th PLB, its pairs by letter.
+        {"PROVADJREFID", "1512345678"},
+        {"PROVADJPERIOD", "20261231"},
+        {"PROVADJREASONCODE1", "WO"},
+        {"PROVADJREASONID1", "ADJ001"},
+        {"PROVADJAMT1", "-25"},
+        {"PROVADJREASONCODE2", "L6"},
+        {"PROVADJREASONID2", "INT002"},
+        {"PROVADJAMT2", "1.5"},
+        {"PROVADJAMT3", ""},
+        {"PROVADJREFID2", "1512345678"},
+        {"PROVADJREASONCODEA2", "FB"},
+        {"PROVADJREASONIDA2", "ADJ003"},
+        {"PROVADJAMTA2", "10"},
+        {"PROVADJAMTB1", "1.5"},
+        {"PROVADJAMTA3", ""},  // no third PLB
+        {"PROVADJAMT7", ""},
+        {"NOSUCHNAME", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CTL39407AC(remittance_, c.name), c.value) << c.name;
+}
+
+TEST_F(RemittanceTest, ClaimNames) {
+    struct Case {
+        std::size_t k;
+        const char* name;
+        const char* value;
+    };
+    const Case cases[] = {
+        {1, "CLAIMPATCTL", "PCN1001"},
+        {1, "CLAIMSTATUSCODE", "1"},
+        {1, "CLAIMSTATUS", "Processed as Primary"},
+        {1, "CLAIMSTATUSDESC", "Processed as Primary"},
+        {1, "CLAIMTOTALCHARGE", "350"},
+        {1, "CLAIMTOTALPAID", "250.5"},
+        {1, "PATRESPONSIBLE", "40"},
+        {1, "FILIND", "12"},
+        {1, "FILINDDESC", "Preferred Provider Organization (PPO)"},
+        {1, "PAYERCLAIMCODE", "CLM0001AA"},
+        {1, "FACILITYTYPECODE", "11"},
+        {1, "CLAIMFREQ", "1"},
+        {1, "PATSTATCODE", ""},
+        {1, "SERVICEPROVIDER", "WELBY"},
+        {1, "SERVICEPROVIDERID", "1987654321"},
+        {1, "SERVICEPROVIDERIDQUAL", "Health Care Financing Administration National"},
+        {1, "SUBLNAME", "DOE"},
+        {1, "SUBFNAME", "JANE"},
+        {1, "SUBMI", "R"},
+        {1, "SUBIDQUALCODE", "MI"},
+        {1, "SUBID", "SUB0001"},
+        {1, "SUBIDQUAL", "Member Identification Number"},
+        {1, "PATLNAME", "DOE"},
+        {1, "PATFNAME", "JOHN"},
+        {1, "PATMI", "Q"},
+        {1, "PATID", "MEM0001"},
+        {1, "PATIDQUAL", "Member Identification Number"},
+        {1, "CLAIMMSTATEMENTPERIODSTART", "20251201"},
+        {1, "CLAIMMSTATEMENTPERIODEND", "20251201"},
+        {1, "CLAIMDATEREC", "20251215"},
+        {1, "CLAIMDATEEXP", ""},
+        // The item's first CAS is the claim's own; numbered ones stop at the first SVC.
+        {1, "CLMADJGRPCODE", "OA"},
+        {1, "CLMADJGRPDESC", "Other adjustments"},
+        {1, "CLMADJCODE", "23"},
+        {1, "CLMADJAMT", "19.5"},
+        {1, "CLMADJQTY", ""},
+        {1, "CLMADJCODE1", "23"},
+        {1, "CLMADJCODE2", ""},
+        {1, "XCLMADJAMT1", "19.5"},
+        {1, "XCLMADJQTY1", ""},
+        {1, "CLMCODELISTQUALIFIER", "HE"},  // the item's first LQ, on its service line 2
+        {1, "CLMREMARKCODE", "M1"},
+        {1, "GROUPPOLICYNUMBER", "GRP555"},
+        {1, "RENPROVNPIID", "1987654321"},
+        {1, "RENPROVTAXID", ""},
+        {1, "CLAIMSUPPLEMENTALAMTAU", "350"},
+        {1, "CLAIMSUPPLEMENTALAMTB6", ""},  // not a claim supplemental qualifier
+        {1, "MOAMIATYPE", "O"},
+        {1, "MOAREMARK1", "MA01"},
+        {1, "MOAPERCENT", ""},
+        {1, "MIAREMARK1", ""},
+        {2, "CLAIMTOTALCHARGE", "1 250.00"},
+        {2, "XOVERCARRIER", "SECOND CARRIER INC"},
+        {2, "SUBLNAME", ""},
+        {2, "MOAMIATYPE", "N"},
+        {2, "CLMADJGRPCODE", "PR"},  // no claim-level CAS: the service line's
+        {2, "CLMADJCODE1", ""},
+        {3, "FILINDDESC", "Point of Service (POS)"},
+        {4, "CLAIMPATCTL", ""},  // no such item
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CTL39407AB(remittance_, c.k, c.name), c.value) << c.k << " " << c.name;
+}
+
+TEST_F(RemittanceTest, PayerOrderNamesFollowTheClaimStatus) {
+    SegmentTable single = test::fixture_table("single835.x12");
+    Remittance tenth(single);  // CLP02 "10"
+    struct Case {
+        const Remittance* remittance;
+        std::size_t k;
+        const char* name;
+        const char* value;
+    };
+    const Case cases[] = {
+        {&remittance_, 1, "PRIMARYCLAIMTOTALCHARGE", "350"},  // CLP02 1
+        {&remittance_, 1, "SECONDARYCLAIMTOTALCHARGE", ""},
+        {&remittance_, 2, "PRIMARYCLAIMPATCTL", "PCN1002"},  // CLP02 19
+        {&remittance_, 2, "PRIMARYFILINDDESC", "Preferred Provider Organization (PPO)"},
+        {&remittance_, 2, "TERTIARYCLAIMPATCTL", ""},
+        {&remittance_, 3, "TERTIARYCLAIMTOTALPAID", "0"},  // CLP02 21
+        {&remittance_, 3, "TERTIARYDISCHGPCT", ""},
+        {&remittance_, 3, "PRIMARYCLAIMPATCTL", ""},
+        {&remittance_, 3, "TERTIARYSUBLNAME", ""},  // not one of the group's names
+        {&tenth, 1, "PRIMARYCLAIMPATCTL", ""},
+        {&tenth, 1, "SECONDARYCLAIMPATCTL", ""},
+        {&tenth, 1, "TERTIARYCLAIMPATCTL", ""},
+        {&tenth, 1, "CLAIMPATCTL", "PCN2001"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CTL39407AB(*c.remittance, c.k, c.name), c.value) << c.k << " " << c.name;
+}
+
+TEST_F(RemittanceTest, ServiceLineNames) {
+    struct Case {
+        std::size_t k, n;
+        const char* name;
+        const char* value;
+    };
+    const Case cases[] = {
+        {1, 1, "PROCEDURE", "99213"},
+        {1, 1, "PROCEDURECODE", "99213"},
+        {1, 1, "PROCEDUREMODA", ""},
+        {1, 1, "PROCBILLEDAMT", "150"},
+        {1, 1, "PROCPAYAMT", "120"},
+        {1, 1, "PROCREVENUECODE", ""},
+        {1, 1, "PROCUNITSPAID", "1"},
+        {1, 1, "PROCALLOWEDAMT", "130"},
+        {1, 1, "PROCCOADJAMT", "20"},
+        {1, 1, "PROCDEDUCTAMT", "10"},
+        {1, 1, "PROCCOINSAMT", ""},
+        {1, 1, "PROCPROTHERAMT", "10"},
+        {1, 1, "DATEOFSERVICE", "20251201"},
+        {1, 1, "PROCCTLNUMBER", "LINE001"},
+        {1, 1, "PROCADJGRPCODE", "CO"},
+        {1, 1, "PROCADJCODE", "45"},
+        {1, 1, "PROCADJAMT", "20"},
+        {1, 1, "PROCADJCODE1.2.2", "45"},  // line 1, second CAS, pair 2
+        {1, 1, "PROCADJAMT1.2.2", "5"},
+        {1, 1, "PROCADJAMT1.2.1", "10"},
+        {1, 1, "XPROCADJAMT1.2", "15"},
+        {1, 1, "XPROCADJAMT", "20"},
+        {1, 1, "XPROCADJQTY", ""},
+        {1, 1, "PROCBILLEDAMT2", "200"},  // the number selects line 2
+        {1, 2, "PROCEDUREMODA", "GP"},
+        {1, 2, "PROCEDUREMODB", "59"},
+        {1, 2, "PROCEDUREMODC", ""},
+        {1, 2, "PROCCOINSAMT", "30"},
+        {1, 2, "PROCDEDUCTAMT", ""},
+        {1, 2, "PROCCOADJAMT", "30.5"},
+        {1, 2, "PROCREMARKCODE", "M1"},
+        {1, 2, "XPROCADJAMT2.1", "39.5"},
+        {1, 3, "PROCEDURE", ""},  // no third line
+        {2, 1, "PROCALLOWEDAMT", ""},
+        {2, 1, "PROCBILLEDAMT", "1 250.00"},
+        {2, 1, "PROCCOPAYAMT", "250"},
+        {3, 1, "PROCEDUREMODA", "RH"},
+        {3, 1, "SERVICEDATEFROM", "20251110"},
+        {3, 1, "SERVICEDATETO", "20251112"},
+        {3, 1, "PROCPROTHERAMT", "100.25"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CTL39407AE(remittance_, c.k, c.n, c.name), c.value)
+            << c.k << "." << c.n << " " << c.name;
+}
+
+TEST_F(RemittanceTest, FurtherResponsibilityCodesLeaveOutDeductibleCoinsuranceAndCopay) {
+    auto codes = [&](std::size_t k, std::size_t n) {
+        std::vector<std::string> out;
+        for (const ResponsibilityCode& c : further_responsibility_codes(remittance_, k, n))
+            out.push_back(c.code + "=" + c.amount);
+        return out;
+    };
+    EXPECT_EQ(codes(1, 1), (Lines{"45=5"}));  // CAS*PR*1*10**45*5
+    EXPECT_EQ(codes(1, 2), (Lines{"23=9.5"}));
+    EXPECT_EQ(codes(2, 1), Lines{});  // code 3 only
+    EXPECT_EQ(codes(3, 1), (Lines{"96=100.25"}));
+}
+
+TEST(RemittanceFormats, MoneyAndDate) {
+    struct Case {
+        const char* value;
+        const char* money;
+        const char* date;
+    };
+    const Case cases[] = {
+        {"100", "100.00", "100"},       {"100.5", "100.50", "100.5"},
+        {"100.25", "100.25", "100.25"}, {"", ".00", ""},
+        {"1 250.00", "1 250.00", "1 250.00"}, {"20251201", "20251201.00", "12/01/2025"},
+        {"-25", "-25.00", "-25"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CTL39400AF(c.value), c.money) << c.value;
+        EXPECT_EQ(remittance_date(c.value), c.date) << c.value;
+    }
+}
+
+TEST_F(RemittanceTest, ListLinesAndTotals) {
+    Lines list = remittance_list_lines(remittance_);
+    EXPECT_EQ(list, (Lines{
+                        "JOHN  Q. DOEJANE  R.DOE        350.00     250.50     40.00",
+                        "ANNA SMITH                     1 250.00   1000.00    250.00",
+                        "LEE  K. BROWN                  100.25     0.00       100.25",
+                    }));
+    EXPECT_EQ(list[0].find("350.00"), 31u);  // "Billed" at column 32
+    EXPECT_EQ(list[0].find("250.50"), 42u);
+    EXPECT_EQ(list[0].find("40.00"), 53u);
+    EXPECT_EQ(remittance_total_lines(remittance_),
+              (Lines{"3 claims  Billed = $1700.25   Paid = $1250.50",
+                     "Patient Responsibility = $390.25"}));
+
+    SegmentTable single = test::fixture_table("single835.x12");
+    Remittance one(single);
+    EXPECT_EQ(remittance_list_lines(one), Lines{"TOMMY GREEN                    100.00     100.50     0.00"});
+    EXPECT_EQ(remittance_total_lines(one)[0], "1 claim  Billed = $100.00   Paid = $100.50");
+
+    SegmentTable none = load_segments("ISA*00*          *00*          *ZZ*A              *ZZ*B   "
+                                      "           *260105*1200*^*00501*000000001*0*P*:~"
+                                      "ST*835*1~BPR*H*0*C*NON~SE*3*1~")
+                            .table;
+    Remittance empty(none);
+    EXPECT_EQ(remittance_list_lines(empty), Lines{"No Claims Detected"});
+    EXPECT_EQ(remittance_total_lines(empty)[0], "0 claims  Billed = $0.00   Paid = $0.00");
+}
+
+}  // namespace
+}  // namespace zk::viewer
