@@ -280,8 +280,9 @@ std::string cas_sum(const SegmentTable& table, std::size_t row, bool quantities)
 }
 
 // The n-th row (from 1) of `rows`, or none.
-const std::size_t* nth(const std::vector<std::size_t>& rows, std::size_t n) {
-    return n >= 1 && n <= rows.size() ? &rows[n - 1] : nullptr;
+std::optional<std::size_t> nth(const std::vector<std::size_t>& rows, std::size_t n) {
+    if (n < 1 || n > rows.size()) return std::nullopt;
+    return rows[n - 1];
 }
 
 // The rows of `span` with identifier `id` and `qualifier` in their first element.
@@ -313,7 +314,7 @@ std::string provider_adjustment(const SegmentTable& table, std::string_view name
         if (!name.starts_with(stem)) continue;
         std::string_view rest = name.substr(stem.size());
         if (!rest.empty() && !all_digits(rest)) continue;
-        const std::size_t* row = plb(rest.empty() ? 1 : static_cast<std::size_t>(to_number(rest)));
+        std::optional<std::size_t> row = plb(rest.empty() ? 1 : static_cast<std::size_t>(to_number(rest)));
         return row ? element_at(table, *row, element) : std::string();
     }
     for (const Stem& pair : kPairs) {
@@ -329,7 +330,7 @@ std::string provider_adjustment(const SegmentTable& table, std::string_view name
             n = static_cast<std::size_t>(to_number(rest.substr(1)));
         }
         if (p < 1 || p > 6) return {};
-        const std::size_t* row = plb(n);
+        std::optional<std::size_t> row = plb(n);
         if (!row) return {};
         std::string value = element_at(table, *row, 2 * p + 1 + pair.offset);
         return pair.component > 0 ? component_of(table, value, pair.component) : value;
@@ -355,7 +356,7 @@ RowSpan claim_rows(const SegmentTable& table, RowSpan span) {
 std::string numbered_claim_adjustment(const SegmentTable& table, RowSpan span,
                                       std::string_view stem, std::size_t n) {
     const std::vector<std::size_t> cas = rows_with_id(table, claim_rows(table, span), "CAS");
-    const std::size_t* row = nth(cas, n);
+    std::optional<std::size_t> row = nth(cas, n);
     if (!row) return {};
     if (stem == "XCLMADJAMT") return cas_sum(table, *row, false);
     if (stem == "XCLMADJQTY") return cas_sum(table, *row, true);
@@ -421,7 +422,7 @@ std::string claim_name(const SegmentTable& table, RowSpan span, std::string_view
 // SVC row or the item's end; an empty span when there is no such line.
 RowSpan service_line(const Remittance& remittance, std::size_t k, std::size_t n) {
     const std::vector<std::size_t> svc = remittance.service_rows(k);
-    const std::size_t* row = nth(svc, n);
+    std::optional<std::size_t> row = nth(svc, n);
     if (!row) return {};
     std::size_t last = n < svc.size() ? svc[n] : remittance.item(k).last;
     return {*row, last};
@@ -457,7 +458,7 @@ std::string service_line_adjustment(const Remittance& remittance, std::size_t k,
     std::size_t occurrence = suffix.size() >= 2 ? suffix[1] : 1;
     const std::vector<std::size_t> cas =
         rows_with_id(table, service_line(remittance, k, line), "CAS");
-    const std::size_t* row = nth(cas, occurrence);
+    std::optional<std::size_t> row = nth(cas, occurrence);
     if (!row) return {};
     if (stem == "XPROCADJAMT") return cas_sum(table, *row, false);
     if (stem == "XPROCADJQTY") return cas_sum(table, *row, true);
@@ -930,8 +931,8 @@ std::string CTL39400AF(std::string_view value) {
 }
 
 std::string remittance_date(std::string_view value) {
-    std::string slashed = slashed_date(value);
-    return slashed.empty() ? std::string(value) : slashed;
+    if (value.size() != 8 || !all_digits(value)) return std::string(value);
+    return slashed_date(value);
 }
 
 std::string CTL39407AC(const Remittance& remittance, std::string_view name) {

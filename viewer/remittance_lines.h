@@ -43,7 +43,7 @@ class Remittance {
 // kept, one whose second-last character is "." gets "0", any other (the
 // empty one too) ".00".
 std::string CTL39400AF(std::string_view value);
-// Date style "D": an 8-character CCYYMMDD as "MM/DD/CCYY", any other value kept.
+// Date style "D": an 8-digit CCYYMMDD as "MM/DD/CCYY", any other value kept.
 std::string remittance_date(std::string_view value);
 
 // A set name (`PAYERNAME`, `TRANSDATE`, `PROVADJAMTB2` ...); empty when the

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "viewer/viewer_fixture_files.h"
 
 namespace zk::viewer {
@@ -283,6 +285,307 @@ TEST_F(RemittanceTest, ListLinesAndTotals) {
     Remittance empty(none);
     EXPECT_EQ(remittance_list_lines(empty), Lines{"No Claims Detected"});
     EXPECT_EQ(remittance_total_lines(empty)[0], "0 claims  Billed = $0.00   Paid = $0.00");
+}
+
+TEST_F(RemittanceTest, ViewOneOfAClaimWithTwoServiceLines) {
+    const Lines expected = {
+        "Subscriber:",
+        "     JANE R. DOE",
+        "     Subscriber Member Identification Number :  SUB0001",
+        "Patient:",
+        "     JOHN Q. DOE",
+        "",
+        "     Patient Member Identification Number :  MEM0001",
+        "",
+        "Status : Processed as Primary",
+        "Claim Filing Indicator = (12) Preferred Provider Organization (PPO)",
+        "     Claim Statement Period Start = 20251201",
+        "     Claim Statement Period End = 20251201",
+        "",
+        "Billed Amount = 350.00             Paid Amount = 250.50",
+        "Patient Resposibility = 40.00",
+        "",
+        "    Procedure = 99213",
+        "      Service Date = 12/01/2025",
+        "      Units Paid = 1",
+        "      Provider Control Number = LINE001",
+        "      Billed = 150.00  Allowed = 130.00  Paid = 120.00",
+        "      Deductable = 10.00",
+        "  Patient Responsibility Code : 45 = 5.00",
+        "    Contract Obligation = 20.00",
+        "    Procedure = 97110  Modifiers = GP 59  ",
+        "      Service Date = 12/01/2025",
+        "      Units Paid = 2",
+        "      Billed = 200.00  Allowed = 169.50  Paid = 130.50",
+        "      Coinsurance = 30.00",
+        "  Patient Responsibility Code : 23 = 9.50",
+        "    Contract Obligation = 30.50",
+        "Payer Claim Control Number = CLM0001AA",
+        "Patient Claim Control Number = PCN1001",
+        "Claim Adjustment Group = (OA)  Other adjustments",
+        "Claim Adjustment Reason Code = 23",
+        "Reason Description = 23",
+        "Claim Adjustment Reason Code = M1",
+        "Remark Description = X-ray not taken within the past",
+        "                     12 months or near enough to the",
+        "                     start of treatment.",
+        "Claim Adjustment Amount = 19.50",
+        "Claim Date Received by Payer = 12/15/2025",
+        "Claim Statement Period Start = 12/01/2025",
+        "Claim Statement Period End = 12/01/2025",
+        "Facility Type Code = 11",
+        "Claim Frequency  Code = 1",
+        "Service Provider Name = WELBY",
+        "Health Care Financing Administration National = 1987654321",
+        "Rendering Provider NPI = 1987654321",
+        "",
+        "Transaction Handling : Remittance Information Only",
+        "Total Actual Provider Payment Amount : 1 250.00",
+        "Transaction Type : Credit",
+        "Transaction Payment Method : Automated Clearing House",
+        "Transaction Date : 01/10/2026",
+        "Trace Reference ID : EFT20260110",
+        "Trace Originating Company ID : 1512345678",
+        "Originating Company Supplemental Code : SUPP01",
+        "Receiver ID : RECV0001",
+        "Production Date : 01/05/2026",
+        // The item holds no PLB of its own: the set's first PLB.
+        "Provider Adjustment Reference ID : 1512345678",
+        "Provider Adjustment Period  : 20261231",
+        "Provider Adjustment Reason Code 1 : WO",
+        "Provider Adjustment Reason Code ID 1 : ADJ001",
+        "Provider Adjustment Amount 1 : -25",
+        "Provider Adjustment Reason Code 2 : L6",
+        "Provider Adjustment Reason Code ID 2 : INT002",
+        "Provider Adjustment Amount 2 : 1.5",
+        "",
+        "Payer  : ACME HEALTH PLAN",
+        "         100 INSURANCE WAY",
+        "         SUITE 200",
+        "         HARTFORD, CT 06101",
+        "",
+        "Payee  : RIVERSIDE CLINIC",
+        "         45 MAIN STREET",
+        "         SPRINGFIELD, IL 62701",
+        "         Health Care Financing Administration National=1234567893",
+        "         Federal Taxpayers Identification Number=371234567",
+        "",
+    };
+    EXPECT_EQ(CTL39407E(remittance_, 1, 1), expected);
+}
+
+const Lines kPayerAndPayee = {
+    "",
+    "Payer  : ACME HEALTH PLAN",
+    "         100 INSURANCE WAY",
+    "         SUITE 200",
+    "         HARTFORD, CT 06101",
+    "",
+    "Payee  : RIVERSIDE CLINIC",
+    "         45 MAIN STREET",
+    "         SPRINGFIELD, IL 62701",
+    "         Health Care Financing Administration National=1234567893",
+    "         Federal Taxpayers Identification Number=371234567",
+    "",
+};
+
+Lines joined(Lines head, const Lines& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
+TEST_F(RemittanceTest, ViewOneOfAClaimHoldingTheSetsTwoPlbSegments) {
+    const Lines expected = joined(
+        {
+            "Patient:",
+            "     LEE K. BROWN",
+            "",
+            "     Patient Member Identification Number :  MEM0003",
+            "",
+            "Status : Processed as Tertiary, Forwarded to Additional Payer(s)",
+            "Claim Filing Indicator = (13) Point of Service (POS)",
+            "",
+            "Billed Amount = 100.25             Paid Amount = 0.00",
+            "Patient Resposibility = 100.25",
+            "",
+            "    Procedure = A0428  Modifier = RH",
+            "      From Service Date = 11/10/2025      To Service Date = 11/12/2025",
+            "      Units Paid = 1",
+            "      Billed = 100.25  Allowed = .00  Paid = 0.00",
+            "  Patient Responsibility Code : 96 = 100.25",
+            "",
+            "Payer Claim Control Number = CLM0003CC",
+            "Patient Claim Control Number = PCN1003",
+            "Claim Adjustment Group = (PR)  Patient Responsibility",
+            "Claim Adjustment Reason Code = 96",
+            "Reason Description = Non-covered charge.",
+            "Claim Adjustment Amount = 100.25",
+            "Facility Type Code = 13",
+            "Claim Frequency  Code = 1",
+            "",
+            "Transaction Handling : Remittance Information Only",
+            "Total Actual Provider Payment Amount : 1 250.00",
+            "Transaction Type : Credit",
+            "Transaction Payment Method : Automated Clearing House",
+            "Transaction Date : 01/10/2026",
+            "Trace Reference ID : EFT20260110",
+            "Trace Originating Company ID : 1512345678",
+            "Originating Company Supplemental Code : SUPP01",
+            "Receiver ID : RECV0001",
+            "Production Date : 01/05/2026",
+            "Provider Adjustment Segments : 2",
+            "Provider Adjustment Reference ID Segment(1) : 1512345678",
+            "Provider Adjustment Period Segment(1) : 20261231",
+            "Provider Adjustment Reason Code Segment(1) : WO",
+            "Provider Adjustment Reason ID Segment(1) : ADJ001",
+            "Provider Adjustment Amount Segment(1) : -25",
+            "Provider Adjustment Reason Code Segment(1) : L6",
+            "Provider Adjustment Reason ID Segment(1) : INT002",
+            "Provider Adjustment Amount Segment(1) : 1.5",
+            "Provider Adjustment Reference ID Segment(2) : 1512345678",
+            "Provider Adjustment Period Segment(2) : 20261231",
+            "Provider Adjustment Reason Code Segment(2) : FB",
+            "Provider Adjustment Reason ID Segment(2) : ADJ003",
+            "Provider Adjustment Amount Segment(2) : 10",
+        },
+        kPayerAndPayee);
+    EXPECT_EQ(CTL39407E(remittance_, 3, 1), expected);
+}
+
+TEST_F(RemittanceTest, ViewOneOfALineWithoutAllowedAmountShowsZero) {
+    Lines lines = CTL39407E(remittance_, 2, 1);
+    for (const char* line : {"Crossover Carrier : SECOND CARRIER INC",
+                             "      Billed = 1 250.00  Allowed = .00  Paid = 1000.00",
+                             "      Copay = 250.00"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+}
+
+TEST_F(RemittanceTest, ViewTwo) {
+    const Lines expected = {
+        "Transaction Handle Code : Remittance Information Only",
+        "Transaction Total Payment Amount : 1 250.00",
+        "Transaction Debit/Credit : Credit",
+        "Transaction Payment Method  : Automated Clearing House",
+        "Transaction Date : 20260110",
+        "Tracer Reference ID : EFT20260110",
+        "Tracer Original ID : 1512345678",
+        " Tracer Reference ID : SUPP01",
+        "Receiver ID : RECV0001",
+        "Production Date : 20260105",
+        "",
+        " Loop - 1000A ",
+        "  Payer Name : ACME HEALTH PLAN",
+        "  Payer Address : 100 INSURANCE WAY",
+        "  Payer City : HARTFORD",
+        "  Payer State : CT",
+        "  Payer Zip : 06101",
+        "",
+        " Loop - 1000B ",
+        "  Payee Name : RIVERSIDE CLINIC",
+        "  Payee Address : 45 MAIN STREET",
+        "  Payee City : SPRINGFIELD",
+        "  Payee State : IL",
+        "  Payee Zip : 62701",
+        "",
+        "     Loop - 2100 ",
+        "      Patient Control Number : PCN1001",
+        "      Claim Period Start : 20251201",
+        "      Claim Period End : 20251201",
+        "",
+    };
+    EXPECT_EQ(CTL39407E(remittance_, 1, 2), expected);
+}
+
+const char kEobHeading[] =
+    "Serv. Date  Proc  Mods          Billed   Allowed Deductable CoInsurance   CoPay   Adjusted  "
+    "   Paid     Other";
+
+TEST_F(RemittanceTest, ExplanationOfBenefits) {
+    const Lines first = joined(
+        {
+            "Explanation of Benefits",
+            "",
+            "Subscriber:",
+            "     DOE R. JANE",
+            "     Subscriber Member Identification Number :  SUB0001",
+            "Patient:",
+            "     DOE Q. JOHN",
+            "",
+            "     Patient Member Identification Number :  MEM0001",
+            "",
+            "Status : Processed as Primary",
+            "Claim Filing Indicator = (12) Preferred Provider Organization (PPO)",
+            "Payer Claim Control Number = CLM0001AA",
+            "     Claim Statement Period Start = 12/01/2025",
+            "     Claim Statement Period End = 12/01/2025",
+            "",
+            "       Billed Amount = 350.00",
+            "       Paid Amount = 250.50",
+            "       Patient Resposibility = 40.00",
+            "",
+            kEobHeading,
+            "12/01/2025  99213               150.00    130.00    10.00                            "
+            "20.00   120.00      5.00  Patient Responsibility Code : 45",
+            "12/01/2025  97110 GP 59         200.00    169.50                  30.00              "
+            "30.50   130.50      9.50  Patient Responsibility Code : 23",
+            "",
+        },
+        kPayerAndPayee);
+    EXPECT_EQ(CTL39407Y(remittance_, 1), first);
+
+    const Lines second = joined(
+        {
+            "Explanation of Benefits",
+            "",
+            "Patient:",
+            "     SMITH ANNA",
+            "",
+            "     Patient Member Identification Number :  MEM0002",
+            "",
+            "Status : Processed as Primary, Forwarded to Additional Payer(s)",
+            "Crossover Carrier : SECOND CARRIER INC",
+            "Claim Filing Indicator = (12) Preferred Provider Organization (PPO)",
+            "Payer Claim Control Number = CLM0002BB",
+            "",
+            "       Billed Amount = 1 250.00",
+            "       Paid Amount = 1000.00",
+            "       Patient Resposibility = 250.00",
+            "",
+            kEobHeading,
+            // No AMT*B6: .00 right-aligned in the Allowed column.
+            "12/03/2025  99214             1 250.00       .00                         250.00       "
+            "      1000.00",
+            "",
+        },
+        kPayerAndPayee);
+    EXPECT_EQ(CTL39407Y(remittance_, 2), second);
+}
+
+TEST_F(RemittanceTest, EobPlacesFurtherCodesBelowTheFirstInTheOtherColumn) {
+    SegmentTable table =
+        load_segments("ISA*00*          *00*          *ZZ*A              *ZZ*B              "
+                      "*260105*1200*^*00501*000000001*0*P*:~ST*835*1~CLP*X1*1*50*0*50~"
+                      "SVC*HC:99211*50*0~CAS*PR*45*20**10*25~CAS*PR*23*5~SE*6*1~")
+            .table;
+    Remittance remittance(table);
+    Lines lines = CTL39407Y(remittance, 1);
+    auto at = std::find(lines.begin(), lines.end(), kEobHeading);
+    ASSERT_NE(at, lines.end());
+    EXPECT_EQ(at[1].substr(100), "    20.00  Patient Responsibility Code : 45");
+    EXPECT_EQ(at[2], std::string(100, ' ') + "     5.00  Patient Responsibility Code : 23");
+    EXPECT_EQ(at[3], std::string(100, ' ') + "    25.00  Patient Responsibility Code : 10");
+}
+
+TEST_F(RemittanceTest, ReportsHoldEveryItem) {
+    Lines report = remittance_report(table_);
+    Lines list = remittance_list_lines(remittance_);
+    ASSERT_GE(report.size(), 3u);
+    EXPECT_EQ((Lines{report[0], report[1], report[2], report[3]}),
+              (Lines{"", "", list[0], "Subscriber:"}));
+    EXPECT_NE(std::find(report.begin(), report.end(), list[2]), report.end());
+    EXPECT_EQ(report.back().substr(0, 12), "    57> - IE");  // the segment lines follow
+    Lines eob = eob_report(table_);
+    EXPECT_EQ(std::count(eob.begin(), eob.end(), "Explanation of Benefits"), 3);
 }
 
 }  // namespace
