@@ -7,7 +7,9 @@
 #include <QStringListModel>
 #include <QVBoxLayout>
 
+#include "common/files.h"
 #include "common/text.h"
+#include "platform/files.h"
 #include "platform/qt_ui.h"
 #include "platform/ui.h"
 #include "viewer/field_listing_dialog.h"
@@ -106,6 +108,7 @@ RemittanceDetailDialog::RemittanceDetailDialog(const Remittance& remittance, std
     auto add = [&](const char* caption) { return add_button(this, buttons, caption); };
     connect(add("Change View"), &QPushButton::clicked, this,
             &RemittanceDetailDialog::change_view);
+    connect(add("Create 835"), &QPushButton::clicked, this, &RemittanceDetailDialog::create_835);
     connect(add("Create 276"), &QPushButton::clicked, this,
             [] { platform::ui().message("276 cannot be created from an 835."); });
     connect(add("EOB"), &QPushButton::clicked, this, [this] {
@@ -126,6 +129,12 @@ void RemittanceDetailDialog::change_view() {
     lines_ = CTL39407E(remittance_, k_, view_);
     model_->setStringList(items_of(lines_));
     if (!lines_.empty()) list_->setCurrentIndex(model_->index(0, 0));
+}
+
+void RemittanceDetailDialog::create_835() {
+    std::string path = platform::ui().choose_new_file("Create 835", "*.x12", "");
+    if (path.empty()) return;
+    CSC_0001E(item_as_835(remittance_, k_), path, kCreate);
 }
 
 void CTLD39407(QWidget* parent, const ViewContext& context) {

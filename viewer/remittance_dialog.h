@@ -45,6 +45,8 @@ class RemittanceDetailDialog : public QDialog {
     int view() const { return view_; }
     // "Change View": view 1 to 2, 2 back to 1.
     void change_view();
+    // "Create 835": writes the item as an 835 of its own to a file chosen.
+    void create_835();
 
   private:
     const Remittance& remittance_;

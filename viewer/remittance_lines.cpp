@@ -338,9 +338,14 @@ std::string provider_adjustment(const SegmentTable& table, std::string_view name
     return {};
 }
 
-std::string set_name(const SegmentTable& table, std::string_view name) {
-    if (const Source* source = find_source(kSetNames, name))
-        return value_of(table, whole_table(table), *source);
+std::string set_name(const SegmentTable& table, std::size_t first_claim, std::string_view name) {
+    if (const Source* source = find_source(kSetNames, name)) {
+        // The payer's and payee's N3, N4 and REF stand in the header: a search
+        // that ran on into the claims would take a claim's REF for the payee's.
+        RowSpan span = whole_table(table);
+        if (!source->where.follow.empty()) span.last = std::min(span.last, first_claim);
+        return value_of(table, span, *source);
+    }
     if (name.starts_with("PROVADJ")) return provider_adjustment(table, name);
     return {};
 }
@@ -938,7 +943,9 @@ std::string remittance_date(std::string_view value) {
 std::string CTL39407AC(const Remittance& remittance, std::string_view name) {
     auto known = remittance.set_values_.find(name);
     if (known != remittance.set_values_.end()) return known->second;
-    std::string value = set_name(remittance.table(), name);
+    std::size_t first_claim =
+        remittance.items() > 0 ? remittance.item(1).first : remittance.table().size();
+    std::string value = set_name(remittance.table(), first_claim, name);
     remittance.set_values_.emplace(std::string(name), value);
     return value;
 }
@@ -1028,6 +1035,46 @@ std::optional<std::vector<std::string>> every_item_lines(const Remittance& remit
 std::vector<std::string> closed_lines(std::vector<std::string> lines) {
     if (!lines.empty() && lines.back().empty()) lines.pop_back();
     return lines;
+}
+
+std::string item_as_835(const Remittance& remittance, std::size_t k) {
+    const SegmentTable& table = remittance.table();
+    RowSpan item = remittance.item(k);
+    if (item.first == item.last) return {};
+    auto one_of = [](const std::string& id, std::initializer_list<std::string_view> ids) {
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    };
+    const x12::Delimiters& d = table.delimiters();
+    std::string out;
+    bool counting = false;
+    std::size_t in_set = 0;  // segments from ST on, SE included
+    auto put = [&](std::string_view segment) {
+        out.append(segment);
+        out += d.terminator;
+        if (counting) ++in_set;
+    };
+    std::string st02, gs06, isa13;
+    for (std::size_t r = 0; r < remittance.item(1).first; ++r) {
+        std::string id = table.id(r);
+        if (one_of(id, {"LX", "TS3", "TS2"})) continue;
+        if (id == "ISA") isa13 = table.element(r, 13);
+        if (id == "GS") gs06 = table.element(r, 6);
+        if (id == "ST") {
+            st02 = table.element(r, 2);
+            counting = true;
+        }
+        put(table.raw(r));
+    }
+    for (std::size_t r = item.first; r < item.last; ++r) {
+        if (one_of(table.id(r), {"LX", "TS3", "TS2", "PLB", "SE", "GE", "IEA"})) break;
+        put(table.raw(r));
+    }
+    const std::string e(1, d.element);
+    put("SE" + e + std::to_string(in_set + 1) + e + st02);
+    counting = false;
+    put("GE" + e + "1" + e + gs06);
+    put("IEA" + e + "1" + e + isa13);
+    return out;
 }
 
 void load_remittance_code_lists(const std::string& folder) {

@@ -86,6 +86,13 @@ std::vector<std::string> closed_lines(std::vector<std::string> lines);
 std::optional<std::vector<std::string>> every_item_lines(const Remittance& remittance,
                                                         bool eob_lines);
 
+// "Create 835": item k as an interchange of its own, each segment ended by
+// the file's terminator: the rows before the first claim (envelope and
+// header, without header-number LX, TS3 and TS2 rows), the item's claim and
+// service-line rows (up to the first LX, TS3, TS2, PLB or trailer row), then
+// SE with the set's segment count, GE and IEA. Empty for a k beyond the items.
+std::string item_as_835(const Remittance& remittance, std::size_t k);
+
 // Loads the reason and remark code files configured in the "zk.ini" of
 // `folder` (or found there) before a remittance view shows descriptions;
 // each problem is shown in the message window.

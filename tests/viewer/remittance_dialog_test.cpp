@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
+#include "common/files.h"
+
 #include "platform/ui.h"
 #include "support/gui_test_support.h"
 #include "viewer/viewer_dialog.h"
@@ -130,6 +135,20 @@ TEST_F(RemittanceDialogTest, DetailPrintsEobAndRefusesA276) {
     button_of(&detail, "EOB")->click();
     EXPECT_EQ(clipboard_lines(), closed_lines(CTL39407Y(remittance, 2)));
     EXPECT_FALSE(detail.isVisible());
+}
+
+TEST_F(RemittanceDialogTest, Create835WritesTheItemToTheFileChosen) {
+    Remittance remittance(table_);
+    RemittanceDetailDialog detail(remittance, 2);
+    std::string path = (std::filesystem::temp_directory_path() / "zk_item_2.x12").string();
+    ui_.chosen_paths = {path};
+    button_of(&detail, "Create 835")->click();
+    FileError error;
+    EXPECT_EQ(read_whole_file(path, error), item_as_835(remittance, 2));
+    std::filesystem::remove(path);
+    ui_.chosen_paths = {""};  // the chooser closed: nothing written
+    button_of(&detail, "Create 835")->click();
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST_F(RemittanceDialogTest, PrintAllAndEobAllRunUnderTheProgressWindowAndCanBeCancelled) {

@@ -175,6 +175,16 @@ TEST_F(RemittanceTest, PayerOrderNamesFollowTheClaimStatus) {
         EXPECT_EQ(CTL39407AB(*c.remittance, c.k, c.name), c.value) << c.k << " " << c.name;
 }
 
+TEST(RemittanceNames, PayerAndPayeeLoopsEndWhereTheClaimsBegin) {
+    // single835.x12: the payee has no REF and the payer no N3 or N4; the claim has a REF.
+    SegmentTable single = test::fixture_table("single835.x12");
+    Remittance remittance(single);
+    EXPECT_EQ(CTL39407AB(remittance, 1, "MEDICALRECORDIDNUMBER"), "MRN0004");
+    for (const char* name : {"PAYEEADID", "PAYEEADIDQUAL", "PAYERADDRESS1", "PAYERCITY"})
+        EXPECT_EQ(CTL39407AC(remittance, name), "") << name;
+    EXPECT_EQ(CTL39407AC(remittance, "PAYEEID"), "1234567893");
+}
+
 TEST_F(RemittanceTest, ServiceLineNames) {
     struct Case {
         std::size_t k, n;
@@ -586,6 +596,23 @@ TEST_F(RemittanceTest, ReportsHoldEveryItem) {
     EXPECT_EQ(report.back().substr(0, 12), "    57> - IE");  // the segment lines follow
     Lines eob = eob_report(table_);
     EXPECT_EQ(std::count(eob.begin(), eob.end(), "Explanation of Benefits"), 3);
+}
+
+TEST_F(RemittanceTest, ItemAsAnInterchangeOfItsOwn) {
+    std::string x12 = item_as_835(remittance_, 2);
+    EXPECT_TRUE(x12.starts_with("ISA*00*")) << x12;
+    EXPECT_NE(x12.find("~CLP*PCN1002*19*1,250.00*1000*"), std::string::npos);  // bytes as in the file
+    EXPECT_NE(x12.find("~CAS*PR*3*250~SE*22*0001~GE*1*101~IEA*1*000000101~"), std::string::npos)
+        << x12;
+    EXPECT_EQ(x12.find("LX*"), std::string::npos);
+    EXPECT_EQ(x12.find("PCN1001"), std::string::npos);
+    LoadResult loaded = load_segments(x12);
+    Remittance alone(loaded.table);
+    ASSERT_EQ(alone.items(), 1u);
+    EXPECT_EQ(CTL39407AB(alone, 1, "PATLNAME"), "SMITH");
+    EXPECT_EQ(CTL39407AC(alone, "PAYEENAME"), "RIVERSIDE CLINIC");
+    EXPECT_EQ(remittance_list_lines(alone)[0], remittance_list_lines(remittance_)[1]);
+    EXPECT_EQ(item_as_835(remittance_, 4), "");
 }
 
 }  // namespace
