@@ -106,8 +106,7 @@ RemittanceDetailDialog::RemittanceDetailDialog(const Remittance& remittance, std
     auto* buttons = new QHBoxLayout;
     layout->addLayout(buttons);
     auto add = [&](const char* caption) { return add_button(this, buttons, caption); };
-    connect(add("Change View"), &QPushButton::clicked, this,
-            &RemittanceDetailDialog::change_view);
+    connect(add("Change View"), &QPushButton::clicked, this, &RemittanceDetailDialog::change_view);
     connect(add("Create 835"), &QPushButton::clicked, this, &RemittanceDetailDialog::create_835);
     connect(add("Create 276"), &QPushButton::clicked, this,
             [] { platform::ui().message("276 cannot be created from an 835."); });

@@ -137,15 +137,15 @@ constexpr Source kClaimNames[] = {
 
 // MOA01 to MOA09 and MIA01 to MIA23, in element order.
 constexpr std::string_view kMoaNames[] = {
-    "MOAPERCENT", "MOAMOUNTPAYABLE", "MOAREMARK1", "MOAREMARK2", "MOAREMARK3",
+    "MOAPERCENT", "MOAMOUNTPAYABLE", "MOAREMARK1", "MOAREMARK2",    "MOAREMARK3",
     "MOAREMARK4", "MOAREMARK5",      "MOAPAYMENT", "MOANONPAYABLE",
 };
 constexpr std::string_view kMiaNames[] = {
-    "MIACOVDVC",     "MIAOPOUTAMT",      "MIALIFPSYDAYS",   "MIADRGAMT",      "MIAREMARK1",
-    "MIASHAREAMT",   "MIAMSPPASSAMT",    "MIAPPSCAPAMT",    "MIAFSPDRGAMT",   "MIAHSPDRGAMT",
-    "MIADHSDRGAMT",  "MIAOLDCAPAMT",     "MIAIMEAMT",       "MIAOHSDRG",      "MIACOSTRPTDATCNT",
-    "MIAOFSDRG",     "MIAPPSCAPOUTAMT",  "MIAINDTEACHAMT",  "MIANONPAYPROAMT", "MIAREMARK2",
-    "MIAREMARK3",    "MIAREMARK4",       "MIACAPEXCPAMT",
+    "MIACOVDVC",    "MIAOPOUTAMT",     "MIALIFPSYDAYS",  "MIADRGAMT",       "MIAREMARK1",
+    "MIASHAREAMT",  "MIAMSPPASSAMT",   "MIAPPSCAPAMT",   "MIAFSPDRGAMT",    "MIAHSPDRGAMT",
+    "MIADHSDRGAMT", "MIAOLDCAPAMT",    "MIAIMEAMT",      "MIAOHSDRG",       "MIACOSTRPTDATCNT",
+    "MIAOFSDRG",    "MIAPPSCAPOUTAMT", "MIAINDTEACHAMT", "MIANONPAYPROAMT", "MIAREMARK2",
+    "MIAREMARK3",   "MIAREMARK4",      "MIACAPEXCPAMT",
 };
 
 constexpr std::string_view kSupplementalAmounts[] = {"AU", "D8", "DY", "F5", "I",  "NL", "T2",
@@ -155,8 +155,8 @@ constexpr std::string_view kSupplementalQuantities[] = {
 
 // The plain claim names the PRIMARY, SECONDARY and TERTIARY groups repeat.
 constexpr std::string_view kPayerOrderNames[] = {
-    "CLAIMPATCTL", "CLAIMTOTALCHARGE", "CLAIMTOTALPAID", "PATRESPONSIBLE", "FILINDDESC",
-    "FILIND",      "PAYERCLAIMCODE",   "FACILITYTYPECODE", "CLAIMFREQ",    "PATSTATCODE",
+    "CLAIMPATCTL", "CLAIMTOTALCHARGE", "CLAIMTOTALPAID",   "PATRESPONSIBLE", "FILINDDESC",
+    "FILIND",      "PAYERCLAIMCODE",   "FACILITYTYPECODE", "CLAIMFREQ",      "PATSTATCODE",
     "DRGCODE",     "DRGQTY",           "DISCHGPCT",
 };
 struct PayerOrder {
@@ -314,7 +314,8 @@ std::string provider_adjustment(const SegmentTable& table, std::string_view name
         if (!name.starts_with(stem)) continue;
         std::string_view rest = name.substr(stem.size());
         if (!rest.empty() && !all_digits(rest)) continue;
-        std::optional<std::size_t> row = plb(rest.empty() ? 1 : static_cast<std::size_t>(to_number(rest)));
+        std::optional<std::size_t> row =
+            plb(rest.empty() ? 1 : static_cast<std::size_t>(to_number(rest)));
         return row ? element_at(table, *row, element) : std::string();
     }
     for (const Stem& pair : kPairs) {
@@ -366,8 +367,8 @@ std::string numbered_claim_adjustment(const SegmentTable& table, RowSpan span,
     if (stem == "XCLMADJAMT") return cas_sum(table, *row, false);
     if (stem == "XCLMADJQTY") return cas_sum(table, *row, true);
     if (stem == "CLMADJGRPDESC")
-        return std::string(dictionary_description(kRemittanceSlot, 21, 1, 0,
-                                                  element_at(table, *row, 1)));
+        return std::string(
+            dictionary_description(kRemittanceSlot, 21, 1, 0, element_at(table, *row, 1)));
     constexpr std::pair<std::string_view, int> kElements[] = {
         {"CLMADJGRPCODE", 1}, {"CLMADJCODE", 2}, {"CLMADJAMT", 3}, {"CLMADJQTY", 4}};
     for (auto [candidate, element] : kElements)
@@ -387,8 +388,7 @@ std::string claim_name(const SegmentTable& table, RowSpan span, std::string_view
                              std::pair{std::span<const std::string_view>(kMiaNames), "MIA"}}) {
         auto found = std::find(names.begin(), names.end(), name);
         if (found != names.end())
-            return located_value(table, span, at(id),
-                                 static_cast<int>(found - names.begin()) + 2);
+            return located_value(table, span, at(id), static_cast<int>(found - names.begin()) + 2);
     }
     if (name == "CLMADJGRPCODE" || name == "CLMADJCODE" || name == "CLMADJAMT" ||
         name == "CLMADJQTY" || name == "CLMADJGRPDESC") {
@@ -440,8 +440,7 @@ std::string responsibility_amount(const SegmentTable& table, RowSpan line, std::
     const std::vector<std::size_t> cas = rows_with_qualifier(table, line, "CAS", "PR");
     for (int reason : {2, 5})
         for (std::size_t r : cas)
-            if (table.element(r, reason) == code)
-                return element_at(table, r, reason + 1);
+            if (table.element(r, reason) == code) return element_at(table, r, reason + 1);
     return {};
 }
 
@@ -527,7 +526,6 @@ class LineBuilder {
         if (!value.empty()) line(std::string(label) + value);
     }
     bool current_empty() const { return current_.empty(); }
-    std::size_t size() const { return lines_.size(); }
     std::vector<std::string>& lines() { return lines_; }
     std::vector<std::string> finish() {
         lines_.push_back(std::move(current_));
@@ -543,9 +541,7 @@ class LineBuilder {
 struct ItemNames {
     const Remittance& remittance;
     std::size_t k;
-    std::string operator()(std::string_view name) const {
-        return CTL39407AB(remittance, k, name);
-    }
+    std::string operator()(std::string_view name) const { return CTL39407AB(remittance, k, name); }
     std::string set(std::string_view name) const { return CTL39407AC(remittance, name); }
     std::string line(std::size_t n, std::string_view name) const {
         return CTL39407AE(remittance, k, n, name);
@@ -631,14 +627,13 @@ void service_line_view1(LineBuilder& out, const ItemNames& v, const Remittance& 
     for (auto [label, name] : {std::pair{"      Service Date = ", "DATEOFSERVICE"},
                                std::pair{"      From Service Date = ", "SERVICEDATEFROM"},
                                std::pair{"      To Service Date = ", "SERVICEDATETO"}})
-        if (std::string date = s(name); !date.empty())
-            out.append(label + remittance_date(date));
-    for (auto [label, name] :
-         {std::pair{"      Procedure Description = ", "PROCEDUREDESCRIPTION"},
-          std::pair{"      Revenue Code = ", "PROCREVENUECODE"},
-          std::pair{"      Units Paid = ", "PROCUNITSPAID"}, std::pair{"      Units = ", "PROCUNITS"},
-          std::pair{"      Prior Authorization = ", "PROCPRIORAUTHNUMBER"},
-          std::pair{"      Provider Control Number = ", "PROCCTLNUMBER"}}) {
+        if (std::string date = s(name); !date.empty()) out.append(label + remittance_date(date));
+    for (auto [label, name] : {std::pair{"      Procedure Description = ", "PROCEDUREDESCRIPTION"},
+                               std::pair{"      Revenue Code = ", "PROCREVENUECODE"},
+                               std::pair{"      Units Paid = ", "PROCUNITSPAID"},
+                               std::pair{"      Units = ", "PROCUNITS"},
+                               std::pair{"      Prior Authorization = ", "PROCPRIORAUTHNUMBER"},
+                               std::pair{"      Provider Control Number = ", "PROCCTLNUMBER"}}) {
         std::string value = s(name);
         if (value.empty()) continue;
         out.end();
@@ -655,8 +650,7 @@ void service_line_view1(LineBuilder& out, const ItemNames& v, const Remittance& 
             if (std::string amount = s(name); !amount.empty())
                 out.append(label + CTL39400AF(amount));
         if (!out.current_empty()) out.end();
-        for (const ResponsibilityCode& code :
-             further_responsibility_codes(remittance, v.k, n))
+        for (const ResponsibilityCode& code : further_responsibility_codes(remittance, v.k, n))
             out.line("  Patient Responsibility Code : " + code.code + " = " +
                      CTL39400AF(code.amount));
         if (std::string contract = s("PROCCOADJAMT"); !contract.empty())
@@ -673,7 +667,8 @@ void provider_adjustment_lines(LineBuilder& out, const ItemNames& v) {
         for (std::size_t m = 1; m <= own; ++m) {
             std::string segment = "Segment(" + std::to_string(m) + ") : ";
             std::string number = std::to_string(m);
-            out.line("Provider Adjustment Reference ID " + segment + v.set("PROVADJREFID" + number));
+            out.line("Provider Adjustment Reference ID " + segment +
+                     v.set("PROVADJREFID" + number));
             out.line("Provider Adjustment Period " + segment + v.set("PROVADJPERIOD" + number));
             for (char letter = 'A'; letter <= 'F'; ++letter) {
                 std::string pair = letter + number;
@@ -777,16 +772,16 @@ std::vector<std::string> view_1(const Remittance& remittance, std::size_t k) {
 std::vector<std::string> view_2(const Remittance& remittance, std::size_t k) {
     ItemNames v{remittance, k};
     LineBuilder out;
-    for (auto [label, name] : {std::pair{"Transaction Handle Code : ", "TRANSHANDCODE"},
-                               std::pair{"Transaction Total Payment Amount : ", "TRANSTOTALPAYAMT"},
-                               std::pair{"Transaction Debit/Credit : ", "TRANSDC"},
-                               std::pair{"Transaction Payment Method  : ", "TRANSPAYMETHOD"},
-                               std::pair{"Transaction Date : ", "TRANSDATE"},
-                               std::pair{"Tracer Reference ID : ", "TRACEREFID"},
-                               std::pair{"Tracer Original ID : ", "TRACEORGID"},
-                               std::pair{" Tracer Reference ID : ", "TRACEREFRENCEID"},
-                               std::pair{"Receiver ID : ", "RECEIVERID"},
-                               std::pair{"Production Date : ", "PRODDATE"}})
+    for (auto [label, name] :
+         {std::pair{"Transaction Handle Code : ", "TRANSHANDCODE"},
+          std::pair{"Transaction Total Payment Amount : ", "TRANSTOTALPAYAMT"},
+          std::pair{"Transaction Debit/Credit : ", "TRANSDC"},
+          std::pair{"Transaction Payment Method  : ", "TRANSPAYMETHOD"},
+          std::pair{"Transaction Date : ", "TRANSDATE"},
+          std::pair{"Tracer Reference ID : ", "TRACEREFID"},
+          std::pair{"Tracer Original ID : ", "TRACEORGID"},
+          std::pair{" Tracer Reference ID : ", "TRACEREFRENCEID"},
+          std::pair{"Receiver ID : ", "RECEIVERID"}, std::pair{"Production Date : ", "PRODDATE"}})
         out.line_if(label, v.set(name));
     for (auto [loop, who, label] : {std::tuple{" Loop - 1000A ", "PAYER", "  Payer "},
                                     std::tuple{" Loop - 1000B ", "PAYEE", "  Payee "}}) {
@@ -877,8 +872,9 @@ std::vector<std::string> eob(const Remittance& remittance, std::size_t k) {
     out.end();
     std::size_t lines = remittance.service_rows(k).size();
     if (lines > 0)
-        out.line("Serv. Date  Proc  Mods          Billed   Allowed Deductable CoInsurance   CoPay  "
-                 " Adjusted     Paid     Other");
+        out.line(
+            "Serv. Date  Proc  Mods          Billed   Allowed Deductable CoInsurance   CoPay  "
+            " Adjusted     Paid     Other");
     for (std::size_t n = 1; n <= lines; ++n) {
         std::vector<ResponsibilityCode> further = further_responsibility_codes(remittance, k, n);
         out.line(eob_service_line(v, n, further));
@@ -978,8 +974,7 @@ std::vector<ResponsibilityCode> further_responsibility_codes(const Remittance& r
 
 std::vector<std::string> remittance_list_lines(const Remittance& remittance) {
     std::vector<std::string> lines;
-    for (std::size_t k = 1; k <= remittance.items(); ++k)
-        lines.push_back(list_line(remittance, k));
+    for (std::size_t k = 1; k <= remittance.items(); ++k) lines.push_back(list_line(remittance, k));
     if (lines.empty()) lines.push_back("No Claims Detected");
     return lines;
 }
@@ -1008,7 +1003,7 @@ std::vector<std::string> CTL39407Y(const Remittance& remittance, std::size_t k) 
 }
 
 std::optional<std::vector<std::string>> every_item_lines(const Remittance& remittance,
-                                                        bool eob_lines) {
+                                                         bool eob_lines) {
     platform::Ui& ui = platform::ui();
     ui.progress_open("Please Wait..", eob_lines ? "Building EOB" : "Building Remittance Data");
     std::vector<std::string> all;
@@ -1078,7 +1073,8 @@ std::string item_as_835(const Remittance& remittance, std::size_t k) {
 }
 
 void load_remittance_code_lists(const std::string& folder) {
-    for (const std::string& problem : load_code_list_files(find_file_any_case(folder, "zk.ini"), folder))
+    for (const std::string& problem :
+         load_code_list_files(find_file_any_case(folder, "zk.ini"), folder))
         platform::ui().message(problem, "Code Lists");
 }
 

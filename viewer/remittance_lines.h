@@ -84,7 +84,7 @@ std::vector<std::string> closed_lines(std::vector<std::string> lines);
 // The lines of every item one after the other, view 1 ("Print All") or the
 // EOB ("EOB All"), under the progress window; none when it was cancelled.
 std::optional<std::vector<std::string>> every_item_lines(const Remittance& remittance,
-                                                        bool eob_lines);
+                                                         bool eob_lines);
 
 // "Create 835": item k as an interchange of its own, each segment ended by
 // the file's terminator: the rows before the first claim (envelope and

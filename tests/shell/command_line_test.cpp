@@ -640,17 +640,19 @@ TEST(CommandLine, ReportWritesTheRemittanceAndEobViews) {
         ASSERT_EQ(std::system(("pdftotext -layout " + (dir / pdf) + " " + (dir / pdf) + ".txt")
                                   .c_str()),
                   0);
+    const std::string eob_pdf = read_file(dir / "eob.pdf.txt");
     std::vector<std::string> read_back;
-    for (std::string_view line : split_lines(read_file(dir / "eob.pdf.txt")))
+    for (std::string_view line : split_lines(eob_pdf))
         if (!squeezed(line).empty()) read_back.push_back(squeezed(line));
     // The EOB's widest line, whole on its landscape page.
     EXPECT_NE(std::find(read_back.begin(), read_back.end(),
                         "12/01/2025 97110 GP 59 200.00 169.50 30.00 30.50 130.50 9.50 Patient "
                         "Responsibility Code : 23"),
               read_back.end())
-        << read_file(dir / "eob.pdf.txt");
+        << eob_pdf;
+    const std::string remittance_pdf = read_file(dir / "rem.pdf.txt");
     std::vector<std::string> report;
-    for (std::string_view line : split_lines(read_file(dir / "rem.pdf.txt")))
+    for (std::string_view line : split_lines(remittance_pdf))
         report.push_back(squeezed(line));
     EXPECT_NE(std::find(report.begin(), report.end(),
                         "Claim Adjustment Group = (OA) Other adjustments"),

@@ -258,9 +258,12 @@ TEST(RemittanceFormats, MoneyAndDate) {
         const char* date;
     };
     const Case cases[] = {
-        {"100", "100.00", "100"},       {"100.5", "100.50", "100.5"},
-        {"100.25", "100.25", "100.25"}, {"", ".00", ""},
-        {"1 250.00", "1 250.00", "1 250.00"}, {"20251201", "20251201.00", "12/01/2025"},
+        {"100", "100.00", "100"},
+        {"100.5", "100.50", "100.5"},
+        {"100.25", "100.25", "100.25"},
+        {"", ".00", ""},
+        {"1 250.00", "1 250.00", "1 250.00"},
+        {"20251201", "20251201.00", "12/01/2025"},
         {"-25", "-25.00", "-25"},
     };
     for (const Case& c : cases) {
@@ -285,12 +288,14 @@ TEST_F(RemittanceTest, ListLinesAndTotals) {
 
     SegmentTable single = test::fixture_table("single835.x12");
     Remittance one(single);
-    EXPECT_EQ(remittance_list_lines(one), Lines{"TOMMY GREEN                    100.00     100.50     0.00"});
+    EXPECT_EQ(remittance_list_lines(one),
+              Lines{"TOMMY GREEN                    100.00     100.50     0.00"});
     EXPECT_EQ(remittance_total_lines(one)[0], "1 claim  Billed = $100.00   Paid = $100.50");
 
-    SegmentTable none = load_segments("ISA*00*          *00*          *ZZ*A              *ZZ*B   "
-                                      "           *260105*1200*^*00501*000000001*0*P*:~"
-                                      "ST*835*1~BPR*H*0*C*NON~SE*3*1~")
+    SegmentTable none = load_segments(
+                            "ISA*00*          *00*          *ZZ*A              *ZZ*B   "
+                            "           *260105*1200*^*00501*000000001*0*P*:~"
+                            "ST*835*1~BPR*H*0*C*NON~SE*3*1~")
                             .table;
     Remittance empty(none);
     EXPECT_EQ(remittance_list_lines(empty), Lines{"No Claims Detected"});
@@ -464,9 +469,9 @@ TEST_F(RemittanceTest, ViewOneOfAClaimHoldingTheSetsTwoPlbSegments) {
 
 TEST_F(RemittanceTest, ViewOneOfALineWithoutAllowedAmountShowsZero) {
     Lines lines = CTL39407E(remittance_, 2, 1);
-    for (const char* line : {"Crossover Carrier : SECOND CARRIER INC",
-                             "      Billed = 1 250.00  Allowed = .00  Paid = 1000.00",
-                             "      Copay = 250.00"})
+    for (const char* line :
+         {"Crossover Carrier : SECOND CARRIER INC",
+          "      Billed = 1 250.00  Allowed = .00  Paid = 1000.00", "      Copay = 250.00"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
 }
 
@@ -572,11 +577,11 @@ TEST_F(RemittanceTest, ExplanationOfBenefits) {
 }
 
 TEST_F(RemittanceTest, EobPlacesFurtherCodesBelowTheFirstInTheOtherColumn) {
-    SegmentTable table =
-        load_segments("ISA*00*          *00*          *ZZ*A              *ZZ*B              "
-                      "*260105*1200*^*00501*000000001*0*P*:~ST*835*1~CLP*X1*1*50*0*50~"
-                      "SVC*HC:99211*50*0~CAS*PR*45*20**10*25~CAS*PR*23*5~SE*6*1~")
-            .table;
+    SegmentTable table = load_segments(
+                             "ISA*00*          *00*          *ZZ*A              *ZZ*B              "
+                             "*260105*1200*^*00501*000000001*0*P*:~ST*835*1~CLP*X1*1*50*0*50~"
+                             "SVC*HC:99211*50*0~CAS*PR*45*20**10*25~CAS*PR*23*5~SE*6*1~")
+                             .table;
     Remittance remittance(table);
     Lines lines = CTL39407Y(remittance, 1);
     auto at = std::find(lines.begin(), lines.end(), kEobHeading);
@@ -601,7 +606,8 @@ TEST_F(RemittanceTest, ReportsHoldEveryItem) {
 TEST_F(RemittanceTest, ItemAsAnInterchangeOfItsOwn) {
     std::string x12 = item_as_835(remittance_, 2);
     EXPECT_TRUE(x12.starts_with("ISA*00*")) << x12;
-    EXPECT_NE(x12.find("~CLP*PCN1002*19*1,250.00*1000*"), std::string::npos);  // bytes as in the file
+    EXPECT_NE(x12.find("~CLP*PCN1002*19*1,250.00*1000*"),
+              std::string::npos);  // bytes as in the file
     EXPECT_NE(x12.find("~CAS*PR*3*250~SE*22*0001~GE*1*101~IEA*1*000000101~"), std::string::npos)
         << x12;
     EXPECT_EQ(x12.find("LX*"), std::string::npos);
