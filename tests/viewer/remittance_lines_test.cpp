@@ -185,6 +185,27 @@ TEST(RemittanceNames, PayerAndPayeeLoopsEndWhereTheClaimsBegin) {
     EXPECT_EQ(CTL39407AC(remittance, "PAYEEID"), "1234567893");
 }
 
+TEST(RemittanceNames, InpatientAdjudicationAndSupplementalQuantities) {
+    SegmentTable single = test::fixture_table("single835.x12");  // MIA*0***12.5*MA02, QTY*CA*3
+    Remittance remittance(single);
+    struct Case {
+        const char* name;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"MOAMIATYPE", "I"},
+        {"MIACOVDVC", "0"},
+        {"MIAOPOUTAMT", ""},
+        {"MIADRGAMT", "12.5"},
+        {"MIAREMARK1", "MA02"},
+        {"MIACAPEXCPAMT", ""},
+        {"MOAREMARK1", ""},
+        {"CLAIMSUPPLEMENTALQTYCA", "3"},
+        {"CLAIMSUPPLEMENTALQTYZZ", ""},  // not a claim supplemental quantity qualifier
+    };
+    for (const Case& c : cases) EXPECT_EQ(CTL39407AB(remittance, 1, c.name), c.value) << c.name;
+}
+
 TEST_F(RemittanceTest, ServiceLineNames) {
     struct Case {
         std::size_t k, n;
