@@ -11,7 +11,6 @@ namespace zk::viewer {
 
 namespace {
 
-constexpr double kPageHeight = 792;  // Letter, in points
 
 void ensure_application() {
     if (QCoreApplication::instance()) return;
@@ -24,11 +23,13 @@ void ensure_application() {
 
 class QtPageStream : public PageStream {
   public:
-    bool open(const std::string& path) override {
+    bool open(const std::string& path, bool landscape) override {
         writer_ = std::make_unique<QPdfWriter>(QString::fromStdString(path));
         writer_->setResolution(72);  // one unit is one point
-        writer_->setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
-                                           QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+        writer_->setPageLayout(QPageLayout(
+            QPageSize(QPageSize::Letter), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+            QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+        page_height_ = landscape ? 612 : 792;  // Letter, in points
         writer_->setTitle(QStringLiteral("X12 Report"));
         if (!painter_.begin(writer_.get())) return false;
         QFont font(QStringLiteral("Courier New"));
@@ -41,7 +42,7 @@ class QtPageStream : public PageStream {
         if (pages_++ > 0) writer_->newPage();
     }
     void text(double x, double y, std::string_view line) override {
-        painter_.drawText(QPointF(x, kPageHeight - y),
+        painter_.drawText(QPointF(x, page_height_ - y),
                           QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
     }
     bool close() override { return painter_.isActive() && painter_.end(); }
@@ -49,6 +50,7 @@ class QtPageStream : public PageStream {
   private:
     std::unique_ptr<QPdfWriter> writer_;
     QPainter painter_;
+    double page_height_ = 792;
     int pages_ = 0;
 };
 

@@ -12,6 +12,7 @@
 #include "viewer/claim_status_lines.h"
 #include "viewer/eligibility_lines.h"
 #include "viewer/field_listing.h"
+#include "viewer/remittance_lines.h"
 #include "viewer/segment_view.h"
 
 namespace zk::viewer {
@@ -96,12 +97,24 @@ std::vector<std::string> eligibility_report_view(const SegmentTable& table, cons
     return eligibility_report(table);
 }
 
+std::vector<std::string> remittance_report_view(const SegmentTable& table, const ViewerSettings&) {
+    load_remittance_code_lists(current_folder());
+    return remittance_report(table);
+}
+
+std::vector<std::string> eob_report_view(const SegmentTable& table, const ViewerSettings&) {
+    load_remittance_code_lists(current_folder());
+    return eob_report(table);
+}
+
 constexpr ReportView kReportViews[] = {
     {"segments", segment_report},
     {"listing", listing_report},
     {"ack", acknowledgement_report_view},
     {"status", claim_status_report},
     {"eligibility", eligibility_report_view},
+    {"remittance", remittance_report_view},
+    {"eob", eob_report_view, true},
 };
 
 // The transaction sets that open a view of their own, with its report's
@@ -120,6 +133,7 @@ constexpr TransactionView kTransactionViews[] = {
     {"277", "status"},
     {"270", "eligibility"},
     {"271", "eligibility"},
+    {"835", "remittance"},
 };
 
 // The chooser's name, the save dialog's title and its proposed file.
@@ -206,13 +220,15 @@ void set_page_stream_factory(PageStreamFactory factory) {
     page_stream_factory = factory;
 }
 
-void write_pdf_lines(PageStream& stream, const std::vector<std::string>& lines) {
-    double y = kPdfTop;
+void write_pdf_lines(PageStream& stream, const std::vector<std::string>& lines,
+                     bool landscape) {
+    const double top = landscape ? kPdfLandscapeTop : kPdfTop;
+    double y = top;
     stream.new_page();
     for (const std::string& line : lines) {
         if (y < kPdfBottom) {
             stream.new_page();
-            y = kPdfTop;
+            y = top;
         }
         stream.text(kPdfLeft, y, line);
         y -= kPdfLineStep;
@@ -220,7 +236,7 @@ void write_pdf_lines(PageStream& stream, const std::vector<std::string>& lines) 
 }
 
 std::string CTL394RPTA(ReportFormat format, const std::vector<std::string>& lines,
-                       const std::string& path, bool open_for_user) {
+                       const std::string& path, bool open_for_user, bool landscape) {
     platform::Ui& ui = platform::ui();
     ui.progress_open("Please Wait..", "Formatting File");
     bool written = false;
@@ -231,8 +247,8 @@ std::string CTL394RPTA(ReportFormat format, const std::vector<std::string>& line
             ui.message("PDF output is not available in this program.", "WARNING");
             return {};
         }
-        if (stream->open(path)) {
-            write_pdf_lines(*stream, lines);
+        if (stream->open(path, landscape)) {
+            write_pdf_lines(*stream, lines, landscape);
             written = stream->close();
         }
         if (!written) report_file_error("Cfile <ERROR> FC-Open #", 0, " " + path);
@@ -272,7 +288,9 @@ std::string write_file_report(const std::string& file, const std::string& destin
     const ReportView* report = find_report_view(view);
     if (!report) return "no report view named " + std::string(view);
     ViewerSettings settings = read_viewer_settings(current_folder());
-    if (CTL394RPTA(*format, report->lines(loaded.table, settings), destination, false).empty())
+    if (CTL394RPTA(*format, report->lines(loaded.table, settings), destination, false,
+                   report->landscape)
+            .empty())
         return "the report could not be written to " + destination;
     return {};
 }

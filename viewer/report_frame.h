@@ -39,12 +39,12 @@ ReportStamp report_stamp_now();
 std::string report_text(ReportFormat format, const std::vector<std::string>& lines,
                         const ReportStamp& stamp);
 
-// The PDF page stream: Letter portrait pages in points, y counted up from the
-// bottom edge. The GUI library provides the implementation.
+// The PDF page stream: Letter pages in points, portrait or landscape, y
+// counted up from the bottom edge. The GUI library provides the implementation.
 class PageStream {
   public:
     virtual ~PageStream() = default;
-    virtual bool open(const std::string& path) = 0;
+    virtual bool open(const std::string& path, bool landscape) = 0;
     virtual void new_page() = 0;
     virtual void text(double x, double y, std::string_view line) = 0;
     // Finishes the file; false when it could not be written.
@@ -55,22 +55,27 @@ using PageStreamFactory = std::unique_ptr<PageStream> (*)();
 // PDF format then fails with a message).
 void set_page_stream_factory(PageStreamFactory factory);
 
-// Where the report modes place lines: 12 points apart from 730 down to 40.
-inline constexpr double kPdfLeft = 36, kPdfTop = 730, kPdfBottom = 40, kPdfLineStep = 12;
-// Writes the lines onto pages of `stream` (already open).
-void write_pdf_lines(PageStream& stream, const std::vector<std::string>& lines);
+// Where the report modes place lines: 12 points apart from 730 (550 on a
+// landscape page) down to 40.
+inline constexpr double kPdfLeft = 36, kPdfTop = 730, kPdfLandscapeTop = 550, kPdfBottom = 40,
+                        kPdfLineStep = 12;
+// Writes the lines onto pages of `stream` (already open in that orientation).
+void write_pdf_lines(PageStream& stream, const std::vector<std::string>& lines,
+                     bool landscape = false);
 
 // CTL394RPTA with the format and file already chosen: writes the report of
 // `lines` to `path`; with `open_for_user` then opens it in the desktop's
-// application for its type. Returns "Format File <path> Complete", or empty
-// when the file could not be written (after a message).
+// application for its type. A PDF is laid out on landscape pages when
+// `landscape` is set. Returns "Format File <path> Complete", or empty when the
+// file could not be written (after a message).
 std::string CTL394RPTA(ReportFormat format, const std::vector<std::string>& lines,
-                       const std::string& path, bool open_for_user);
+                       const std::string& path, bool open_for_user, bool landscape = false);
 
 // A report without a window: the lines of one view over a loaded table.
 struct ReportView {
     std::string_view name;  // as "--report" names it ("segments")
     std::vector<std::string> (*lines)(const SegmentTable& table, const ViewerSettings& settings);
+    bool landscape = false;  // a PDF on landscape pages
 };
 // The report view of a transaction set identifier: the view its ST01 opens,
 // "segments" for a transaction without a view of its own.

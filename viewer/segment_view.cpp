@@ -97,6 +97,15 @@ std::optional<std::size_t> search_rows(const SegmentTable& table, std::size_t cu
     return std::nullopt;
 }
 
+std::optional<std::size_t> search_lines(const std::vector<std::string>& lines,
+                                        std::size_t current, std::string_view text) {
+    std::string wanted = to_upper(trim(text));
+    if (wanted.empty()) return std::nullopt;
+    for (std::size_t i = current + 1; i < lines.size(); ++i)
+        if (to_upper(lines[i]).find(wanted) != std::string::npos) return i;
+    return std::nullopt;
+}
+
 std::vector<std::string> element_lines(const SegmentTable& table, std::size_t r) {
     std::string text = table.text(r);
     const x12::Delimiters& d = table.delimiters();

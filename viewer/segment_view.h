@@ -38,6 +38,9 @@ std::optional<std::size_t> go_to_row(const SegmentTable& table, long n);
 // case); none when the text is empty or nothing is found.
 std::optional<std::size_t> search_rows(const SegmentTable& table, std::size_t current,
                                        std::string_view text);
+// The same search over the lines of a list.
+std::optional<std::size_t> search_lines(const std::vector<std::string>& lines,
+                                        std::size_t current, std::string_view text);
 
 // The segment window's lines: "Element <n> = <value>", or "Element <n> = <k>
 // Subelements <value>" for a value with sub-element separators.

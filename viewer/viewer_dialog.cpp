@@ -11,6 +11,7 @@
 #include "viewer/eligibility_dialog.h"
 #include "viewer/field_listing_dialog.h"
 #include "viewer/qt_viewer_widgets.h"
+#include "viewer/remittance_dialog.h"
 #include "viewer/segment_view_dialog.h"
 
 namespace zk::viewer {
@@ -25,7 +26,7 @@ struct ViewWindow {
 };
 constexpr ViewWindow kViewWindows[] = {
     {"997", CTLD39408}, {"999", CTLD39408}, {"864", CTLD39409}, {"275", CTLD39409},
-    {"277", CTLD39410}, {"270", CTLD39412}, {"271", CTLD39412},
+    {"277", CTLD39410}, {"270", CTLD39412}, {"271", CTLD39412}, {"835", CTLD39407},
 };
 
 }  // namespace

@@ -614,5 +614,54 @@ TEST(CommandLine, ReportWritesTheAcknowledgementStatusAndEligibilityViews) {
     }
 }
 
+TEST(CommandLine, ReportWritesTheRemittanceAndEobViews) {
+    TempDir dir(true);
+    const std::string file = std::string(ZK_TEST_DATA) + "/viewer/remit835.x12";
+    for (const char* args : {" rem.txt", " rem.pdf remittance", " eob.txt eob", " eob.pdf EOB"}) {
+        Ran ran = run("--report " + file + args);
+        ASSERT_EQ(ran.status, 0) << args << ran.out;
+    }
+    // The list line and view 1 of each claim, then the segments.
+    std::string remittance = read_file(dir / "rem.txt");
+    EXPECT_NE(remittance.find("\r\n\r\n\r\nJOHN  Q. DOEJANE  R.DOE        350.00     250.50     "
+                              "40.00\r\nSubscriber:\r\n"),
+              std::string::npos)
+        << remittance;
+    EXPECT_NE(remittance.find("\r\nProvider Adjustment Segments : 2\r\n"), std::string::npos);
+    EXPECT_NE(remittance.find("\r\n     1> - ST*835*0001\r\n"), std::string::npos);
+    std::string eob = read_file(dir / "eob.txt");
+    EXPECT_NE(eob.find("\r\nExplanation of Benefits\r\n\r\nPatient:\r\n     BROWN K. LEE\r\n"),
+              std::string::npos)
+        << eob;
+
+    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    for (const char* pdf : {"rem.pdf", "eob.pdf"})
+        ASSERT_EQ(std::system(("pdftotext -layout " + (dir / pdf) + " " + (dir / pdf) + ".txt")
+                                  .c_str()),
+                  0);
+    const std::string eob_pdf = read_file(dir / "eob.pdf.txt");
+    std::vector<std::string> read_back;
+    for (std::string_view line : split_lines(eob_pdf))
+        if (!squeezed(line).empty()) read_back.push_back(squeezed(line));
+    // The EOB's widest line, whole on its landscape page.
+    EXPECT_NE(std::find(read_back.begin(), read_back.end(),
+                        "12/01/2025 97110 GP 59 200.00 169.50 30.00 30.50 130.50 9.50 Patient "
+                        "Responsibility Code : 23"),
+              read_back.end())
+        << eob_pdf;
+    const std::string remittance_pdf = read_file(dir / "rem.pdf.txt");
+    std::vector<std::string> report;
+    for (std::string_view line : split_lines(remittance_pdf))
+        report.push_back(squeezed(line));
+    EXPECT_NE(std::find(report.begin(), report.end(),
+                        "Claim Adjustment Group = (OA) Other adjustments"),
+              report.end());
+    if (std::system("command -v pdfinfo >/dev/null 2>&1") != 0) return;
+    ASSERT_EQ(std::system(("pdfinfo " + (dir / "eob.pdf") + " > " + (dir / "eob.info")).c_str()), 0);
+    EXPECT_NE(read_file(dir / "eob.info").find("792 x 612 pts"), std::string::npos)
+        << read_file(dir / "eob.info");
+}
+
 }  // namespace
 }  // namespace zk

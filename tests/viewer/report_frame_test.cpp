@@ -78,7 +78,7 @@ TEST(ReportFrame, FormatsByExtension) {
 class RecordingStream : public PageStream {
   public:
     static inline std::vector<std::string> log;
-    bool open(const std::string&) override { return true; }
+    bool open(const std::string&, bool) override { return true; }
     void new_page() override { log.push_back("page"); }
     void text(double x, double y, std::string_view line) override {
         log.push_back(std::to_string(static_cast<int>(x)) + "," + std::to_string(static_cast<int>(y)) +

@@ -17,10 +17,13 @@ TEST(TransactionReports, EachSetReportsThroughItsView) {
     };
     for (const Case& c :
          {Case{"997", "ack"}, Case{"999", "ack"}, Case{"864", "segments"}, Case{"275", "segments"},
-          Case{"277", "status"}, Case{"270", "eligibility"}, Case{"271", "eligibility"}})
+          Case{"277", "status"}, Case{"270", "eligibility"}, Case{"271", "eligibility"},
+          Case{"835", "remittance"}})
         EXPECT_EQ(report_view_of(c.st01), c.view) << c.st01;
-    for (const char* name : {"ack", "STATUS", "Eligibility"})
+    for (const char* name : {"ack", "STATUS", "Eligibility", "remittance", "EOB"})
         EXPECT_NE(find_report_view(name), nullptr);
+    EXPECT_TRUE(find_report_view("eob")->landscape);  // its lines run to 140 characters
+    EXPECT_FALSE(find_report_view("remittance")->landscape);
 }
 
 TEST(TransactionReports, WritesTheViewsReportOfAFile) {
@@ -36,6 +39,8 @@ TEST(TransactionReports, WritesTheViewsReportOfAFile) {
          "<H3>SMITH JANE Q.                   150.00    PAYERCLM0001</H3>"},
         {"response271.x12", "", "<B>SMITH L. JOHN                   Active Coverage</B><BR>"},
         {"message864.x12", "", "        - ISA*00*"},
+        {"remit835.x12", "", ""},  // two blank lines open each claim
+        {"remit835.x12", "eob", "Explanation of Benefits"},
     };
     std::string out =
         (std::filesystem::temp_directory_path() / "zk_transaction_report.txt").string();
