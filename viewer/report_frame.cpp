@@ -9,6 +9,7 @@
 #include "platform/ui.h"
 #include "viewer/field_listing.h"
 #include "viewer/acknowledgement_lines.h"
+#include "viewer/claim_lines.h"
 #include "viewer/claim_status_lines.h"
 #include "viewer/eligibility_lines.h"
 #include "viewer/segment_view.h"
@@ -76,6 +77,7 @@ constexpr ReportView kReportViews[] = {
     {"ack", acknowledgement_report_view},
     {"status", claim_status_report},
     {"eligibility", eligibility_report_view},
+    {"claims", claims_report},
 };
 
 // The transaction sets that open a view of their own, with its report's
@@ -86,6 +88,7 @@ struct TransactionView {
     std::string_view view;
 };
 constexpr TransactionView kTransactionViews[] = {
+    {"837", "claims"},
     {"997", "ack"},
     {"999", "ack"},
     // The message view has no report text of its own: its report is the segments.
