@@ -361,8 +361,6 @@ constexpr Suffix kSuffixes[] = {
 
 // ---- Service lines --------------------------------------------------------
 
-constexpr std::string_view kAnyService = "SV1|SV2|SV3";
-
 enum class LineFormat { kAsIs, kDescription, kFrom, kTo };
 
 struct LineField {
@@ -378,7 +376,6 @@ constexpr LineField kLineFields[] = {
     // Professional (and, where the name is not the form's own, any line).
     {"POSLINECODE", "SV1", {}, 6},
     {"POSLINEDESC", "SV1", {}, 6, 0, LineFormat::kDescription},
-    {"PROC", kAnyService, {}, 2, 2},
     {"PPROC", "SV1", {}, 2, 2},
     {"MODA", "SV1", {}, 2, 3},
     {"MODB", "SV1", {}, 2, 4},
@@ -440,20 +437,27 @@ RowSpan service_line(const SegmentTable& table, RowSpan claim, long n) {
     return {};
 }
 
-// A line's amount: SV102, SV203 or SV302, whichever segment the line has.
-std::string line_amount(const SegmentTable& table, RowSpan line) {
+// Element e of a line's SV1 or SV3, e + 1 of its SV2 (which has the revenue
+// code first), whichever segment the line has.
+std::string service_value(const SegmentTable& table, RowSpan line, int e, int c = 0) {
     for (std::size_t r = line.first; r < line.last; ++r) {
         std::string id = table.id(r);
-        if (id == "SV1" || id == "SV3") return element_from_one(table, r, 3);
-        if (id == "SV2") return element_from_one(table, r, 4);
+        if (id == "SV1" || id == "SV3") return value_at(table, r, e, c);
+        if (id == "SV2") return value_at(table, r, e + 1, c);
     }
     return {};
+}
+
+// The line's amount: SV102, SV203 or SV302.
+std::string line_amount(const SegmentTable& table, RowSpan line) {
+    return service_value(table, line, 3);
 }
 
 std::string line_value(const SegmentTable& table, RowSpan claim, std::string_view stem, long n) {
     RowSpan line = service_line(table, claim, n);
     if (line.first == line.last) return {};
     if (stem == "AMT") return line_amount(table, line);
+    if (stem == "PROC") return service_value(table, line, 2, 2);
     if (stem == "DDDDDD_CC") {
         std::string amount = line_amount(table, line);
         return amount.empty() ? amount : dollars_blank_cents(amount);

@@ -17,9 +17,10 @@ TEST(TransactionReports, EachSetReportsThroughItsView) {
     };
     for (const Case& c :
          {Case{"997", "ack"}, Case{"999", "ack"}, Case{"864", "segments"}, Case{"275", "segments"},
-          Case{"277", "status"}, Case{"270", "eligibility"}, Case{"271", "eligibility"}})
+          Case{"277", "status"}, Case{"270", "eligibility"}, Case{"271", "eligibility"},
+          Case{"837", "claims"}})
         EXPECT_EQ(report_view_of(c.st01), c.view) << c.st01;
-    for (const char* name : {"ack", "STATUS", "Eligibility"})
+    for (const char* name : {"ack", "STATUS", "Eligibility", "Claims"})
         EXPECT_NE(find_report_view(name), nullptr);
 }
 
@@ -36,6 +37,7 @@ TEST(TransactionReports, WritesTheViewsReportOfAFile) {
          "<H3>SMITH JANE Q.                   150.00    PAYERCLM0001</H3>"},
         {"response271.x12", "", "<B>SMITH L. JOHN                   Active Coverage</B><BR>"},
         {"message864.x12", "", "        - ISA*00*"},
+        {"claim837p.x12", "", "X12 837 Claims Report."},
     };
     std::string out =
         (std::filesystem::temp_directory_path() / "zk_transaction_report.txt").string();
