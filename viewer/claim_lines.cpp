@@ -96,7 +96,7 @@ void add_insurance(Lines& out, const FieldValue& value, std::string_view order,
     out.add(heading);
     out.add("      " + name);
     out.add_field("      ID : ", o + "SUBID");
-    out.add_address("      ", o + "SUB", "SUBSTATE");
+    out.add_address("      ", o + "SUB", "STATE");
     out.add_field("      Group : ", o + "GROUPID");
     out.add_field("      Payer : ", o + "PAYERNAME");
     out.add("");
@@ -254,9 +254,11 @@ std::vector<std::string> loop_view(const ClaimCatalogue& catalogue, std::size_t 
 // ---- View 2: by paper form ------------------------------------------------
 
 // One box of a paper form: its heading and its value lines, separated by
-// '/'. A line holds names separated by blanks; a line with '#' stands once
-// per service line, with '#' the line number; a line starting "*<n> " stands
-// n times, '#' numbered 1 to n.
+// '/'. A line holds names separated by blanks; where it offers alternatives
+// separated by '|', the first that gives a value stands (the patient's, else
+// the subscriber's). A line with '#' stands once per service line, with '#'
+// the line number; a line starting "*<n> " stands n times, '#' numbered 1
+// to n.
 struct FormBox {
     std::string_view heading;
     std::string_view lines;
@@ -265,11 +267,12 @@ struct FormBox {
 constexpr FormBox kProfessionalBoxes[] = {
     {"Box 1 : Type of Coverage ", "SUBCLMTYPE"},
     {"Box 1A : Insured's ID Number", "SUBID"},
-    {"Box 2 : Patient's Name", "PATLNAME PATFNAME PATMI"},
-    {"Box 3 : Patient's Birth Date and Sex", "PATDOB PATSEX"},
+    {"Box 2 : Patient's Name", "PATLNAME PATFNAME PATMI|SUBLNAME SUBFNAME SUBMI"},
+    {"Box 3 : Patient's Birth Date and Sex", "PATDOB PATSEX|SUBDOB SUBSEX"},
     {"Box 4 : Insured's Name", "SUBLNAME SUBFNAME SUBMI"},
-    {"Box 5 : Patient's Address", "PATADDR1/PATADDR2/PATCITY PATST PATZIP"},
-    {"Box 6 : Patient Relationship to Insured", "PATREL SUBREL"},
+    {"Box 5 : Patient's Address",
+     "PATADDR1|SUBADDR1/PATADDR2|SUBADDR2/PATCITY PATST PATZIP|SUBCITY SUBST SUBZIP"},
+    {"Box 6 : Patient Relationship to Insured", "PATREL|SUBREL"},
     {"Box 7 : Insured's Address", "SUBADDR1/SUBADDR2/SUBCITY SUBST SUBZIP"},
     {"Box 9 : Other Insured's Name", "SECONDARYSUBLNAME SECONDARYSUBFNAME SECONDARYSUBMI"},
     {"Box 9A : Other Insured's Policy or Group Number", "SECONDARYGROUPID"},
@@ -320,10 +323,11 @@ constexpr FormBox kInstitutionalBoxes[] = {
     {"Form Locator : 4 - Type of Bill", "TYPEOFBILL"},
     {"Form Locator : 5 - Federal Tax Number", "BILLINGPROVIDERSECONDARYID1"},
     {"Form Locator : 6 - Statement Covers Period", "STATEMENTDATE"},
-    {"Form Locator : 8 - Patient Name", "PATLNAME PATFNAME PATMI"},
-    {"Form Locator : 9 - Patient Address", "PATADDR1/PATADDR2/PATCITY PATST PATZIP"},
-    {"Form Locator : 10 - Patient Birthdate", "PATDOB"},
-    {"Form Locator : 11 - Patient Sex", "PATSEX"},
+    {"Form Locator : 8 - Patient Name", "PATLNAME PATFNAME PATMI|SUBLNAME SUBFNAME SUBMI"},
+    {"Form Locator : 9 - Patient Address",
+     "PATADDR1|SUBADDR1/PATADDR2|SUBADDR2/PATCITY PATST PATZIP|SUBCITY SUBST SUBZIP"},
+    {"Form Locator : 10 - Patient Birthdate", "PATDOB|SUBDOB"},
+    {"Form Locator : 11 - Patient Sex", "PATSEX|SUBSEX"},
     {"Form Locator : 12 - Admission Date", "ADMISSIONDATETIME"},
     {"Form Locator : 14 - Admission Type", "ADMISSIONTYPECODE"},
     {"Form Locator : 15 - Admission Source", "ADMISSIONSOURCECODE"},
@@ -341,7 +345,7 @@ constexpr FormBox kInstitutionalBoxes[] = {
     {"Form Locator : 54 - Prior Payments", "*3 PAYERPRIORPAYMENT#"},
     {"Form Locator : 56 - NPI", "BILLINGPROVIDERID"},
     {"Form Locator : 58 - Insured's Name", "SUBLNAME SUBFNAME SUBMI"},
-    {"Form Locator : 59 - Patient's Relationship", "PATREL SUBREL"},
+    {"Form Locator : 59 - Patient's Relationship", "PATREL|SUBREL"},
     {"Form Locator : 60 - Insured's Unique ID", "SUBID"},
     {"Form Locator : 61 - Group Name", "SUBGROUPNAME"},
     {"Form Locator : 62 - Insurance Group Number", "SUBGROUPID"},
@@ -376,10 +380,12 @@ constexpr FormBox kDentalBoxes[] = {
     {"Box 15 : Policyholder ID", "SUBID"},
     {"Box 16 : Plan or Group Number", "SUBGROUPID"},
     {"Box 17 : Employer Name", "SUBGROUPNAME"},
-    {"Box 18 : Relationship to Policyholder", "PATREL SUBREL"},
-    {"Box 20 : Patient Name and Address", "PATLNAME PATFNAME PATMI/PATADDR1/PATCITY PATST PATZIP"},
-    {"Box 21 : Patient Date of Birth", "PATDOB"},
-    {"Box 22 : Patient Gender", "PATSEX"},
+    {"Box 18 : Relationship to Policyholder", "PATREL|SUBREL"},
+    {"Box 20 : Patient Name and Address",
+     "PATLNAME PATFNAME PATMI|SUBLNAME SUBFNAME SUBMI/PATADDR1|SUBADDR1/"
+     "PATCITY PATST PATZIP|SUBCITY SUBST SUBZIP"},
+    {"Box 21 : Patient Date of Birth", "PATDOB|SUBDOB"},
+    {"Box 22 : Patient Gender", "PATSEX|SUBSEX"},
     {"Box 23 : Patient Account Number", "CLAIMID"},
     {"Box 24 : Record of Services", "DOS# TOOTH# TOOTHSURFACE# DPROC# DAMT#"},
     {"Box 32 : Total Fee", "CLAIMAMT"},
@@ -425,9 +431,14 @@ std::vector<std::string> form_view(const ClaimCatalogue& catalogue, std::size_t 
             } else {
                 numbers.emplace_back();
             }
-            for (const std::string& n : numbers)
-                if (std::string text = joined(value, replaced(line, '#', n)); !text.empty())
+            for (const std::string& n : numbers) {
+                for (std::string_view choice : split(line, '|')) {
+                    std::string text = joined(value, replaced(choice, '#', n));
+                    if (text.empty()) continue;
                     lines.push_back(indent + text);
+                    break;
+                }
+            }
         }
     }
     return lines;

@@ -132,6 +132,13 @@ TEST(ClaimLines, ScreenShowsThreeViews) {
     EXPECT_EQ(form[1], "         Commercial Insurance Company");
     EXPECT_EQ(form[form.size() - 2], "Box 33B : Billing Provider NPI");
     EXPECT_EQ(form.back(), "         1234567893");
+    // The subscriber is the patient when the claim has no patient of its own.
+    auto box2 = std::find(form.begin(), form.end(), "Box 2 : Patient's Name");
+    ASSERT_NE(box2, form.end());
+    EXPECT_EQ(box2[1], "         WASHINGTONIAN ANA L");
+    std::vector<std::string> child = claim_screen_lines(catalogue, 1, 1, ClaimView::kByForm, settings);
+    EXPECT_EQ(std::find(child.begin(), child.end(), "Box 2 : Patient's Name")[1],
+              "         OKAFOR TINA");
     // Box 24: one line per service line, LX 1, 2 and 4.
     EXPECT_TRUE(holds(form, "         03 01 23 03 03 23 11 99213 25 1:2 95 1"));
     EXPECT_TRUE(holds(form, "         03 02 23 81002 2 4.5 1"));
