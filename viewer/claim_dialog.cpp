@@ -73,7 +73,7 @@ void ClaimListDialog::show_lines(const std::vector<std::string>& lines) {
 void ClaimListDialog::select() {
     int row = list_->currentIndex().row();
     if (row < 0 || static_cast<std::size_t>(row) >= catalogue_.units().size()) return;
-    CTLD39403(this, catalogue_, static_cast<std::size_t>(row), 1, context_);
+    CTLD39403(this, catalogue_, static_cast<std::size_t>(row), context_);
 }
 
 void ClaimListDialog::load_acknowledgement() {
@@ -104,11 +104,11 @@ void ClaimListDialog::search() {
         platform::ui().message(wanted + " Not Found");
 }
 
-ClaimScreenDialog::ClaimScreenDialog(const ClaimCatalogue& catalogue, std::size_t u, std::size_t k,
+ClaimScreenDialog::ClaimScreenDialog(const ClaimCatalogue& catalogue, std::size_t u,
                                      const ViewContext& context, QWidget* parent)
-    : QDialog(parent), catalogue_(catalogue), unit_(u), claim_(k), context_(context) {
+    : QDialog(parent), catalogue_(catalogue), unit_(u), context_(context) {
     setWindowTitle(QStringLiteral(" Claim Data "));
-    lines_ = claim_screen_lines(catalogue_, unit_, claim_, view_, *context_.settings);
+    lines_ = unit_screen_lines(catalogue_, unit_, view_, *context_.settings);
     auto* layout = new QVBoxLayout(this);
     add_heading(this, layout, "Claim Data");
     list_ = make_line_list(this, "Claim Data", lines_);
@@ -133,7 +133,7 @@ ClaimScreenDialog::ClaimScreenDialog(const ClaimCatalogue& catalogue, std::size_
 
 void ClaimScreenDialog::change_view() {
     view_ = next_claim_view(view_);
-    lines_ = claim_screen_lines(catalogue_, unit_, claim_, view_, *context_.settings);
+    lines_ = unit_screen_lines(catalogue_, unit_, view_, *context_.settings);
     replace_lines(list_, lines_);
 }
 
@@ -142,9 +142,9 @@ void CTLD39406(QWidget* parent, const ViewContext& context) {
     dialog.exec();
 }
 
-void CTLD39403(QWidget* parent, const ClaimCatalogue& catalogue, std::size_t u, std::size_t k,
+void CTLD39403(QWidget* parent, const ClaimCatalogue& catalogue, std::size_t u,
                const ViewContext& context) {
-    ClaimScreenDialog dialog(catalogue, u, k, context, parent);
+    ClaimScreenDialog dialog(catalogue, u, context, parent);
     dialog.exec();
 }
 

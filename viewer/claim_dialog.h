@@ -47,9 +47,9 @@ class ClaimListDialog : public QDialog {
 class ClaimScreenDialog : public QDialog {
     Q_OBJECT
   public:
-    // Claim k (1-based) of unit u of `catalogue`, which must outlive the dialog.
-    ClaimScreenDialog(const ClaimCatalogue& catalogue, std::size_t u, std::size_t k,
-                      const ViewContext& context, QWidget* parent = nullptr);
+    // The claims of unit u of `catalogue`, which must outlive the dialog.
+    ClaimScreenDialog(const ClaimCatalogue& catalogue, std::size_t u, const ViewContext& context,
+                      QWidget* parent = nullptr);
     QListView* list() const { return list_; }
     ClaimView view() const { return view_; }
     // "Change View": the next of the three views.
@@ -57,7 +57,7 @@ class ClaimScreenDialog : public QDialog {
 
   private:
     const ClaimCatalogue& catalogue_;
-    std::size_t unit_, claim_;
+    std::size_t unit_;
     const ViewContext& context_;
     ClaimView view_ = ClaimView::kByParty;
     std::vector<std::string> lines_;
@@ -66,8 +66,8 @@ class ClaimScreenDialog : public QDialog {
 
 // The claim list, modal.
 void CTLD39406(QWidget* parent, const ViewContext& context);
-// The screen of claim k of unit u, modal.
-void CTLD39403(QWidget* parent, const ClaimCatalogue& catalogue, std::size_t u, std::size_t k,
+// The screen of the claims of unit u, modal.
+void CTLD39403(QWidget* parent, const ClaimCatalogue& catalogue, std::size_t u,
                const ViewContext& context);
 
 }  // namespace zk::viewer

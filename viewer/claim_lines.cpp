@@ -583,6 +583,20 @@ std::vector<std::string> claim_screen_lines(const ClaimCatalogue& catalogue, std
     return {};
 }
 
+std::vector<std::string> unit_screen_lines(const ClaimCatalogue& catalogue, std::size_t u,
+                                           ClaimView view, const ViewerSettings& settings) {
+    std::size_t count = catalogue.claim_count(u);
+    if (count <= 1) return claim_screen_lines(catalogue, u, 1, view, settings);
+    std::vector<std::string> lines;
+    for (std::size_t k = 1; k <= count; ++k) {
+        lines.push_back("Claim # :" + std::to_string(k));
+        std::vector<std::string> claim = claim_screen_lines(catalogue, u, k, view, settings);
+        lines.insert(lines.end(), claim.begin(), claim.end());
+        lines.emplace_back();
+    }
+    return lines;
+}
+
 std::optional<std::size_t> search_lines(const std::vector<std::string>& lines,
                                         std::size_t current, std::string_view text) {
     std::string wanted = to_upper(text);

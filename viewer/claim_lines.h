@@ -56,6 +56,10 @@ ClaimView next_claim_view(ClaimView view);
 std::vector<std::string> claim_screen_lines(const ClaimCatalogue& catalogue, std::size_t u,
                                             std::size_t k, ClaimView view,
                                             const ViewerSettings& settings);
+// The screen of unit u: its claim's lines; for a unit of several claims,
+// each claim's lines under "Claim # :<k>".
+std::vector<std::string> unit_screen_lines(const ClaimCatalogue& catalogue, std::size_t u,
+                                           ClaimView view, const ViewerSettings& settings);
 
 // "Search" of the claim list: the first line after `current` holding
 // `text` (any letter case); none when no later line does.

@@ -117,7 +117,7 @@ TEST(ClaimDialog, SelectOpensTheClaimScreenWithItsThreeViews) {
     // Merged sets: the screen offers no "View Data".
     context.merged = true;
     ClaimCatalogue catalogue(table);
-    ClaimScreenDialog merged(catalogue, 0, 1, context);
+    ClaimScreenDialog merged(catalogue, 0, context);
     EXPECT_EQ(merged.findChild<QPushButton*>("View Data"), nullptr);
 }
 

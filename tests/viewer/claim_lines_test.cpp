@@ -156,6 +156,13 @@ TEST(ClaimLines, ScreenShowsThreeViews) {
         ASSERT_FALSE(lines.empty()) << c.file;
         EXPECT_EQ(lines[0], c.first);
     }
+    // A subscriber with two claims shows both, each under its number.
+    std::vector<std::string> both = unit_screen_lines(catalogue, 2, ClaimView::kByParty, settings);
+    ASSERT_FALSE(both.empty());
+    EXPECT_EQ(both[0], "Claim # :1");
+    for (const char* line : {"Claim # :2", "Claim ID : RFP-23-0003", "Claim ID : RFP-23-0004"})
+        EXPECT_TRUE(holds(both, line)) << line;
+    EXPECT_EQ(unit_screen_lines(catalogue, 0, ClaimView::kByParty, settings), party);
     EXPECT_EQ(next_claim_view(ClaimView::kByParty), ClaimView::kByLoop);
     EXPECT_EQ(next_claim_view(ClaimView::kByLoop), ClaimView::kByForm);
     EXPECT_EQ(next_claim_view(ClaimView::kByForm), ClaimView::kByParty);
