@@ -60,7 +60,10 @@ ClaimListDialog::ClaimListDialog(const ViewContext& context, QWidget* parent)
     connect(add_button(this, buttons, "Export"), &QPushButton::clicked, this,
             [this] { show_field_listing(this, table_, context_.file); });
     connect(add_button(this, buttons, "Format"), &QPushButton::clicked, this,
-            [this] { CTL394RPTA(this, claims_report(table_, *context_.settings)); });
+            [this] {
+                if (auto lines = claims_report_lines(table_, *context_.settings, false))
+                    CTL394RPTA(this, *lines);
+            });
     QFontMetrics cell(list_->font());
     resize(cell.horizontalAdvance(QLatin1Char('M')) * 84, cell.height() * 24);
 }

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "common/text.h"
+#include "platform/ui.h"
 #include "viewer/code_lists.h"
 #include "viewer/segment_view.h"
 
@@ -605,11 +606,17 @@ std::optional<std::size_t> search_lines(const std::vector<std::string>& lines,
     return std::nullopt;
 }
 
-std::vector<std::string> claims_report(const SegmentTable& table, const ViewerSettings& settings) {
+std::optional<std::vector<std::string>> claims_report_lines(const SegmentTable& table,
+                                                            const ViewerSettings& settings,
+                                                            bool quiet) {
+    platform::Ui& ui = platform::ui();
+    if (!quiet) ui.progress_open("Please Wait..", "Formatting Claims");
     ClaimCatalogue catalogue(table);
     std::vector<std::string> report = {"X12 837 Claims Report."};
+    const std::size_t units = catalogue.units().size();
     std::size_t number = 0;
-    for (std::size_t u = 0; u < catalogue.units().size(); ++u) {
+    int percent = 0;
+    for (std::size_t u = 0; u < units; ++u) {
         for (std::size_t k = 1; k <= catalogue.claim_count(u); ++k) {
             report.push_back("Claim # :" + std::to_string(++number));
             std::vector<std::string> lines =
@@ -617,10 +624,24 @@ std::vector<std::string> claims_report(const SegmentTable& table, const ViewerSe
             report.insert(report.end(), lines.begin(), lines.end());
             report.emplace_back();
         }
+        if (quiet) continue;
+        int now = static_cast<int>((u + 1) * 100 / units);
+        if (now == percent) continue;
+        percent = now;
+        ui.progress_set(percent);
+        if (ui.progress_cancelled()) {
+            ui.progress_close();
+            return std::nullopt;
+        }
     }
+    if (!quiet) ui.progress_close();
     std::vector<std::string> segments = data_segment_lines(table);
     report.insert(report.end(), segments.begin(), segments.end());
     return report;
+}
+
+std::vector<std::string> claims_report(const SegmentTable& table, const ViewerSettings& settings) {
+    return *claims_report_lines(table, settings, true);
 }
 
 }  // namespace zk::viewer

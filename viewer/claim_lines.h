@@ -68,7 +68,12 @@ std::optional<std::size_t> search_lines(const std::vector<std::string>& lines,
 
 // The claims report ("Format" of the list, "--report ... claims"):
 // "X12 837 Claims Report.", then per claim "Claim # :<k>" and the party view
-// of the claim, then the lines of the segments.
+// of the claim, then the lines of the segments. Unless `quiet`, under the
+// progress window; none when the user cancelled there.
+std::optional<std::vector<std::string>> claims_report_lines(const SegmentTable& table,
+                                                            const ViewerSettings& settings,
+                                                            bool quiet);
+// The same without the progress window (the report view "claims").
 std::vector<std::string> claims_report(const SegmentTable& table, const ViewerSettings& settings);
 
 }  // namespace zk::viewer

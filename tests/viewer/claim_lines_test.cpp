@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui.h"
 #include "viewer/viewer_fixture_files.h"
 
 namespace zk::viewer {
@@ -179,6 +180,16 @@ TEST(ClaimLines, ReportListsEveryClaimThenTheSegments) {
     EXPECT_FALSE(holds(report, "Claim # :5"));
     EXPECT_TRUE(holds(report, "Claim ID : RFP-23-0004"));
     EXPECT_NE(report.back().find("IEA*1*000004711"), std::string::npos) << report.back();
+
+    // Under the progress window, which can stop it.
+    platform::ScriptedUi ui;
+    platform::ScopedUi scope(ui);
+    EXPECT_EQ(claims_report_lines(table, ViewerSettings{}, false), report);
+    EXPECT_FALSE(ui.progress_values.empty());
+    EXPECT_FALSE(ui.progress_open_now);
+    ui.cancel_at_percent = 50;
+    EXPECT_EQ(claims_report_lines(table, ViewerSettings{}, false), std::nullopt);
+    EXPECT_FALSE(ui.progress_open_now);
 }
 
 TEST(ClaimLines, SearchFindsTheNextLineInAnyCase) {
