@@ -153,10 +153,6 @@ std::pair<std::string_view, long> split_number(std::string_view name) {
     return {name.substr(0, digits), to_number(name.substr(digits))};
 }
 
-bool ends_with(std::string_view text, std::string_view tail) {
-    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
-
 // ---- Names of one segment each -------------------------------------------
 
 enum class Format { kAsIs, kDescription, kDddddCc };
@@ -533,7 +529,7 @@ std::string nth_row_value(const SegmentTable& table, RowSpan span, const Step& s
 // with a decimal point after the third character.
 std::optional<std::string> diagnosis(const SegmentTable& table, const ClaimRows& rows,
                                      std::string_view name) {
-    bool dotted = ends_with(name, "_XX");
+    bool dotted = name.ends_with("_XX");
     std::string_view stem = dotted ? name.substr(0, name.size() - 3) : name;
     if (stem.size() < 3 || stem.substr(0, 2) != "DX") return std::nullopt;
     long n = to_number(stem.substr(2));
