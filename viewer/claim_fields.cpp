@@ -744,10 +744,6 @@ std::vector<long> ClaimCatalogue::line_numbers(std::size_t u, std::size_t k) con
     return numbers;
 }
 
-std::vector<ClaimRef> table_claims(const SegmentTable& table) {
-    return ClaimCatalogue(table).claims();
-}
-
 std::string CTL39406AB(const SegmentTable& table, RowSpan unit, std::size_t k,
                        std::string_view field) {
     // The billing provider level the unit stands under: the last one at or

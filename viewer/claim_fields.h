@@ -54,9 +54,6 @@ class ClaimCatalogue {
     std::vector<std::size_t> claim_units_;  // per claim: its unit
 };
 
-// Every claim of the table in file order (ClaimCatalogue::claims).
-std::vector<ClaimRef> table_claims(const SegmentTable& table);
-
 // A claim field (CTL39406AB) of claim k of `unit`. Fields of the subscriber,
 // patient and payer are looked up in the unit's rows before its first CLM,
 // then in claim k's own rows; claim fields only in claim k's rows (from its
@@ -71,7 +68,7 @@ std::string CTL39406AB(const SegmentTable& table, RowSpan unit, std::size_t k,
 std::string CTL39406AA(const SegmentTable& table, std::string_view field, std::size_t at_row = 0);
 
 // Every catalogue name of claim number `claim_index` (0-based, in the order
-// of table_claims) answered by CTL39406AB. The table must outlive the result.
+// of ClaimCatalogue::claims) answered by CTL39406AB. The table must outlive the result.
 // An index past the last claim answers every name with an empty value. Each
 // call walks the table once: for many claims use one ClaimCatalogue.
 FieldValue claim_fields(const SegmentTable& table, std::size_t claim_index);
