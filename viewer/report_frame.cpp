@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/ui.h"
 #include "viewer/acknowledgement_lines.h"
+#include "viewer/claim_lines.h"
 #include "viewer/claim_status_lines.h"
 #include "viewer/eligibility_lines.h"
 #include "viewer/field_listing.h"
@@ -115,6 +116,7 @@ constexpr ReportView kReportViews[] = {
     {"eligibility", eligibility_report_view},
     {"remittance", remittance_report_view},
     {"eob", eob_report_view, true},
+    {"claims", claims_report},
 };
 
 // The transaction sets that open a view of their own, with its report's
@@ -125,6 +127,7 @@ struct TransactionView {
     std::string_view view;
 };
 constexpr TransactionView kTransactionViews[] = {
+    {"837", "claims"},
     {"997", "ack"},
     {"999", "ack"},
     // The message view has no report text of its own: its report is the segments.

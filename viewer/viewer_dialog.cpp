@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "viewer/acknowledgement_dialog.h"
+#include "viewer/claim_dialog.h"
 #include "viewer/claim_status_dialog.h"
 #include "viewer/eligibility_dialog.h"
 #include "viewer/field_listing_dialog.h"
@@ -27,6 +28,7 @@ struct ViewWindow {
 constexpr ViewWindow kViewWindows[] = {
     {"997", CTLD39408}, {"999", CTLD39408}, {"864", CTLD39409}, {"275", CTLD39409},
     {"277", CTLD39410}, {"270", CTLD39412}, {"271", CTLD39412}, {"835", CTLD39407},
+    {"837", CTLD39406},
 };
 
 }  // namespace

@@ -548,7 +548,7 @@ TEST(CommandLine, ReportWritesTheSegmentsInEveryFormat) {
     TempDir dir(true);
     copy_samples(dir);
     for (const char* dest : {"r.txt", "r.html", "r.rtf", "r.pdf"}) {
-        Ran ran = run(std::string("--report claims837p.x12 ") + dest);
+        Ran ran = run(std::string("--report claims837p.x12 ") + dest + " segments");
         EXPECT_EQ(ran.status, 0) << dest << ran.out;
     }
     std::string text = read_file(dir / "r.txt");
@@ -556,8 +556,11 @@ TEST(CommandLine, ReportWritesTheSegmentsInEveryFormat) {
     EXPECT_NE(text.find("\r\n     1> - ST*837*"), std::string::npos) << text;
     EXPECT_NE(read_file(dir / "r.html").find("<TITLE>X12 Report</TITLE>"), std::string::npos);
     EXPECT_TRUE(read_file(dir / "r.rtf").starts_with("{\\rtf1"));
-    EXPECT_EQ(run("--report claims837p.x12 r2.txt segments").status, 0);
-    EXPECT_EQ(read_file(dir / "r2.txt").substr(0, 300), text.substr(0, 300));
+    // An 837 reports its claims unless a view is named.
+    EXPECT_EQ(run("--report claims837p.x12 r2.txt").status, 0);
+    EXPECT_TRUE(read_file(dir / "r2.txt").starts_with("X12 Report\r\n" + std::string(60, '-') +
+                                                      "\r\n\r\nX12 837 Claims Report.\r\n"
+                                                      "Claim # :1\r\n"));
 
     // The PDF read back holds the same segment lines, in order.
     if (std::system("command -v pdftotext >/dev/null 2>&1") != 0)
@@ -605,6 +608,7 @@ TEST(CommandLine, ReportWritesTheAcknowledgementStatusAndEligibilityViews) {
         {"status277.x12", "status", "      Claim Status Codes: F1 65 PR \r\n"},
         {"response271.x12", "eligibility", "          Member Number : W123456789\r\n"},
         {"request270.x12", "", "<B>No Requests Detected</B><BR>\r\n"},
+        {"claim837p.x12", "claims", "\r\nClaim # :4\r\nSubscriber:\r\n      ROSE BROWN\r\n"},
     };
     for (const Case& c : cases) {
         std::string file = std::string(ZK_TEST_DATA) + "/viewer/" + c.file;

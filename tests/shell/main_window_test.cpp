@@ -394,7 +394,9 @@ TEST(MainWindow, ViewerOpensItsRecentEntryAndTheFileJoinsTheLists) {
     std::filesystem::remove(dir / "ZKX12P08.mru");
     on_next_dialog(leave);
     action_named(menu_named(window, "Functions"), QString::fromStdString("&1 " + path))->trigger();
-    EXPECT_EQ(titles, (std::vector<std::string>{"View X12 ", "View X12 "}));
+    // The claims of the 837 open in the claim list.
+    const std::string claims = "View X12 837 Version 5010 PROFESSIONAL";
+    EXPECT_EQ(titles, (std::vector<std::string>{claims, claims}));
     EXPECT_EQ(CTLD48500I(kProductId, kViewerFiles, 1), path);
     // No file chosen: the viewer ends at once.
     ui.chosen_paths = {""};

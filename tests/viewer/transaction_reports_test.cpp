@@ -18,9 +18,10 @@ TEST(TransactionReports, EachSetReportsThroughItsView) {
     for (const Case& c :
          {Case{"997", "ack"}, Case{"999", "ack"}, Case{"864", "segments"}, Case{"275", "segments"},
           Case{"277", "status"}, Case{"270", "eligibility"}, Case{"271", "eligibility"},
-          Case{"835", "remittance"}})
+          Case{"835", "remittance"},
+          Case{"837", "claims"}})
         EXPECT_EQ(report_view_of(c.st01), c.view) << c.st01;
-    for (const char* name : {"ack", "STATUS", "Eligibility", "remittance", "EOB"})
+    for (const char* name : {"ack", "STATUS", "Eligibility", "remittance", "EOB", "Claims"})
         EXPECT_NE(find_report_view(name), nullptr);
     EXPECT_TRUE(find_report_view("eob")->landscape);  // its lines run to 140 characters
     EXPECT_FALSE(find_report_view("remittance")->landscape);
@@ -41,6 +42,7 @@ TEST(TransactionReports, WritesTheViewsReportOfAFile) {
         {"message864.x12", "", "        - ISA*00*"},
         {"remit835.x12", "", ""},  // two blank lines open each claim
         {"remit835.x12", "eob", "Explanation of Benefits"},
+        {"claim837p.x12", "", "X12 837 Claims Report."},
     };
     std::string out =
         (std::filesystem::temp_directory_path() / "zk_transaction_report.txt").string();

@@ -1,0 +1,145 @@
+#include "viewer/claim_dialog.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include "platform/ui.h"
+#include "support/gui_test_support.h"
+#include "viewer/viewer_fixture_files.h"
+
+namespace zk::viewer {
+namespace {
+
+using zk::test::button_of;
+using zk::test::on_next_dialog;
+
+QString row_text(QListView* list, int row) {
+    return list->model()->index(row, 0).data().toString();
+}
+
+ViewContext claims_context(const SegmentTable& table, const ViewerSettings& settings) {
+    ViewContext context = test::context_of(table, settings, "claim837p.x12");
+    context.version = "5010";
+    return context;
+}
+
+TEST(ClaimDialog, ListShowsTheClaimsAndSearchesThem) {
+    platform::ScriptedUi ui;
+    platform::ScopedUi scope(ui);
+    SegmentTable table = test::fixture_table("claim837p.x12");
+    ViewerSettings settings;
+    ViewContext context = claims_context(table, settings);
+    ClaimListDialog dialog(context);
+    EXPECT_EQ(dialog.windowTitle(), "View X12 837 Version 5010 PROFESSIONAL");
+    ASSERT_EQ(dialog.list()->model()->rowCount(), 3);
+    EXPECT_TRUE(row_text(dialog.list(), 2).startsWith("P BROWN ROSE"));
+    EXPECT_EQ(dialog.status()->text(), "4 claims with a total of $475.75");
+    for (const char* caption : {"Exit", "Select", "Print", "Load 997/999", "View Data", "Search",
+                                "Export", "Format"})
+        EXPECT_NE(dialog.findChild<QPushButton*>(caption), nullptr) << caption;
+
+    auto search_for = [&dialog](const char* text) {
+        on_next_dialog([text](QDialog* search) {
+            EXPECT_EQ(search->windowTitle(), "Search");
+            search->findChild<QLineEdit*>("text")->setText(text);
+            button_of(search, "Find")->click();
+        });
+        dialog.search();
+    };
+    search_for("brown");
+    EXPECT_EQ(dialog.list()->currentIndex().row(), 2);
+    search_for("okafor");
+    EXPECT_EQ(dialog.list()->currentIndex().row(), 2);
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{"okafor Not Found"});
+
+    QString listing;
+    on_next_dialog([&listing](QDialog* window) {
+        listing = window->windowTitle();
+        window->accept();
+    });
+    button_of(&dialog, "Export")->click();
+    EXPECT_EQ(listing, "X12 Field Listing");
+}
+
+TEST(ClaimDialog, LoadAcknowledgementRebuildsTheLines) {
+    platform::ScriptedUi ui;
+    platform::ScopedUi scope(ui);
+    SegmentTable table = test::fixture_table("claim837p.x12");
+    ViewerSettings settings;
+    ViewContext context = claims_context(table, settings);
+    ClaimListDialog dialog(context);
+
+    ui.chosen_paths = {std::string(ZK_TEST_DATA) + "/viewer/ack997.x12"};
+    dialog.load_acknowledgement();
+    EXPECT_EQ(ui.messages(),
+              std::vector<std::string>{"The 997/999 for batch 4711 was not found in this file."});
+    EXPECT_TRUE(row_text(dialog.list(), 0).endsWith("RFP-23-0001"));
+
+    ui.chosen_paths = {std::string(ZK_TEST_DATA) + "/viewer/claim_ack997.x12"};
+    button_of(&dialog, "Load 997/999")->click();
+    EXPECT_EQ(ui.shown.front().title, "Select 997 File");
+    EXPECT_TRUE(row_text(dialog.list(), 0).endsWith("No Errors Noted "));
+    EXPECT_TRUE(row_text(dialog.list(), 1).endsWith("Segment/Element Error "));
+    EXPECT_EQ(dialog.status()->text(), "Rejected Advised - One or more segments in error");
+    // The viewer's own table is untouched: the dialog marks its copy.
+    EXPECT_EQ(table.notes(59), nullptr);
+}
+
+TEST(ClaimDialog, SelectOpensTheClaimScreenWithItsThreeViews) {
+    SegmentTable table = test::fixture_table("claim837p.x12");
+    ViewerSettings settings;
+    ViewContext context = claims_context(table, settings);
+    ClaimListDialog dialog(context);
+    dialog.list()->setCurrentIndex(dialog.list()->model()->index(1, 0));
+    QStringList firsts;
+    bool has_view_data = false;
+    on_next_dialog([&](QDialog* window) {
+        auto* screen = qobject_cast<ClaimScreenDialog*>(window);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->windowTitle(), " Claim Data ");
+        has_view_data = screen->findChild<QPushButton*>("View Data") != nullptr;
+        for (int view = 0; view < 3; ++view) {
+            firsts << row_text(screen->list(), 0);
+            button_of(screen, "Change View")->click();
+        }
+        EXPECT_EQ(screen->view(), ClaimView::kByParty);
+        screen->accept();
+    });
+    dialog.select();
+    EXPECT_EQ(firsts, (QStringList{"Subscriber:", "Loop 2000A : - Billing Pay-Provider Name",
+                                   "Box 1 : Type of Coverage "}));
+    EXPECT_TRUE(has_view_data);
+
+    // Merged sets: the screen offers no "View Data".
+    context.merged = true;
+    ClaimCatalogue catalogue(table);
+    ClaimScreenDialog merged(catalogue, 0, context);
+    EXPECT_EQ(merged.findChild<QPushButton*>("View Data"), nullptr);
+}
+
+TEST(ClaimDialog, Screenshot) {
+    const std::string folder = zk::test::screenshot_folder();
+    if (folder.empty()) GTEST_SKIP() << "ZK_ARTEFACTS names the folder for the screenshots";
+    SegmentTable table = test::fixture_table("claim837p.x12");
+    ViewerSettings settings;
+    ViewContext context = claims_context(table, settings);
+    ClaimListDialog dialog(context);
+    dialog.show();
+    zk::test::save_screenshot(&dialog, folder, "viewer_claim_list.png");
+    on_next_dialog([&](QDialog* window) {
+        auto* screen = qobject_cast<ClaimScreenDialog*>(window);
+        zk::test::save_screenshot(screen, folder, "viewer_claim_screen.png");
+        screen->change_view();
+        screen->change_view();
+        zk::test::save_screenshot(screen, folder, "viewer_claim_screen_form.png");
+        screen->accept();
+    });
+    dialog.select();
+}
+
+}  // namespace
+}  // namespace zk::viewer

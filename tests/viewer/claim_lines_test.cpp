@@ -1,0 +1,203 @@
+// The lines of the 837 claim list, "Load 997/999", the claim screen and the
+// claims report.
+#include "viewer/claim_lines.h"
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "platform/ui.h"
+#include "viewer/viewer_fixture_files.h"
+
+namespace zk::viewer {
+namespace {
+
+bool holds(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// `text` padded with blanks to `width`.
+std::string col(std::string text, std::size_t width) {
+    text.resize(width, ' ');
+    return text;
+}
+
+TEST(ClaimLines, ListHasOneLinePerSubscriberAndATotal) {
+    SegmentTable table = test::fixture_table("claim837p.x12");
+    ClaimCatalogue catalogue(table);
+    ViewerSettings settings;
+    EXPECT_EQ(claim_list_lines(catalogue, settings),
+              (std::vector<std::string>{
+                  col(col("P WASHINGTONIAN ANA L.", 32) + "125.00", 42) + "RFP-23-0001",
+                  col(col("P OKAFOR DAVID ", 32) + "250.5", 42) + "RFP-23-0002",
+                  col("P BROWN ROSE ", 32) + "Total 2 Claims $100.25",
+              }));
+    EXPECT_EQ(claim_list_status(catalogue), "4 claims with a total of $475.75");
+    EXPECT_EQ(claim_list_title(catalogue, "837", "5010"), "View X12 837 Version 5010 PROFESSIONAL");
+
+    SegmentTable dental = test::fixture_table("claim837d.x12");
+    ClaimCatalogue one(dental);
+    EXPECT_EQ(claim_list_status(one), "1 claim with a total of $260.00");
+    EXPECT_EQ(first_claim_type(one), "DENTAL");
+
+    SegmentTable none = test::fixture_table("status277.x12").slice(0, 3);
+    ClaimCatalogue empty(none);
+    EXPECT_EQ(claim_list_lines(empty, settings), std::vector<std::string>{"No Claims Detected"});
+    EXPECT_EQ(claim_list_status(empty), "0 claims with a total of $0.00");
+}
+
+TEST(ClaimLines, ConfiguredListCutsEachFieldToItsWidth) {
+    SegmentTable table = test::fixture_table("claim837p.x12");
+    ClaimCatalogue catalogue(table);
+    ViewerSettings settings =
+        parse_viewer_settings("[X12837VIEWER]\r\nFIELD=SUBLNAME,10\r\nFIELD=CLAIMID\r\n");
+    std::vector<std::string> lines = claim_list_lines(catalogue, settings);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "WASHINGTON RFP-23-0001 ");
+    EXPECT_EQ(lines[1], "OKAFOR    RFP-23-0002 ");
+}
+
+TEST(ClaimLines, LoadAcknowledgementMarksRowsAndRebuildsTheLines) {
+    SegmentTable table = test::fixture_table("claim837p.x12");
+    ClaimCatalogue catalogue(table);
+    AcknowledgementMarks marks =
+        mark_acknowledgement_errors(table, test::fixture_table("claim_ack997.x12"));
+    EXPECT_TRUE(marks.found);
+    EXPECT_EQ(marks.status, "Rejected Advised - One or more segments in error");
+    EXPECT_EQ(acknowledged_claim_lines(catalogue),
+              (std::vector<std::string>{
+                  col("P WASHINGTONIAN ANA L.", 32) + "No Errors Noted ",
+                  col("P OKAFOR DAVID ", 32) + "Segment/Element Error ",
+                  col("P BROWN ROSE ", 32) + "Segment Error Segment has data element errors",
+              }));
+    // AK302 counts from the ST: position 58 is the second subscriber's NM1.
+    std::size_t st = 2;
+    ASSERT_EQ(table.id(st), "ST");
+    EXPECT_EQ(table.element(st + 57, 3), "OKAFOR");
+    ASSERT_NE(table.notes(st + 57), nullptr);
+    EXPECT_EQ(table.notes(st + 57)->element, "Mandatory data element missing");
+    EXPECT_EQ(catalogue.claim_fields(1)("SEGMENTNOTE"), "Segment has data element errors");
+
+    // A 999: the CTX context follows the segment note.
+    SegmentTable again = test::fixture_table("claim837p.x12");
+    marks = mark_acknowledgement_errors(again, test::fixture_table("claim_ack999.x12"));
+    EXPECT_TRUE(marks.found);
+    ASSERT_NE(again.notes(st + 57), nullptr);
+    EXPECT_EQ(again.notes(st + 57)->segment,
+              "Segment has data element errors CLM01:RFP-23-0002");
+    EXPECT_EQ(again.notes(st + 57)->element, "Invalid code value");
+
+    // An acknowledgement of another group marks nothing.
+    SegmentTable other = test::fixture_table("claim837p.x12");
+    marks = mark_acknowledgement_errors(other, test::fixture_table("ack997.x12"));
+    EXPECT_FALSE(marks.found);
+    EXPECT_EQ(marks.message, "The 997/999 for batch 4711 was not found in this file.");
+    for (std::size_t r = 0; r < other.size(); ++r) EXPECT_EQ(other.notes(r), nullptr);
+}
+
+TEST(ClaimLines, ScreenShowsThreeViews) {
+    SegmentTable table = test::fixture_table("claim837p.x12");
+    ClaimCatalogue catalogue(table);
+    ViewerSettings settings;
+    std::vector<std::string> party =
+        claim_screen_lines(catalogue, 0, 1, ClaimView::kByParty, settings);
+    ASSERT_GE(party.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(party.begin(), party.begin() + 4),
+              (std::vector<std::string>{"Subscriber:", "      ANA L WASHINGTONIAN",
+                                        "      Female   Birthdate : 04/12/1984",
+                                        "      ID : HHP100234"}));
+    for (const char* line : {"Primary Insurance Subscriber:", "SECONDARY Insurance Subscriber:",
+                             "   Claim : ", "Claim ID : RFP-23-0001",
+                             " Provider Signature On File : Y",
+                             "             Accept Assignment : A",
+                             "  Principal Diagnosis : J069", "     Other Diagnosis 2 : R05",
+                             "               Service Code : 87880",
+                             "                     Amount : 25.5"})
+        EXPECT_TRUE(holds(party, line)) << line;
+    EXPECT_FALSE(holds(party, "TERTIARY Insurance Subscriber:"));
+    EXPECT_FALSE(holds(party, "Patient:"));
+    EXPECT_TRUE(holds(claim_screen_lines(catalogue, 1, 1, ClaimView::kByParty, settings),
+                      "Patient:"));
+
+    std::vector<std::string> loops =
+        claim_screen_lines(catalogue, 0, 1, ClaimView::kByLoop, settings);
+    ASSERT_GE(loops.size(), 2u);
+    EXPECT_EQ(loops[0], "Loop 2000A : - Billing Pay-Provider Name");
+    EXPECT_EQ(loops[1], "  -Loop 2010AA : -  Billing Provider : RIVERSIDE FAMILY PRACTICE");
+    EXPECT_TRUE(holds(loops, "  - Loop 2000BA : Subscriber"));
+
+    std::vector<std::string> form =
+        claim_screen_lines(catalogue, 0, 1, ClaimView::kByForm, settings);
+    ASSERT_GE(form.size(), 2u);
+    EXPECT_EQ(form[0], "Box 1 : Type of Coverage ");
+    EXPECT_EQ(form[1], "         Commercial Insurance Company");
+    EXPECT_EQ(form[form.size() - 2], "Box 33B : Billing Provider NPI");
+    EXPECT_EQ(form.back(), "         1234567893");
+    // The subscriber is the patient when the claim has no patient of its own.
+    auto box2 = std::find(form.begin(), form.end(), "Box 2 : Patient's Name");
+    ASSERT_NE(box2, form.end());
+    EXPECT_EQ(box2[1], "         WASHINGTONIAN ANA L");
+    std::vector<std::string> child = claim_screen_lines(catalogue, 1, 1, ClaimView::kByForm, settings);
+    EXPECT_EQ(std::find(child.begin(), child.end(), "Box 2 : Patient's Name")[1],
+              "         OKAFOR TINA");
+    // Box 24: one line per service line, LX 1, 2 and 4.
+    EXPECT_TRUE(holds(form, "         03 01 23 03 03 23 11 99213 25 1:2 95 1"));
+    EXPECT_TRUE(holds(form, "         03 02 23 81002 2 4.5 1"));
+
+    struct Case {
+        const char* file;
+        const char* first;
+    };
+    for (const Case& c : {Case{"claim837i.x12", "Form Locator : 1 - Provider Name"},
+                          Case{"claim837d.x12", "Box 1 : Type of Transaction "}}) {
+        SegmentTable other = test::fixture_table(c.file);
+        ClaimCatalogue claims(other);
+        std::vector<std::string> lines =
+            claim_screen_lines(claims, 0, 1, ClaimView::kByForm, settings);
+        ASSERT_FALSE(lines.empty()) << c.file;
+        EXPECT_EQ(lines[0], c.first);
+    }
+    // A subscriber with two claims shows both, each under its number.
+    std::vector<std::string> both = unit_screen_lines(catalogue, 2, ClaimView::kByParty, settings);
+    ASSERT_FALSE(both.empty());
+    EXPECT_EQ(both[0], "Claim # :1");
+    for (const char* line : {"Claim # :2", "Claim ID : RFP-23-0003", "Claim ID : RFP-23-0004"})
+        EXPECT_TRUE(holds(both, line)) << line;
+    EXPECT_EQ(unit_screen_lines(catalogue, 0, ClaimView::kByParty, settings), party);
+    EXPECT_EQ(next_claim_view(ClaimView::kByParty), ClaimView::kByLoop);
+    EXPECT_EQ(next_claim_view(ClaimView::kByLoop), ClaimView::kByForm);
+    EXPECT_EQ(next_claim_view(ClaimView::kByForm), ClaimView::kByParty);
+}
+
+TEST(ClaimLines, ReportListsEveryClaimThenTheSegments) {
+    SegmentTable table = test::fixture_table("claim837p.x12");
+    std::vector<std::string> report = claims_report(table, ViewerSettings{});
+    ASSERT_GE(report.size(), 3u);
+    EXPECT_EQ(report[0], "X12 837 Claims Report.");
+    EXPECT_EQ(report[1], "Claim # :1");
+    EXPECT_EQ(report[2], "Subscriber:");
+    EXPECT_TRUE(holds(report, "Claim # :4"));
+    EXPECT_FALSE(holds(report, "Claim # :5"));
+    EXPECT_TRUE(holds(report, "Claim ID : RFP-23-0004"));
+    EXPECT_NE(report.back().find("IEA*1*000004711"), std::string::npos) << report.back();
+
+    // Under the progress window, which can stop it.
+    platform::ScriptedUi ui;
+    platform::ScopedUi scope(ui);
+    EXPECT_EQ(claims_report_lines(table, ViewerSettings{}, false), report);
+    EXPECT_FALSE(ui.progress_values.empty());
+    EXPECT_FALSE(ui.progress_open_now);
+    ui.cancel_at_percent = 50;
+    EXPECT_EQ(claims_report_lines(table, ViewerSettings{}, false), std::nullopt);
+    EXPECT_FALSE(ui.progress_open_now);
+}
+
+TEST(ClaimLines, SearchFindsTheNextLineInAnyCase) {
+    std::vector<std::string> lines = {"a", "Bob", "cat", "BOBBY"};
+    EXPECT_EQ(search_lines(lines, 0, "bob"), 1u);
+    EXPECT_EQ(search_lines(lines, 1, "bob"), 3u);
+    EXPECT_EQ(search_lines(lines, 3, "bob"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace zk::viewer
