@@ -179,7 +179,9 @@ TEST_P(IndexTest, PagesLetGoAtEachSaveAreReadBackFromTheFile) {
     std::mt19937 rng(11);
     for (int i = 0; i < 4000; ++i) {
         append(t, "K" + std::to_string(rng() % 100000000));
-        if (i % 50 == 49) ASSERT_TRUE(t.flush().ok());
+        if (i % 50 == 49) {
+            ASSERT_TRUE(t.flush().ok());
+        }
         if (i == 2000) check(t);
     }
     check_then_reopen(t);
