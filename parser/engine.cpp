@@ -341,11 +341,6 @@ class X12Parse {
     std::unordered_map<std::string, std::optional<ValueFunction>> function_cache_;
     std::vector<const ValueFunction*> field_functions_;
 
-    // The fields a segment may fill, by segment identifier: the unqualified
-    // ones, and the qualified ones by qualifier position and value, so that a
-    // segment visits only the fields whose qualifier it carries and whose
-    // service line is the current one (each list in field order; merged in
-    // field order when several apply).
     // The fields of a list that test a previous segment (plain conditioned
     // fields with a Previous Segment), narrowed once for each combination of
     // the qualifiers the segment history holds where they look: a segment then
@@ -360,6 +355,11 @@ class X12Parse {
         // The list narrowed, by the combination's key (see narrowed_list).
         TextMap<std::vector<int>> by_combination;
     };
+    // The fields a segment may fill, by segment identifier: the unqualified
+    // ones, and the qualified ones by qualifier position and value, so that a
+    // segment visits only the fields whose qualifier it carries and whose
+    // service line is the current one (each list in field order; merged in
+    // field order when several apply).
     struct FieldList {
         std::vector<int> all;
         // [0]: the fields of no service line; [n]: those and the fields of line n.
