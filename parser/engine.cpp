@@ -1045,6 +1045,7 @@ void X12Parse::match_segment(std::string_view segment, int line) {
 
         // A qualified field is a candidate only when the segment carries one
         // of its qualifiers at its position (see candidates_of).
+        char branch = 'U';
         switch (r.kind) {
             case FieldRule::kQualified:
                 if (r.element <= 0) {
@@ -1056,22 +1057,24 @@ void X12Parse::match_segment(std::string_view segment, int line) {
                 } else if (r.plain && !toggle_allows(r.toggle)) {
                     continue;
                 }
-                take_value(f, index, segment, 'Q');
+                branch = 'Q';
                 break;
             case FieldRule::kConditioned:
                 if (r.occurrence > 0 && ++f.occurrence_counter != r.occurrence) continue;
                 if (r.plain) {
-                    if (r.previous && !previous_segment_ok(f)) continue;
+                    // Untraced, the candidates already passed their previous
+                    // segment test (narrowed_list).
+                    if (r.previous && traced && !previous_segment_ok(f)) continue;
                     if (!toggle_allows(r.toggle)) continue;
                 }
-                take_value(f, index, segment, 'C');
+                branch = 'C';
                 break;
             case FieldRule::kUnconditioned:
                 if (r.element <= 0) continue;
                 if (r.occurrence > 0 && ++f.occurrence_counter != r.occurrence) continue;
-                take_value(f, index, segment, 'U');
                 break;
         }
+        take_value(f, index, segment, branch);
     }
     if (traced) trace_.line(" Function B Exit ");
 }
