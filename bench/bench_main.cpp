@@ -34,8 +34,11 @@ using zk::bench::Measurement;
 using zk::bench::Work;
 
 constexpr const char* kUsage =
-    "usage: zk_bench FILE [--repeat N] [--only KEYS] [--work DIR] [--keep] [--lookup] [--smoke]\n"
+    "usage: zk_bench FILE|FOLDER [--repeat N] [--only KEYS] [--work DIR] [--keep] [--lookup]\n"
+    "                [--smoke]\n"
     "  FILE      an 837P, 837I or 835 interchange (zk_bench_generate writes them)\n"
+    "  FOLDER    interchanges of one transaction for the folder rows (keys folder-dbf,\n"
+    "            folder-sqlite: the database parser with --jobs 1 and --jobs 2)\n"
     "  --repeat  runs per measurement, the fastest counts (default 3; 1 above 200 MB)\n"
     "  --only    comma-separated keys: split,csv,csv-sl,csv-ml,xml,xml-sl,xml-ml,dbf-ntx,\n"
     "            dbf-cdx,dbf-sl,dbf-ml,sqlite,sqlite-sl,sqlite-ml,postgres (the baseline always\n"
@@ -265,17 +268,35 @@ struct Row {
     Figures f;
 };
 
+// A parse of one file, held to the memory target.
 bool is_parse(Work work) {
-    return work != Work::kBaseline && work != Work::kSplit;
+    return work != Work::kBaseline && work != Work::kSplit && !zk::bench::is_folder(work);
 }
 
+// Folder rows with more than one job are held to 1.7 times the speed of the
+// same work with one job, and to the same table contents.
+constexpr double kFolderSpeedUp = 1.7;
+
 // The targets a measurement is held to, as "ok" or "MISS: ...".
-std::string verdict(const Row& row, double baseline_rate, double rate, long long source_bytes,
-                    const std::string& transaction) {
+std::string verdict(const Row& row, const std::vector<Row>& rows, double baseline_rate,
+                    double rate, long long source_bytes, const std::string& transaction) {
     if (!row.f.ok) return "FAILED";
     std::vector<std::string> misses;
     std::vector<std::string> held;
     const Work work = row.m.work;
+    if (zk::bench::is_folder(work) && row.m.jobs > 1) {
+        const Row* single = nullptr;
+        for (const Row& other : rows)
+            if (other.m.work == work && other.m.jobs == 1 && other.f.ok) single = &other;
+        if (!single) return "no --jobs 1 row";
+        held.push_back("same contents");
+        if (single->f.digest != row.f.digest || single->f.rows != row.f.rows)
+            misses.push_back("contents differ from --jobs 1");
+        held.push_back(">=1.7x --jobs 1");
+        if (row.f.seconds * kFolderSpeedUp > single->f.seconds)
+            misses.push_back("<1.7x --jobs 1 (" +
+                             fixed(single->f.seconds / std::max(row.f.seconds, 1e-9), 2) + "x)");
+    }
     const bool plain = row.m.options.empty();
     if (work == Work::kSplit) {
         held.push_back(">=50% of baseline");
@@ -338,7 +359,7 @@ void print_table(const std::vector<Row>& rows, long long source_bytes,
             fixed(static_cast<double>(row.f.peak_rss_kb) * 1024 / kMega, 1),
             row.f.output_bytes > 0 ? fixed(static_cast<double>(row.f.output_bytes) / kMega, 1)
                                    : "-",
-            verdict(row, baseline_rate, rate, source_bytes, transaction),
+            verdict(row, rows, baseline_rate, rate, source_bytes, transaction),
         });
     }
     std::vector<std::size_t> widths(heads.size());
@@ -418,10 +439,21 @@ int main(int argc, char** argv) {
 
     std::error_code ec;
     const std::string source = std::filesystem::absolute(file, ec).lexically_normal().string();
-    const long long source_bytes = zk::file_size(source);
-    if (ec || source_bytes <= 0) return usage_error("not a readable, non-empty file: " + file);
+    // A folder source: its files by name, as the database parser takes them.
+    const bool folder = zk::folder_exists(source);
+    std::vector<std::string> sources;
+    if (folder) {
+        for (const std::string& name : zk::CTLD48403A(source)) sources.push_back(source + "/" + name);
+    } else {
+        sources.push_back(source);
+    }
+    long long source_bytes = 0;
+    for (const std::string& path : sources) source_bytes += std::max(0LL, zk::file_size(path));
+    if (ec || source_bytes <= 0)
+        return usage_error("not a readable, non-empty file or folder: " + file);
     MapChoice choice;
-    if (!choose_map(source, choice)) return usage_error("not an 837P, 837I or 835: " + file);
+    if (!choose_map(sources.front(), choice))
+        return usage_error("not an 837P, 837I or 835: " + sources.front());
     if (repeat == 0) repeat = smoke || source_bytes > 200'000'000 ? 1 : 3;
     if (smoke && only.empty()) only = kSmokeKeys;
 
@@ -432,13 +464,20 @@ int main(int argc, char** argv) {
         if (!zk::trim(key).empty()) wanted.insert(std::string(zk::trim(key)));
     }
     const bool every = wanted.empty();
+    std::set<std::string> known;
     for (const Measurement& m : zk::bench::all_measurements()) {
-        const bool named = wanted.erase(m.key) > 0;
+        known.insert(m.key);
+        const bool named = wanted.count(m.key) > 0;
         // The PostgreSQL row needs a server (scripts/pg_cluster.sh starts one).
-        const bool possible = m.work != Work::kPostgres || std::getenv("ZK_PG_CONNECTION");
+        // A folder source takes the folder rows only, a file every other row.
+        const bool fits = zk::bench::is_folder(m.work) == folder;
+        const bool possible = fits && (m.work != Work::kPostgres || std::getenv("ZK_PG_CONNECTION"));
+        if (named && !fits)
+            return usage_error("the key " + m.key + " needs a " + (folder ? "file" : "folder"));
         if (m.work == Work::kBaseline || (every && possible) || named) chosen.push_back(m);
     }
-    if (!wanted.empty()) return usage_error("unknown key " + *wanted.begin());
+    for (const std::string& key : wanted)
+        if (!known.count(key)) return usage_error("unknown key " + key);
 
     // The work folder holds the map, the schemas and the outputs.
     bool made_folder = false;
@@ -473,6 +512,7 @@ int main(int argc, char** argv) {
 
     zk::bench::Setup setup;
     setup.source = source;
+    setup.sources = sources;
     setup.map_path = work_folder + "/" + map_file;
     setup.work = work_folder;
     setup.dbf_ntx_schema = work_folder + "/bench_ntx.dbs";
@@ -492,7 +532,7 @@ int main(int argc, char** argv) {
                            environment("ZK_PG_DATABASE") + "\r\nUSER=" + environment("ZK_PG_USER") +
                            "\r\nPASSWORD=" + environment("ZK_PG_PASSWORD");
     setup.keep_outputs = keep;
-    setup.terminator = zk::x12::read_delimiters(source).terminator;
+    setup.terminator = zk::x12::read_delimiters(sources.front()).terminator;
     const std::string map_base = map_file.substr(0, map_file.size() - 4);
     if (std::string problem = zk::bench::write_schemas(setup, choice.transaction, map_base,
                                                        columns.record, columns.line, lookup);
@@ -534,7 +574,7 @@ int main(int argc, char** argv) {
     print_table(rows, source_bytes, choice.transaction);
     std::printf(
         "\nMB = 1,000,000 bytes of source; rows: segments (baseline, splitting), lines "
-        "(CSV), <CLAIM> blocks (XML), table rows (DBF, SQLite, PostgreSQL).\n");
+        "(CSV), <CLAIM> blocks (XML), table rows (DBF, SQLite, PostgreSQL, folders).\n");
     for (const Row& row : rows) {
         if (!row.f.problem.empty())
             std::printf("%s: %s\n", row.m.label.c_str(), row.f.problem.c_str());

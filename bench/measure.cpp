@@ -18,6 +18,7 @@
 #include "common/files.h"
 #include "platform/files.h"
 #include "parser/engine.h"
+#include "parser/front_ends.h"
 #include "parser/tables.h"
 #include "platform/dbf/dbf.h"
 #include "platform/odbc/odbc.h"
@@ -40,6 +41,7 @@ struct Wire {
     long long output_bytes = 0;
     long long log_bytes = 0;
     long long problems = 0;
+    unsigned long long digest = 0;
     char problem[512] = {};
 };
 
@@ -114,17 +116,19 @@ void remove_file(const std::string& path) {
 
 void baseline(const Setup& setup, Wire& wire) {
     long long terminators = 0;
-    bool read_ok = false;
+    bool read_ok = true;
     timed(wire, [&] {
-        read_ok = read_pieces(setup.source, [&](std::string_view piece) {
-            const char* p = piece.data();
-            const char* end = p + piece.size();
-            while ((p = static_cast<const char*>(
-                        std::memchr(p, setup.terminator, static_cast<std::size_t>(end - p))))) {
-                ++terminators;
-                ++p;
-            }
-        });
+        for (const std::string& source : setup.sources) {
+            read_ok = read_pieces(source, [&](std::string_view piece) {
+                const char* p = piece.data();
+                const char* end = p + piece.size();
+                while ((p = static_cast<const char*>(std::memchr(
+                            p, setup.terminator, static_cast<std::size_t>(end - p))))) {
+                    ++terminators;
+                    ++p;
+                }
+            }) && read_ok;
+        }
     });
     wire.rows = terminators;
     wire.ok = read_ok && terminators > 0;
@@ -262,6 +266,106 @@ void postgres(const Setup& setup, const Measurement& m, Wire& wire) {
     wire.ok = parsed && wire.rows > 0;
 }
 
+// 64-bit FNV-1a, fed piece by piece.
+struct Digest {
+    unsigned long long value = 0xcbf29ce484222325ull;
+    void add(std::string_view bytes) {
+        for (char c : bytes) value = (value ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    }
+    void add_number(long long n) { add(std::to_string(n) + ";"); }
+};
+
+// The DBF table's records in file order (the header, which holds the date,
+// left out) and its record numbers in index order.
+bool dbf_digest(const std::string& table, Wire& wire) {
+    auto opened = dbf::Table::open(table, {.access = dbf::Access::ReadOnly,
+                                           .index = dbf::IndexKind::Ntx});
+    if (!opened.ok()) {
+        set_problem(wire, opened.status().message());
+        return false;
+    }
+    Digest digest;
+    const auto header = static_cast<long long>(opened->info().header_length);
+    long long offset = 0;
+    read_pieces(table, [&](std::string_view piece) {
+        const long long skip = std::clamp(header - offset, 0LL, static_cast<long long>(piece.size()));
+        digest.add(piece.substr(static_cast<std::size_t>(skip)));
+        offset += static_cast<long long>(piece.size());
+    });
+    if (!opened->go_top().ok()) return false;
+    while (!opened->eof()) {
+        digest.add_number(opened->record_number());
+        if (!opened->skip().ok()) return false;
+    }
+    wire.rows = opened->record_count();
+    wire.digest = digest.value;
+    return true;
+}
+
+// Every row of the SQLite table by rowid, read 10,000 rows at a time.
+bool sqlite_digest(const std::string& database, Wire& wire) {
+    odbc::Environment environment;
+    auto connection = environment.connect(odbc::file_connection_string("SQLite3", database));
+    if (!connection.ok()) {
+        set_problem(wire, connection.status().message);
+        return false;
+    }
+    Digest digest;
+    long long rows = 0;
+    constexpr long long kChunk = 10'000;
+    for (long long from = 0;; from += kChunk) {
+        auto result = connection->query("SELECT * FROM " + std::string(kTable) +
+                                            " WHERE rowid > ? AND rowid <= ? ORDER BY rowid",
+                                        {std::to_string(from), std::to_string(from + kChunk)});
+        if (!result.ok()) {
+            set_problem(wire, result.status().message);
+            return false;
+        }
+        if (result->rows.empty()) break;
+        for (const auto& row : result->rows) {
+            for (const auto& value : row) {
+                digest.add(value ? *value : std::string("\\N"));
+                digest.add(std::string_view("\0", 1));
+            }
+            ++rows;
+        }
+    }
+    wire.rows = rows;
+    wire.digest = digest.value;
+    return true;
+}
+
+void folder(const Setup& setup, const Measurement& m, Wire& wire) {
+    const bool sqlite = m.work == Work::kFolderSqlite;
+    const std::string& schema = sqlite ? setup.sqlite_schema : setup.dbf_ntx_schema;
+    const std::string table = setup.work + "/" + std::string(kTable) + ".dbf";
+    const std::string index = setup.work + "/" + std::string(kTable) + ".ntx";
+    remove_file(setup.sqlite_database);
+    CTL48501(schema, "/", setup.work);
+    FrontEndCall call;
+    call.type = "X12,ODBC";
+    call.source = setup.source;
+    call.schema_path = schema;
+    call.current_folder = setup.work;
+    call.jobs = m.jobs;
+    FrontEndResult result;
+    timed(wire, [&] { result = CTLD48503(call); });
+    wire.log_bytes = static_cast<long long>(result.log.size());
+    wire.problems = static_cast<long long>(result.problems.size());
+    bool ok = result.ok();
+    if (!ok) set_problem(wire, result.problems.front());
+    ok = (sqlite ? sqlite_digest(setup.sqlite_database, wire) : dbf_digest(table, wire)) && ok;
+    wire.output_bytes = sqlite ? std::max(0LL, file_size(setup.sqlite_database))
+                               : std::max(0LL, file_size(table)) + std::max(0LL, file_size(index));
+    wire.ok = ok && wire.rows > 0;
+    remove_file(setup.work + "/parse.log");
+    if (!setup.keep_outputs) {
+        remove_file(table);
+        remove_file(index);
+        remove_file(setup.sqlite_database);
+    }
+}
+
 void child(const Setup& setup, const Measurement& m, Wire& wire) {
     switch (m.work) {
         case Work::kBaseline:
@@ -283,6 +387,10 @@ void child(const Setup& setup, const Measurement& m, Wire& wire) {
             break;
         case Work::kPostgres:
             postgres(setup, m, wire);
+            break;
+        case Work::kFolderDbf:
+        case Work::kFolderSqlite:
+            folder(setup, m, wire);
             break;
     }
 }
@@ -335,6 +443,10 @@ std::vector<Measurement> all_measurements() {
         {"sqlite-sl", "X12->SQLite ODBC SL", Work::kSqlite, "SL"},
         {"sqlite-ml", "X12->SQLite ODBC ML", Work::kSqlite, "ML"},
         {"postgres", "X12->PostgreSQL ODBC", Work::kPostgres, ""},
+        {"folder-dbf", "folder->DBF NTX --jobs 1", Work::kFolderDbf, "", 1},
+        {"folder-dbf", "folder->DBF NTX --jobs 2", Work::kFolderDbf, "", 2},
+        {"folder-sqlite", "folder->SQLite --jobs 1", Work::kFolderSqlite, "", 1},
+        {"folder-sqlite", "folder->SQLite --jobs 2", Work::kFolderSqlite, "", 2},
     };
 }
 
@@ -399,6 +511,7 @@ Figures run_measurement(const Setup& setup, const Measurement& m) {
     figures.output_bytes = wire.output_bytes;
     figures.log_bytes = wire.log_bytes;
     figures.problems = wire.problems;
+    figures.digest = wire.digest;
     figures.problem = wire.problem;
     if (!figures.ok && figures.problem.empty()) figures.problem = "no output was produced";
     return figures;

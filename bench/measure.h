@@ -17,6 +17,10 @@ enum class Work {
     kDbfCdx,    // "X12,ODBC" into a DBF table with a CDX index
     kSqlite,    // "X12,ODBC" into a SQLite database through its ODBC driver
     kPostgres,  // "X12,ODBC" into a PostgreSQL server through its ODBC driver
+    // A folder of interchanges through the database parser, `jobs` files at a
+    // time, into a DBF table with an NTX index or into a SQLite database.
+    kFolderDbf,
+    kFolderSqlite,
 };
 
 struct Measurement {
@@ -24,14 +28,22 @@ struct Measurement {
     std::string label;  // "X12->CSV SL", as the table shows it
     Work work = Work::kBaseline;
     std::string options;  // the parse options: "", "SL" or "ML"
+    int jobs = 0;         // folder rows: files parsed at the same time
 };
+
+// Folder rows: the other row of the same work with --jobs 1 is the one a row
+// is compared with.
+inline bool is_folder(Work work) {
+    return work == Work::kFolderDbf || work == Work::kFolderSqlite;
+}
 
 // Every measurement the benchmark knows, in table order.
 std::vector<Measurement> all_measurements();
 
 // What every child needs. Paths are absolute; the children run in `work`.
 struct Setup {
-    std::string source;
+    std::string source;                // a file, or a folder of files (folder rows)
+    std::vector<std::string> sources;  // the files: the source, or the folder's by name
     std::string map_path;
     std::string work;
     std::string dbf_ntx_schema;
@@ -60,6 +72,9 @@ struct Figures {
     long long log_bytes = 0;    // the parse log text the engine returned (held in memory)
     long long problems = 0;     // problem lines the engine returned
     long long peak_rss_kb = 0;  // of the whole child (set-up and counting included)
+    // Folder rows: a digest of the table's contents (DBF: its records in file
+    // order and the record numbers in index order; SQLite: every row by rowid).
+    unsigned long long digest = 0;
     std::string problem;        // why ok is false, or a note
 };
 

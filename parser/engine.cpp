@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <memory>
@@ -312,6 +314,7 @@ class X12Parse {
     // Key checks and matching work on the elements of the current segment.
     bool key_matches_all(const KeyList& key) const;
     int claim_key_steps() const;
+    // Keeps `segment`, whose elements were cut, as the newest history entry.
     void push_history(std::string_view segment);
     std::string_view history_entry(int i) const;  // 1 = newest
     bool previous_segment_ok(const MapField& f) const;
@@ -338,6 +341,20 @@ class X12Parse {
     std::unordered_map<std::string, std::optional<ValueFunction>> function_cache_;
     std::vector<const ValueFunction*> field_functions_;
 
+    // The fields of a list that test a previous segment (plain conditioned
+    // fields with a Previous Segment), narrowed once for each combination of
+    // the qualifiers the segment history holds where they look: a segment then
+    // visits only the fields whose previous segment test passes.
+    struct Narrowing {
+        struct Look {
+            std::string segment;
+            int position = 0;  // of the qualifier (identifier = 1)
+        };
+        std::vector<Look> looks;   // empty: no field of the list tests one
+        std::vector<int> look_of;  // for each field of the list: its look, or -1
+        // The list narrowed, by the combination's key (see narrowed_list).
+        TextMap<std::vector<int>> by_combination;
+    };
     // The fields a segment may fill, by segment identifier: the unqualified
     // ones, and the qualified ones by qualifier position and value, so that a
     // segment visits only the fields whose qualifier it carries and whose
@@ -347,13 +364,16 @@ class X12Parse {
         std::vector<int> all;
         // [0]: the fields of no service line; [n]: those and the fields of line n.
         std::vector<std::vector<int>> by_line;
+        // For each list of by_line (unqualified fields only).
+        std::vector<Narrowing> narrowing;
 
         void split_by_line(const std::vector<MapField>& fields);
-        const std::vector<int>& for_line(int line) const {
+        size_t line_slot(int line) const {
             return line > 0 && static_cast<size_t>(line) < by_line.size()
-                       ? by_line[static_cast<size_t>(line)]
-                       : by_line.front();
+                       ? static_cast<size_t>(line)
+                       : 0;
         }
+        const std::vector<int>& for_line(int line) const { return by_line[line_slot(line)]; }
     };
     struct QualifiedFields {
         int position = 0;
@@ -368,15 +388,21 @@ class X12Parse {
         std::vector<QualifiedFields> qualified;
     };
     TextMap<SegmentFields> segment_fields_;
+    void prepare_narrowing(FieldList& list);
+    // The unqualified fields of `list` for `line`, without those whose
+    // previous segment test fails now.
+    const std::vector<int>& narrowed_list(FieldList& list, int line);
+    std::string combination_;  // reused key of Narrowing::by_combination
+    std::vector<std::optional<std::string_view>> look_values_;
     // The look-up above for identifiers of up to seven bytes, remembered by
     // their short_key in a small direct-mapped table (X12 identifiers are two
     // or three bytes, and a map names a few dozen of them).
     struct RecentSegment {
         std::uint64_t key = 0;  // short_key of the identifier; 0: empty slot
-        const SegmentFields* fields = nullptr;
+        SegmentFields* fields = nullptr;
     };
     std::array<RecentSegment, 256> recent_segments_{};
-    const SegmentFields* fields_of_segment(std::string_view id);
+    SegmentFields* fields_of_segment(std::string_view id);
 
     // What matching asks of each field, packed small so that the candidate
     // loop reads a few bytes instead of the whole field record.
@@ -551,6 +577,7 @@ void X12Parse::prepare_candidates() {
     }
     for (auto& [id, sf] : segment_fields_) {
         sf.unqualified.split_by_line(map_.fields);
+        prepare_narrowing(sf.unqualified);
         for (QualifiedFields& q : sf.qualified) {
             for (auto& [value, list] : q.by_value) {
                 list.split_by_line(map_.fields);
@@ -611,6 +638,73 @@ void X12Parse::FieldList::split_by_line(const std::vector<MapField>& fields) {
     }
 }
 
+void X12Parse::prepare_narrowing(FieldList& list) {
+    list.narrowing.assign(list.by_line.size(), {});
+    for (size_t slot = 0; slot < list.by_line.size(); ++slot) {
+        Narrowing& n = list.narrowing[slot];
+        for (int index : list.by_line[slot]) {
+            const FieldRule& r = rules_[static_cast<size_t>(index)];
+            int look = -1;
+            if (r.kind == FieldRule::kConditioned && r.plain && r.previous) {
+                const MapField& f = map_.fields[static_cast<size_t>(index)];
+                auto same = [&](const Narrowing::Look& l) {
+                    return l.segment == f.previous_segment &&
+                           l.position == f.previous_qualifier_position_n;
+                };
+                auto at = std::find_if(n.looks.begin(), n.looks.end(), same);
+                if (at == n.looks.end()) {
+                    n.looks.push_back({f.previous_segment, f.previous_qualifier_position_n});
+                    at = n.looks.end() - 1;
+                }
+                look = static_cast<int>(at - n.looks.begin());
+            }
+            n.look_of.push_back(look);
+        }
+    }
+}
+
+const std::vector<int>& X12Parse::narrowed_list(FieldList& list, int line) {
+    const size_t slot = list.line_slot(line);
+    const std::vector<int>& all = list.by_line[slot];
+    Narrowing& n = list.narrowing[slot];
+    // The trace names every field tested: it takes the whole list.
+    if (n.looks.empty() || trace_.tracing()) return all;
+    // What previous_segment_ok finds for each look: the qualifier of the
+    // newest history entry with that identifier, or nothing. The key holds
+    // each one's size (all ones bits: none) and bytes.
+    combination_.clear();
+    look_values_.clear();
+    for (const Narrowing::Look& look : n.looks) {
+        std::optional<std::string_view> found;
+        for (int i = 1; i <= 8; ++i) {
+            const auto at = static_cast<size_t>((history_head_ + i - 1) % 8);
+            if (!same_text(history_ids_[at], look.segment)) continue;
+            found = x12::CTL39400AU(history_[at], look.position - 1, delimiters_.element);
+            break;
+        }
+        const std::uint32_t size = found ? static_cast<std::uint32_t>(found->size()) : ~0u;
+        combination_.append(reinterpret_cast<const char*>(&size), sizeof size);
+        if (found) combination_.append(*found);
+        look_values_.push_back(found);
+    }
+    if (auto it = n.by_combination.find(combination_); it != n.by_combination.end())
+        return it->second;
+    // Combinations seldom number more than a few dozen; a source with many
+    // more starts the collection afresh rather than let it grow.
+    if (n.by_combination.size() >= 1024) n.by_combination.clear();
+    std::vector<int> kept;
+    for (size_t k = 0; k < all.size(); ++k) {
+        const int look = n.look_of[k];
+        bool keep = look < 0;
+        if (!keep) {
+            const std::optional<std::string_view>& found = look_values_[static_cast<size_t>(look)];
+            keep = found && *found == map_.fields[static_cast<size_t>(all[k])].previous_qualifier;
+        }
+        if (keep) kept.push_back(all[k]);
+    }
+    return n.by_combination.emplace(combination_, std::move(kept)).first->second;
+}
+
 const X12Parse::FieldList* X12Parse::QualifiedFields::find(std::string_view value) const {
     if (const std::uint64_t key = short_key(value)) {
         auto at = std::lower_bound(by_short_value.begin(), by_short_value.end(),
@@ -621,8 +715,8 @@ const X12Parse::FieldList* X12Parse::QualifiedFields::find(std::string_view valu
     return it == by_value.end() ? nullptr : &it->second;
 }
 
-const X12Parse::SegmentFields* X12Parse::fields_of_segment(std::string_view id) {
-    auto look_up = [this, id]() -> const SegmentFields* {
+X12Parse::SegmentFields* X12Parse::fields_of_segment(std::string_view id) {
+    auto look_up = [this, id]() -> SegmentFields* {
         auto it = segment_fields_.find(id);
         return it == segment_fields_.end() ? nullptr : &it->second;
     };
@@ -635,10 +729,10 @@ const X12Parse::SegmentFields* X12Parse::fields_of_segment(std::string_view id) 
 
 const std::vector<int>& X12Parse::candidates_of(std::string_view id, int line) {
     static const std::vector<int> kNone;
-    const SegmentFields* found_fields = fields_of_segment(id);
+    SegmentFields* found_fields = fields_of_segment(id);
     if (!found_fields) return kNone;
-    const SegmentFields& sf = *found_fields;
-    const std::vector<int>* only = &sf.unqualified.for_line(line);
+    SegmentFields& sf = *found_fields;
+    const std::vector<int>* only = &narrowed_list(sf.unqualified, line);
     bool several = false;
     merged_.clear();
     for (const QualifiedFields& q : sf.qualified) {
@@ -694,9 +788,7 @@ void X12Parse::push_history(std::string_view segment) {
     const auto at = static_cast<size_t>(history_head_);
     history_[at].clear();
     history_[at].append(segment);
-    size_t id_length = 0;
-    while (id_length < segment.size() && segment[id_length] != delimiters_.element) ++id_length;
-    history_ids_[at] = std::string_view(history_[at].data(), id_length);
+    history_ids_[at] = std::string_view(history_[at].data(), elements_.front().size());
 }
 
 std::string_view X12Parse::history_entry(int i) const {
@@ -707,12 +799,29 @@ void X12Parse::cut_elements(std::string_view segment) {
     elements_.clear();
     const char sep = delimiters_.element;
     const char* start = segment.data();
+    const char* p = start;
     const char* const end = start + segment.size();
-    for (const char* p = start; p != end; ++p) {
-        if (*p != sep) continue;
-        elements_.emplace_back(start, static_cast<size_t>(p - start));
-        start = p + 1;
+    auto cut_at = [&](const char* at) {
+        elements_.emplace_back(start, static_cast<size_t>(at - start));
+        start = at + 1;
+    };
+    // Eight bytes at a time: each byte equal to the separator shows as its
+    // high bit in `found` (exactly, with no carries between bytes), lowest
+    // address first.
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full;
+        const std::uint64_t pattern = 0x0101010101010101ull * static_cast<unsigned char>(sep);
+        for (; end - p >= 8; p += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            const std::uint64_t x = word ^ pattern;
+            for (std::uint64_t found = ~(((x & kLow7) + kLow7) | x | kLow7); found != 0;
+                 found &= found - 1)
+                cut_at(p + (std::countr_zero(found) >> 3));
+        }
     }
+    for (; p != end; ++p)
+        if (*p == sep) cut_at(p);
     elements_.emplace_back(start, static_cast<size_t>(end - start));
 }
 
@@ -761,6 +870,7 @@ void X12Parse::segment_loop() {
     std::string_view segment;
     while (source_.next(segment)) {
         ++segment_count_;
+        cut_elements(segment);
         push_history(segment);
         const bool traced = trace_.begin_segment();
         if (traced) {
@@ -770,7 +880,6 @@ void X12Parse::segment_loop() {
             for (int i = 1; i <= 8; ++i)
                 trace_.line("- pba[" + std::to_string(i) + "]=" + std::string(history_entry(i)));
         }
-        cut_elements(segment);
         envelope_.segment(elements_);
         std::string_view id = element(0);
 
@@ -936,6 +1045,7 @@ void X12Parse::match_segment(std::string_view segment, int line) {
 
         // A qualified field is a candidate only when the segment carries one
         // of its qualifiers at its position (see candidates_of).
+        char branch = 'U';
         switch (r.kind) {
             case FieldRule::kQualified:
                 if (r.element <= 0) {
@@ -947,22 +1057,24 @@ void X12Parse::match_segment(std::string_view segment, int line) {
                 } else if (r.plain && !toggle_allows(r.toggle)) {
                     continue;
                 }
-                take_value(f, index, segment, 'Q');
+                branch = 'Q';
                 break;
             case FieldRule::kConditioned:
                 if (r.occurrence > 0 && ++f.occurrence_counter != r.occurrence) continue;
                 if (r.plain) {
-                    if (r.previous && !previous_segment_ok(f)) continue;
+                    // Untraced, the candidates already passed their previous
+                    // segment test (narrowed_list).
+                    if (r.previous && traced && !previous_segment_ok(f)) continue;
                     if (!toggle_allows(r.toggle)) continue;
                 }
-                take_value(f, index, segment, 'C');
+                branch = 'C';
                 break;
             case FieldRule::kUnconditioned:
                 if (r.element <= 0) continue;
                 if (r.occurrence > 0 && ++f.occurrence_counter != r.occurrence) continue;
-                take_value(f, index, segment, 'U');
                 break;
         }
+        take_value(f, index, segment, branch);
     }
     if (traced) trace_.line(" Function B Exit ");
 }

@@ -27,16 +27,12 @@ bool utf8_source(const std::string& path) {
     return is_utf8_beyond_ascii(source.bytes());
 }
 
-// The bytes a CSV value takes: a value that holds a double quote is written
-// quoted, its quotes doubled; any other value as it stands.
-size_t csv_size(std::string_view value) {
-    if (value.find('"') == std::string_view::npos) return value.size();
-    return value.size() + 2 + static_cast<size_t>(std::count(value.begin(), value.end(), '"'));
-}
-
-// Writes `value` as csv_size() counts it at `out`; returns the end.
-char* put_csv_value(char* out, std::string_view value) {
-    if (value.find('"') == std::string_view::npos) {
+// Writes `value` at `out` as a CSV value and returns the end: a value that
+// holds a double quote is written quoted, its quotes doubled (2 + the number
+// of quotes more bytes than the value, which the caller has room for); any
+// other value as it stands. `quote` is the value's first double quote, or null.
+char* put_csv_value(char* out, std::string_view value, const char* quote) {
+    if (!quote) {
         if (!value.empty()) std::memcpy(out, value.data(), value.size());
         return out + value.size();
     }
@@ -49,10 +45,22 @@ char* put_csv_value(char* out, std::string_view value) {
     return out;
 }
 
+const char* first_quote(std::string_view value) {
+    return value.empty() ? nullptr
+                         : static_cast<const char*>(std::memchr(value.data(), '"', value.size()));
+}
+
+// The bytes a quoted value takes beyond the value itself, from its first quote on.
+size_t quoting_size(std::string_view value, const char* quote) {
+    const char* end = value.data() + value.size();
+    return 2 + static_cast<size_t>(std::count(quote, end, '"'));
+}
+
 void append_csv_value(std::string& out, std::string_view value) {
-    size_t at = out.size();
-    out.resize(at + csv_size(value));
-    put_csv_value(out.data() + at, value);
+    const char* quote = first_quote(value);
+    const size_t at = out.size();
+    out.resize(at + value.size() + (quote ? quoting_size(value, quote) : 0));
+    put_csv_value(out.data() + at, value, quote);
 }
 
 bool split_into_lines(const std::string& options) {
@@ -169,10 +177,12 @@ class CsvOutput : public FlatOutput {
     void write_record(Map& map, TextSpool&) override {
         std::string& record = pieces_.text();
         if (!by_line_) {
-            // Sized first, then copied, the level-0 values cleared on the way.
+            // Room for every value as it stands, then each value copied with
+            // one search for a double quote; a quoted value (rare) makes more
+            // room. The level-0 values are cleared on the way.
             size_t size = record.size() + map.fields.size() + kCrLf.size();
-            for (const MapField& f : map.fields) size += csv_size(f.value);
-            size_t at = record.size();
+            for (const MapField& f : map.fields) size += f.value.size();
+            const size_t at = record.size();
             record.resize(size);
             char* out = record.data() + at;
             bool first = true;
@@ -180,7 +190,13 @@ class CsvOutput : public FlatOutput {
                 if (!first) *out++ = ',';
                 first = false;
                 if (f.value.empty()) continue;
-                out = put_csv_value(out, f.value);
+                const char* quote = first_quote(f.value);
+                if (quote) {
+                    const size_t written = static_cast<size_t>(out - record.data());
+                    record.resize(record.size() + quoting_size(f.value, quote));
+                    out = record.data() + written;
+                }
+                out = put_csv_value(out, f.value, quote);
                 if (f.level_n == 0) f.value.clear();
             }
             std::memcpy(out, kCrLf.data(), kCrLf.size());

@@ -43,8 +43,9 @@ int count_record_lines(const Map& map) {
 }
 
 void clear_level(Map& map, int level) {
+    // Most fields of a record hold nothing: their size is tested first.
     for (MapField& f : map.fields)
-        if (f.level_n == level) f.value.clear();
+        if (!f.value.empty() && f.level_n == level) f.value.clear();
 }
 
 void clear_all_values(Map& map) {

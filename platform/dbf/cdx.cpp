@@ -505,6 +505,8 @@ Status CdxFile::flush() {
     });
     if (Status s = writer.finish(); !s.ok()) return s;
     for (Cached* c : dirty) c->dirty = false;
+    // Every node is in the file now: beyond the limit they are let go.
+    if (cache_.held() > page_limit_) cache_.clear();
     for (auto& tag : tags_)
         if (Status s = tag->write_header(); !s.ok()) return s;
     return {};

@@ -32,6 +32,7 @@
 // bytewise; equal keys lie in record order. Key length: 1..256 (NTX), 1..240 (CDX).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -112,6 +113,10 @@ enum class Access {
     ReadOnly,   // no change is accepted; flock(LOCK_SH)
 };
 
+// Index pages kept in memory between saves by default: at most 16 MB of
+// NTX pages or 8 MB of CDX nodes as stored, a few times that decoded.
+inline constexpr std::size_t kDefaultIndexPageLimit = 16384;
+
 struct OpenOptions {
     Access access = Access::Exclusive;
     // The index that gives the key order. A structural CDX (the table's own
@@ -122,6 +127,8 @@ struct OpenOptions {
     std::string index_path{};
     // CDX tag that gives the order; empty: the first tag of the file.
     std::string tag{};
+    // Index pages kept in memory between saves (see the index files).
+    std::size_t index_page_limit = kDefaultIndexPageLimit;
 };
 
 struct CreateOptions {

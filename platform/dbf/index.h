@@ -43,11 +43,23 @@ class PageTable {
     Page& operator[](std::uint32_t offset) {
         const std::size_t i = offset / PageSize;
         if (i >= pages_.size()) pages_.resize(i + 1);
-        if (!pages_[i]) pages_[i] = std::make_unique<Page>();
+        if (!pages_[i]) {
+            pages_[i] = std::make_unique<Page>();
+            ++held_;
+        }
         return *pages_[i];
     }
     void erase(std::uint32_t offset) {
-        if (find(offset)) pages_[offset / PageSize].reset();
+        if (!find(offset)) return;
+        pages_[offset / PageSize].reset();
+        --held_;
+    }
+    // The number of pages held.
+    std::size_t held() const { return held_; }
+    // Lets go of every page held.
+    void clear() {
+        pages_.clear();
+        held_ = 0;
     }
     // Calls f(offset, page) for every page held, in offset order.
     template <typename F>
@@ -58,6 +70,7 @@ class PageTable {
 
   private:
     std::vector<std::unique_ptr<Page>> pages_;
+    std::size_t held_ = 0;
 };
 
 // The description of one key order, enough to build it again.
@@ -99,6 +112,14 @@ class IndexFile {
     // Set when an operation found the file corrupt: its pages in memory may be
     // half changed, so they are never written back.
     virtual bool broken() const = 0;
+
+    // How many decoded pages may stay in memory: a flush() that leaves more
+    // lets go of them all (they are written and read back when next used), so
+    // a large index grows in the file, not in memory.
+    void set_page_limit(std::size_t pages) { page_limit_ = pages; }
+
+  protected:
+    std::size_t page_limit_ = kDefaultIndexPageLimit;
 };
 
 // Opened with the table's access mode; both readers validate every page they

@@ -511,6 +511,8 @@ Status NtxFile::flush() {
     }
     freed_.clear();
     if (!header_dirty_ && !dirty.empty()) header_dirty_ = true;
+    // Every page is in the file now: beyond the limit they are let go.
+    if (cache_.held() > page_limit_) cache_.clear();
     if (!header_dirty_) return {};
     unsigned char h[kNtxPageSize] = {};
     if (file_.size() >= kNtxPageSize) {

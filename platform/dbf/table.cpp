@@ -348,6 +348,7 @@ Status Table::Impl::init(File file, TableHeader header, Access access, const Ope
                                                    : open_cdx(requested, access);
         if (!idx.ok()) return idx.status();
         indexes_.push_back(std::move(*idx));
+        indexes_.back()->set_page_limit(options.index_page_limit);
         attach(*indexes_.back());
     }
     if (h_.flags & 0x01) {
@@ -362,6 +363,7 @@ Status Table::Impl::init(File file, TableHeader header, Access access, const Ope
                 index_trouble_ = idx.status().message();
             } else {
                 indexes_.push_back(std::move(*idx));
+                indexes_.back()->set_page_limit(options.index_page_limit);
                 attach(*indexes_.back());
             }
         }

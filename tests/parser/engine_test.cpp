@@ -151,6 +151,11 @@ TEST(EngineRecords, StateMachineAndMatching) {
          "FIELD=PAYADDR,9,N3,,,1,,ID,,,,,,,,NM1,PR,2\r\nFIELD=ANY,9,N3,,,1\r\n"
          "FIELD=SUBADDR,9,N3,,,1,,ID,,,,,,,,NM1,IL,2\r\n",
          "CLM*A~NM1*IL*1*S~N3*SUBST~NM1*PR*2*P~N3*PAYST~", "", "A,PAYST,SUBST,SUBST\r\n"},
+        {"elements cut exactly whatever bytes stand beside the separators",
+         "KEYFIELD=CLM\r\nFIELD=A,9,CLM,,,1\r\nFIELD=B,9,CLM,,,2\r\nFIELD=C,9,CLM,,,3\r\n"
+         "FIELD=D,9,CLM,,,4\r\nFIELD=E,9,CLM,,,5\r\nFIELD=F,9,REF,,,2\r\n",
+         "CLM*A1234567*+++++++*+*)+*-+~REF*A*B*C*D*E*F*G*H*I~", "",
+         "A1234567,+++++++,+,)+,-+,B\r\n"},
         {"indented segments parse like flush ones", kClaimMap,
          "\r\n  HL*1**20~\r\n\tNM1*85*2*P1~\r\n    CLM*A~", "", "A,P1\r\n"},
         {"SL splits a claim into one row per service line",

@@ -168,6 +168,25 @@ TEST_P(IndexTest, ThousandsOfKeysInRandomOrderSplitPages) {
     check_then_reopen(t);
 }
 
+// With a page limit of two, every save lets the pages go and the next key
+// reads its path back from the file.
+TEST_P(IndexTest, PagesLetGoAtEachSaveAreReadBackFromTheFile) {
+    Table created = create();
+    ASSERT_TRUE(created.close().ok());
+    auto opened = Table::open(table_path(), {.index = kind(), .index_page_limit = 2});
+    ASSERT_TRUE(opened.ok()) << opened.status().message();
+    Table t = std::move(*opened);
+    std::mt19937 rng(11);
+    for (int i = 0; i < 4000; ++i) {
+        append(t, "K" + std::to_string(rng() % 100000000));
+        if (i % 50 == 49) {
+            ASSERT_TRUE(t.flush().ok());
+        }
+        if (i == 2000) check(t);
+    }
+    check_then_reopen(t);
+}
+
 TEST_P(IndexTest, KeysAppendedInOrderFillPagesAndStayFindable) {
     Table t = create();
     for (int i = 0; i < 5000; ++i) {
