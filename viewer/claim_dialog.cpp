@@ -13,6 +13,7 @@
 #include "viewer/field_listing_dialog.h"
 #include "viewer/print_dialog.h"
 #include "viewer/qt_viewer_widgets.h"
+#include "viewer/segment_view.h"
 #include "viewer/segment_view_dialog.h"
 
 namespace zk::viewer {

@@ -598,14 +598,6 @@ std::vector<std::string> unit_screen_lines(const ClaimCatalogue& catalogue, std:
     return lines;
 }
 
-std::optional<std::size_t> search_lines(const std::vector<std::string>& lines,
-                                        std::size_t current, std::string_view text) {
-    std::string wanted = to_upper(text);
-    for (std::size_t r = current + 1; r < lines.size(); ++r)
-        if (to_upper(lines[r]).find(wanted) != std::string::npos) return r;
-    return std::nullopt;
-}
-
 std::optional<std::vector<std::string>> claims_report_lines(const SegmentTable& table,
                                                             const ViewerSettings& settings,
                                                             bool quiet) {

@@ -61,11 +61,6 @@ std::vector<std::string> claim_screen_lines(const ClaimCatalogue& catalogue, std
 std::vector<std::string> unit_screen_lines(const ClaimCatalogue& catalogue, std::size_t u,
                                            ClaimView view, const ViewerSettings& settings);
 
-// "Search" of the claim list: the first line after `current` holding
-// `text` (any letter case); none when no later line does.
-std::optional<std::size_t> search_lines(const std::vector<std::string>& lines,
-                                        std::size_t current, std::string_view text);
-
 // The claims report ("Format" of the list, "--report ... claims"):
 // "X12 837 Claims Report.", then per claim "Claim # :<k>" and the party view
 // of the claim, then the lines of the segments. Unless `quiet`, under the

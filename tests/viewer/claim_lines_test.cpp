@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui.h"
+#include "viewer/segment_view.h"
 #include "viewer/viewer_fixture_files.h"
 
 namespace zk::viewer {
