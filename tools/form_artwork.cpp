@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
         std::cerr << "zk_form_artwork: dots per inch from 50 to 1200\n";
         return 2;
     }
-    if (!zk::viewer::draw_form_artwork(dots_per_inch).save(QString::fromLocal8Bit(argv[1]), "PNG")) {
+    if (!zk::viewer::draw_form_artwork(dots_per_inch)
+             .save(QString::fromLocal8Bit(argv[1]), "PNG")) {
         std::cerr << "zk_form_artwork: cannot write " << argv[1] << '\n';
         return 1;
     }

@@ -105,8 +105,7 @@ void patient_boxes(FormPage& page, const FieldValue& claim) {
     if (sex == "M") place(page, 9, 41, "X");
     if (sex == "F") place(page, 9, 46, "X");
     place(page, 9, 50,
-          medicare ? "SAME"
-                   : person_name(claim("SUBLNAME"), claim("SUBFNAME"), claim("SUBMI")));
+          medicare ? "SAME" : person_name(claim("SUBLNAME"), claim("SUBFNAME"), claim("SUBMI")));
 
     place(page, 11, 0, patient("ADDR1"));
     if (medicare) {
@@ -154,9 +153,10 @@ void service_row(FormPage& page, const FieldValue& claim, int row, int n) {
 // Boxes 32 and 33: the service facility (or service location) and the
 // billing provider.
 void provider_boxes(FormPage& page, const FieldValue& claim) {
-    const std::string facility =
-        claim("FACILITYNAME").empty() ? "SERVICELOCATION" : "FACILITY";
-    auto place_of_service = [&](std::string_view name) { return claim(facility + std::string(name)); };
+    const std::string facility = claim("FACILITYNAME").empty() ? "SERVICELOCATION" : "FACILITY";
+    auto place_of_service = [&](std::string_view name) {
+        return claim(facility + std::string(name));
+    };
     place(page, 57, 23, cut(place_of_service("NAME"), 26));
     place(page, 57, 50, cut(trim(billing(claim, "NAME")), 29));
     place(page, 58, 23, place_of_service("ADDR1"));
@@ -164,9 +164,11 @@ void provider_boxes(FormPage& page, const FieldValue& claim) {
     place(page, 59, 1, cut(trim(claim("RENFNAME") + " " + claim("RENLNAME")), 26));
     place(page, 59, 23,
           city_line(place_of_service("CITY"), place_of_service("ST"), place_of_service("ZIP")));
-    place(page, 59, 50,
-          cut(billing(claim, "CITY"), 21) + " " + billing(claim, "ST") + " " + billing(claim, "ZIP"));
-    if (billing(claim, "IDTYPE") == "National Provider ID") place(page, 60, 50, billing(claim, "ID"));
+    place(
+        page, 59, 50,
+        cut(billing(claim, "CITY"), 21) + " " + billing(claim, "ST") + " " + billing(claim, "ZIP"));
+    if (billing(claim, "IDTYPE") == "National Provider ID")
+        place(page, 60, 50, billing(claim, "ID"));
 }
 
 FormPage form_page(const FieldValue& claim, const FormSettings& settings, int page_number) {
@@ -185,8 +187,11 @@ FormPage form_page(const FieldValue& claim, const FormSettings& settings, int pa
     }
     // Box 1: type of coverage; box 1a: the insured's ID.
     const std::string filing = claim("SUBCLMTYPECODE");
-    const int coverage = filing == "MB" ? 0 : filing == "MC" ? 7 : filing == "CH" ? 14
-                                            : filing == "VA" ? 23 : 30;
+    const int coverage = filing == "MB"   ? 0
+                         : filing == "MC" ? 7
+                         : filing == "CH" ? 14
+                         : filing == "VA" ? 23
+                                          : 30;
     place(page, 7, coverage, "X");
     place(page, 7, 50, claim("SUBID"));
     patient_boxes(page, claim);
@@ -336,7 +341,8 @@ FormGrid form_grid(double dots_per_inch_x, double dots_per_inch_y, const FormCon
 void ZKPRNTLINE(FormCanvas& canvas, const FormGrid& grid, int line, std::string_view text) {
     const double y = grid.top + (line - 1) * grid.line_height;
     for (std::size_t i = 0; i < text.size(); ++i)
-        if (text[i] != ' ') canvas.character(grid.left + static_cast<double>(i) * grid.column_width, y, text[i]);
+        if (text[i] != ' ')
+            canvas.character(grid.left + static_cast<double>(i) * grid.column_width, y, text[i]);
 }
 
 std::string print_claim_forms(FormCanvas& canvas, const std::vector<FieldValue>& claims,
@@ -347,7 +353,8 @@ std::string print_claim_forms(FormCanvas& canvas, const std::vector<FieldValue>&
         canvas.finish();
         return std::string(kPrintNoPage);
     }
-    const FormGrid grid = form_grid(canvas.dots_per_inch_x(), canvas.dots_per_inch_y(), settings.config);
+    const FormGrid grid =
+        form_grid(canvas.dots_per_inch_x(), canvas.dots_per_inch_y(), settings.config);
     // The artwork covers 80 columns by 62 lines from the page origin, whatever
     // the offsets.
     const double art_width = 80 * grid.column_width;

@@ -94,9 +94,9 @@ FormSettings read_form_settings(const std::string& folder, const std::string& pr
 
 // ---- form lines -----------------------------------------------------------
 
-inline constexpr int kFormLines = 61;     // printed lines of a page
-inline constexpr int kFormColumns = 85;   // grid columns of a Letter page
-inline constexpr int kServiceRows = 6;    // service lines on a page
+inline constexpr int kFormLines = 61;    // printed lines of a page
+inline constexpr int kFormColumns = 85;  // grid columns of a Letter page
+inline constexpr int kServiceRows = 6;   // service lines on a page
 inline constexpr int kMaxServiceLines = 50;
 
 // CTL394PRTU: diagnosis pointer "1" to "12" as "A" to "L"; anything else empty.

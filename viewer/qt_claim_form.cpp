@@ -104,20 +104,23 @@ class ArtPainter {
         p_.drawRect(QRectF(g_.x(c) - g_.column * 0.15, g_.y(n) + g_.line * 0.1, g_.column * 1.1,
                            g_.line * 0.85));
         if (*caption) {
-            const double width = QFontMetricsF(label_font_).horizontalAdvance(QString::fromLatin1(caption));
+            const double width =
+                QFontMetricsF(label_font_).horizontalAdvance(QString::fromLatin1(caption));
             p_.drawText(QPointF(g_.x(c) - g_.column * 0.35 - width, g_.y(n) + g_.line * 0.75),
                         QString::fromLatin1(caption));
         }
     }
     void vertical(double c, int first, int last) {
-        p_.drawLine(QPointF(g_.x(c) - pad(), g_.y(first)), QPointF(g_.x(c) - pad(), g_.y(last + 1)));
+        p_.drawLine(QPointF(g_.x(c) - pad(), g_.y(first)),
+                    QPointF(g_.x(c) - pad(), g_.y(last + 1)));
     }
     void horizontal(double c0, double c1, double n) {
         p_.drawLine(QPointF(g_.x(c0) - pad(), g_.y(n)), QPointF(g_.x(c1) - pad(), g_.y(n)));
     }
     void shade(double c0, double c1, int n) {
-        p_.fillRect(QRectF(QPointF(g_.x(c0) - pad(), g_.y(n)), QPointF(g_.x(c1) - pad(), g_.y(n + 1))),
-                    QColor(250, 226, 226));
+        p_.fillRect(
+            QRectF(QPointF(g_.x(c0) - pad(), g_.y(n)), QPointF(g_.x(c1) - pad(), g_.y(n + 1))),
+            QColor(250, 226, 226));
     }
     void title(double c, int n, const char* caption, double size) {
         QFont font = label_font_;
@@ -213,7 +216,8 @@ void draw_boxes(ArtPainter& a) {
     a.box(0, 50, 34, 35, "19. ADDITIONAL CLAIM INFORMATION");
     a.box(50, 80, 34, 35, "20. OUTSIDE LAB?   $ CHARGES");
     // Boxes 21 to 23.
-    a.box(0, 50, 36, 39, "21. DIAGNOSIS OR NATURE OF ILLNESS OR INJURY (relate A-D to service line below)");
+    a.box(0, 50, 36, 39,
+          "21. DIAGNOSIS OR NATURE OF ILLNESS OR INJURY (relate A-D to service line below)");
     a.text(1.4, 37, "A.");
     a.text(13.4, 37, "B.");
     a.text(27.4, 37, "C.");
@@ -227,14 +231,21 @@ void draw_boxes(ArtPainter& a) {
         const char* second;
     };
     const Column columns[] = {
-        {0, "24. A. DATE(S) OF SERVICE", "From MM DD YY"}, {10, "", "To MM DD YY"},
-        {19, "B. POS", ""},     {22, "C. EMG", ""},
+        {0, "24. A. DATE(S) OF SERVICE", "From MM DD YY"},
+        {10, "", "To MM DD YY"},
+        {19, "B. POS", ""},
+        {22, "C. EMG", ""},
         {25, "D. PROCEDURES, SERVICES, OR SUPPLIES", "CPT/HCPCS"},
-        {32, "", "MODIFIER"},   {45, "E. DX", "PTR"},
-        {49, "F. $ CHARGES", ""}, {59, "G. UNITS", ""},
-        {63, "H.", "EPSDT"},    {67, "I. ID", "QUAL"},
+        {32, "", "MODIFIER"},
+        {45, "E. DX", "PTR"},
+        {49, "F. $ CHARGES", ""},
+        {59, "G. UNITS", ""},
+        {63, "H.", "EPSDT"},
+        {67, "I. ID", "QUAL"},
         {71, "J. RENDERING", "PROVIDER ID. #"},
     };
+    // The upper half of each row is shaded, under the rules.
+    for (int row = 0; row < kServiceRows; ++row) a.shade(0, 80, 42 + 2 * row);
     a.box(0, 80, 40, 53, "");
     a.horizontal(0, 80, 42);
     for (const Column& c : columns) {
@@ -245,7 +256,6 @@ void draw_boxes(ArtPainter& a) {
     }
     for (int row = 0; row < kServiceRows; ++row) {
         const int top = 42 + 2 * row;
-        a.shade(0, 80, top);
         a.horizontal(0, 80, top);
         a.horizontal(0, 80, top + 1);
     }

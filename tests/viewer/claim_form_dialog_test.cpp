@@ -49,13 +49,15 @@ std::string command_output(const std::string& command) {
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return text;
     char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        text.append(buffer, n);
     ::pclose(pipe);
     return text;
 }
 
 bool have_poppler() {
-    return std::system("command -v pdftotext >/dev/null 2>&1 && command -v pdftoppm >/dev/null 2>&1") == 0;
+    return std::system(
+               "command -v pdftotext >/dev/null 2>&1 && command -v pdftoppm >/dev/null 2>&1") == 0;
 }
 
 TEST(FormControlDialog, WritesTheFileAtOnceAndEachButtonSavesTheOffsets) {
@@ -91,12 +93,11 @@ TEST(FormControlDialog, WritesTheFileAtOnceAndEachButtonSavesTheOffsets) {
         EXPECT_EQ(height->maxLength(), 3);
         height->setText(QStringLiteral("12"));
         width->setText(QStringLiteral("7"));
-        test::button_of(&dialog, c.button)->click();
+        zk::test::button_of(&dialog, c.button)->click();
         EXPECT_EQ(dialog.result(), QDialog::Accepted) << c.button;
         EXPECT_EQ(file_text(folder / "form.cfg"), c.file) << c.button;
     }
-    // The switch read back from the file.
-    FormControlDialog again(folder.str());
+    // The switch and offsets read back from the file.
     CTL394PRTL(folder.str(), FormConfig{"OFF", "0212", 3, 4});
     FormControlDialog off(folder.str());
     EXPECT_EQ(off.findChild<QLabel*>(QStringLiteral("status"))->text(),
@@ -114,22 +115,23 @@ TEST(FormatDialog, OffersTheVariantsAndKeepsTheChosenOne) {
     EXPECT_EQ(variants->currentItem()->text(), QStringLiteral("CMS-1500 (08/05)"));
     EXPECT_EQ(dialog.revision(), "0805");
     for (const char* caption : {"Print", "Form Control", "Cancel"})
-        EXPECT_NE(test::button_of(&dialog, caption), nullptr);
+        EXPECT_NE(zk::test::button_of(&dialog, caption), nullptr);
     // "Cancel" prints nothing and leaves the file.
-    ClaimFormJob job{{test::claim_of(test::seven_line_claim())}, "claims.x12", folder.str(), folder.str()};
-    test::on_dialog_titled(QStringLiteral("Select Format"), [](QDialog* chooser) {
+    ClaimFormJob job{
+        {test::claim_of(test::seven_line_claim())}, "claims.x12", folder.str(), folder.str()};
+    zk::test::on_dialog_titled(QStringLiteral("Select Format"), [](QDialog* chooser) {
         auto* list = chooser->findChild<QListWidget*>(QStringLiteral("variants"));
         list->setCurrentRow(0);
-        test::button_of(chooser, "Cancel")->click();
+        zk::test::button_of(chooser, "Cancel")->click();
     });
     EXPECT_EQ(CTL394PRTP(nullptr, job), "");
     EXPECT_EQ(read_form_config(folder.str(), kPrintRevision).form_revision, "0805");
     // "Form Control" opens the alignment dialog over the chooser.
-    test::on_dialog_titled(QStringLiteral("Form Alignment Offset"), [](QDialog* control) {
+    zk::test::on_dialog_titled(QStringLiteral("Form Alignment Offset"), [](QDialog* control) {
         control->findChild<QLineEdit*>(QStringLiteral("height"))->setText(QStringLiteral("9"));
-        test::button_of(control, "Continue")->click();
+        zk::test::button_of(control, "Continue")->click();
     });
-    test::button_of(&dialog, "Form Control")->click();
+    zk::test::button_of(&dialog, "Form Control")->click();
     EXPECT_EQ(read_form_config(folder.str(), kPrintRevision).vertical, 9);
 }
 
@@ -147,11 +149,10 @@ TEST(ClaimFormPdf, TextLandsAtTheGridPositions) {
     test::Fields one_line;
     one_line["PAYERNAME"] = "SECOND PAYER";
     one_line["PROC1"] = "99395";
-    ASSERT_EQ(write_claim_forms_pdf(pdf,
-                                    {test::claim_of(test::seven_line_claim()),
-                                     test::claim_of(one_line)},
-                                    settings),
-              "");
+    ASSERT_EQ(
+        write_claim_forms_pdf(
+            pdf, {test::claim_of(test::seven_line_claim()), test::claim_of(one_line)}, settings),
+        "");
     set_form_pdf_factory(nullptr);
     EXPECT_NE(command_output("pdfinfo '" + pdf + "'").find("Pages:          3"), std::string::npos);
 
@@ -205,15 +206,15 @@ TEST(ClaimFormPdf, WithoutAPdfWriterTheReportSaysSo) {
 }
 
 TEST(ClaimFormDialog, Screenshot) {
-    const std::string shots = test::screenshot_folder();
+    const std::string shots = zk::test::screenshot_folder();
     if (shots.empty()) GTEST_SKIP() << "ZK_ARTEFACTS names the folder for the screenshots";
     TempFolder folder;
     FormControlDialog control(folder.str());
     control.show();
-    test::save_screenshot(&control, shots, "viewer_form_control.png");
+    zk::test::save_screenshot(&control, shots, "viewer_form_control.png");
     FormatDialog chooser(folder.str());
     chooser.show();
-    test::save_screenshot(&chooser, shots, "viewer_form_select_format.png");
+    zk::test::save_screenshot(&chooser, shots, "viewer_form_select_format.png");
     // A page on blank paper: the artwork under the default font.
     ASSERT_TRUE(draw_form_artwork(150).save(QString::fromStdString(folder / "A1585.ZKX"), "PNG"));
     FormSettings settings = read_form_settings(folder.str(), folder.str(), kFormSwitchDefault);

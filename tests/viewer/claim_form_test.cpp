@@ -1,10 +1,10 @@
 #include "viewer/claim_form.h"
 
+#include <unistd.h>
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -45,14 +45,13 @@ TEST(ClaimForm, SevenServiceLinesPrintOnTwoPagesWithTheHeaderRepeated) {
         EXPECT_EQ(at(page, 37, 0), "   J069        R509          Z23          E119");
     }
     // Page 1: lines 1 to 6 in the six rows.
-    EXPECT_EQ(at(pages[0], 43, 0),
-              "01 01 24  01 09 24 11    99211  25 59 GT      A   100       1");
-    EXPECT_EQ(at(pages[0], 45, 25), "99212              J   100       1");
-    EXPECT_EQ(at(pages[0], 47, 25), "99213                  100       1");  // pointer 13: nothing
+    EXPECT_EQ(at(pages[0], 43, 0), "01 01 24  01 09 24 11    99211  25 59 GT     A   100       1");
+    EXPECT_EQ(at(pages[0], 45, 25), "99212               J   100       1");
+    EXPECT_EQ(at(pages[0], 47, 25), "99213                   100       1");  // pointer 13: nothing
     EXPECT_EQ(at(pages[0], 53, 25, 10), "99216");
     for (int line : {42, 44, 54}) EXPECT_EQ(at(pages[0], line, 0), "") << line;
     // Page 2: line 7 in the first row, the other rows empty.
-    EXPECT_EQ(at(pages[1], 43, 0), "01 07 24           11    99217              G   100       1");
+    EXPECT_EQ(at(pages[1], 43, 0), "01 07 24           11    99217               G   100       1");
     for (int line = 45; line <= 53; line += 2) EXPECT_EQ(at(pages[1], line, 0), "") << line;
 }
 
@@ -61,16 +60,20 @@ TEST(ClaimForm, PageCountFollowsTheProcedureCodes) {
         std::vector<int> lines;  // LX numbers with a procedure code
         std::size_t pages;
     };
-    const Case cases[] = {{{}, 1}, {{1}, 1}, {{1, 2, 3, 4, 5, 6}, 1}, {{1, 2, 3, 4, 5, 6, 7}, 2},
+    const Case cases[] = {{{}, 1},
+                          {{1}, 1},
+                          {{1, 2, 3, 4, 5, 6}, 1},
+                          {{1, 2, 3, 4, 5, 6, 7}, 2},
                           {std::vector<int>(12), 2},  // filled below: 1 to 12
-                          {{1, 2, 4}, 1}};           // counting stops at the gap
+                          {{1, 2, 4}, 1}};            // counting stops at the gap
     for (Case c : cases) {
         if (c.lines.size() == 12)
             for (int n = 0; n < 12; ++n) c.lines[static_cast<std::size_t>(n)] = n + 1;
         Fields f;
         for (int n : c.lines) f["PROC" + std::to_string(n)] = "99213";
         EXPECT_EQ(pages_of(f).size(), c.pages) << c.lines.size();
-        EXPECT_EQ(service_line_count(claim_of(f)), c.lines.size() == 3 ? 2 : static_cast<int>(c.lines.size()));
+        EXPECT_EQ(service_line_count(claim_of(f)),
+                  c.lines.size() == 3 ? 2 : static_cast<int>(c.lines.size()));
     }
     Fields many;
     for (int n = 1; n <= 60; ++n) many["PROC" + std::to_string(n)] = "99213";
@@ -106,34 +109,34 @@ TEST(ClaimForm, PatientAndInsuredBlockByRelationship) {
     const Case cases[] = {
         {"child: patient fields, patient sex",
          {},
-         "SMITH, AMY                    03 15 10         X   SMITH, JOHN Q.",
+         "SMITH, AMY                    03 15 10        X   SMITH, JOHN Q.",
          "14 OAK LANE                           X",
-         "PEKIN                    IL                        PEORIA                   IL"},
+         "PEKIN                    IL                       PEORIA                   IL"},
         {"spouse",
          {{"PATREL", "SPOUSE"}},
-         "SMITH, AMY                    03 15 10         X   SMITH, JOHN Q.",
+         "SMITH, AMY                    03 15 10        X   SMITH, JOHN Q.",
          "14 OAK LANE                        X",
-         "PEKIN                    IL                        PEORIA                   IL"},
+         "PEKIN                    IL                       PEORIA                   IL"},
         {"other relationship",
          {{"PATREL", "Grandson or Granddaughter"}},
-         "SMITH, AMY                    03 15 10         X   SMITH, JOHN Q.",
-         "14 OAK LANE                                 X",
-         "PEKIN                    IL                        PEORIA                   IL"},
+         "SMITH, AMY                    03 15 10        X   SMITH, JOHN Q.",
+         "14 OAK LANE                              X",
+         "PEKIN                    IL                       PEORIA                   IL"},
         {"self with a patient name: patient fields, the subscriber's sex",
          {{"PATREL", "self"}},
-         "SMITH, AMY                    03 15 10    X        SMITH, JOHN Q.",
+         "SMITH, AMY                    03 15 10   X        SMITH, JOHN Q.",
          "14 OAK LANE                     X",
-         "PEKIN                    IL                        PEORIA                   IL"},
+         "PEKIN                    IL                       PEORIA                   IL"},
         {"self from the subscriber without a patient name",
          {{"PATREL", ""}, {"SUBREL", "Self"}, {"PATLNAME", ""}},
-         "SMITH, JOHN Q.                07 04 65    X        SMITH, JOHN Q.",
+         "SMITH, JOHN Q.                07 04 65   X        SMITH, JOHN Q.",
          "12 ELM STREET                   X",
-         "PEORIA                   IL                        PEORIA                   IL"},
+         "PEORIA                   IL                       PEORIA                   IL"},
         {"Medicare Part B: the subscriber, SAME, X at 30",
          {{"SUBCLMTYPECODE", "MB"}},
-         "SMITH, JOHN Q.                07 04 65    X        SAME",
+         "SMITH, JOHN Q.                07 04 65   X        SAME",
          "12 ELM STREET                 X",
-         "PEORIA                   IL                        PEORIA                   IL"},
+         "PEORIA                   IL                       PEORIA                   IL"},
     };
     for (const Case& c : cases) {
         Fields f = seven_line_claim();
@@ -151,8 +154,8 @@ TEST(ClaimForm, PatientAndInsuredBlockByRelationship) {
 }
 
 TEST(ClaimForm, CoverageAndRelatedCauseCheckBoxes) {
-    const std::pair<const char*, int> coverage[] = {
-        {"MB", 0}, {"MC", 7}, {"CH", 14}, {"VA", 23}, {"CI", 30}, {"", 30}};
+    const std::pair<const char*, int> coverage[] = {{"MB", 0},  {"MC", 7},  {"CH", 14},
+                                                    {"VA", 23}, {"CI", 30}, {"", 30}};
     for (auto [code, column] : coverage) {
         Fields f = seven_line_claim();
         f["SUBCLMTYPECODE"] = code;
@@ -181,15 +184,18 @@ TEST(ClaimForm, ProviderBoxesAreCutToTheirWidths) {
     FormPage page = pages_of(f)[0];
     ASSERT_EQ(f["HIERARCHIALCLAIMBILLINGPROVIDERNAME"].size(), 35u);
     EXPECT_EQ(at(page, 57, 50), "NORTHWESTERN REGIONAL MEDICAL");
-    EXPECT_EQ(at(page, 57, 23), "SAINT ELIZABETH OUTPATIENTNORTHWESTERN REGIONAL MEDICAL");
-    EXPECT_EQ(at(page, 58, 0), "                       200 RIVER RD                  1 MAIN ST");
+    EXPECT_EQ(at(page, 57, 23), "SAINT ELIZABETH OUTPATIENT NORTHWESTERN REGIONAL MEDICAL");
+    EXPECT_EQ(at(page, 58, 0), "                       200 RIVER RD               1 MAIN ST");
+    // The rendering provider (cut to 26) runs under the facility's box,
+    // which is placed after it.
     EXPECT_EQ(at(page, 59, 0),
-              " PAUL VANDERHOEVEN-MACALLPEORIA, IL 61603           NORTH SPRINGFIELD HEIG IL 616021234");
+              " PAUL VANDERHOEVEN-MACAPEORIA, IL 61603           NORTH SPRINGFIELD HEI IL 616021234");
     EXPECT_EQ(at(page, 60, 0),
               "                                                  1999999984   EI370000001");
     // A service location stands in for a missing facility; an NPI prints only
     // as the ID of that type.
     f.erase("FACILITYNAME");
+    f["RENLNAME"] = "DOCTOR";
     f["SERVICELOCATIONNAME"] = "MOBILE UNIT 4";
     f["SERVICELOCATIONADDR1"] = "9 PARK AVE";
     f["HIERARCHIALCLAIMBILLINGPROVIDERIDTYPE"] = "Employers ID";
@@ -304,10 +310,17 @@ TEST(FormFont, Letter29ChoosesTheFace) {
         int points;
     };
     const Case cases[] = {
-        {'A', "Arial", 8},       {'B', "Courier New", 8},      {'C', "Times New Roman", 8},
-        {'D', "Sans Serif", 8},  {'F', "Courier New", 10},     {'G', "Times New Roman", 10},
-        {'H', "Sans Serif", 10}, {'I', "Arial", 12},           {'L', "Sans Serif", 12},
-        {'M', "Times New Roman", 10}, {'a', "Times New Roman", 10},
+        {'A', "Arial", 8},
+        {'B', "Courier New", 8},
+        {'C', "Times New Roman", 8},
+        {'D', "Sans Serif", 8},
+        {'F', "Courier New", 10},
+        {'G', "Times New Roman", 10},
+        {'H', "Sans Serif", 10},
+        {'I', "Arial", 12},
+        {'L', "Sans Serif", 12},
+        {'M', "Times New Roman", 10},
+        {'a', "Times New Roman", 10},
     };
     for (const Case& c : cases) {
         std::string form_switch(kFormSwitchDefault);
