@@ -1,5 +1,7 @@
 #include "viewer/claim_form_dialog.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -29,7 +31,9 @@ class TempFolder {
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }
-    ~TempFolder() { std::filesystem::remove_all(path_); }
+    ~TempFolder() {
+        if (!std::getenv("ZK_KEEP")) std::filesystem::remove_all(path_);
+    }
     std::string str() const { return path_.string(); }
     std::string operator/(const char* name) const { return (path_ / name).string(); }
 
@@ -135,68 +139,113 @@ TEST(FormatDialog, OffersTheVariantsAndKeepsTheChosenOne) {
     EXPECT_EQ(read_form_config(folder.str(), kPrintRevision).vertical, 9);
 }
 
-// The form in a PDF: Courier New 12 (letter J) is as wide as a grid column,
-// so the text extracted with its layout shows the grid's columns.
+// The words of a PDF page as pdftotext places them: text, left edge and top
+// in points.
+struct PdfWord {
+    std::string text;
+    double x = 0;
+    double y = 0;
+};
+std::vector<PdfWord> pdf_words(const std::string& pdf, int page) {
+    const std::string n = std::to_string(page);
+    std::string boxes = command_output("pdftotext -bbox -f " + n + " -l " + n + " '" + pdf + "' -");
+    std::vector<PdfWord> words;
+    for (std::size_t at = 0; (at = boxes.find("<word xMin=\"", at)) != std::string::npos;) {
+        PdfWord word;
+        word.x = std::stod(boxes.substr(at + 12));
+        word.y = std::stod(boxes.substr(boxes.find("yMin=\"", at) + 6));
+        std::size_t open = boxes.find('>', at) + 1;
+        word.text = boxes.substr(open, boxes.find("</word>", open) - open);
+        words.push_back(word);
+        at = open;
+    }
+    return words;
+}
+
+// Grid places in points (72 per inch): column c starts at (0.01 + c) * 7.2,
+// line n at (0.3 + n - 1) * 12.
+int grid_column(double x) {
+    return static_cast<int>(std::lround(x / 7.2 - 0.01));
+}
+int grid_line(double y) {
+    return static_cast<int>(std::lround(y / 12 - 0.3)) + 1;
+}
+
+std::vector<PdfWord> write_forms(const std::string& pdf, char font_letter,
+                                 const std::vector<FieldValue>& claims) {
+    std::string form_switch(kFormSwitchDefault);
+    form_switch[28] = font_letter;
+    FormSettings settings;
+    settings.font = form_font(form_switch);
+    set_form_pdf_factory(qt_form_pdf);
+    EXPECT_EQ(write_claim_forms_pdf(pdf, claims, settings), "");
+    set_form_pdf_factory(nullptr);
+    return pdf_words(pdf, 1);
+}
+
 TEST(ClaimFormPdf, TextLandsAtTheGridPositions) {
     if (!have_poppler()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     TempFolder folder;
-    set_form_pdf_factory(qt_form_pdf);
-    std::string form_switch(kFormSwitchDefault);
-    form_switch[28] = 'J';
-    FormSettings settings;
-    settings.font = form_font(form_switch);
     const std::string pdf = folder / "claims.pdf";
     test::Fields one_line;
     one_line["PAYERNAME"] = "SECOND PAYER";
     one_line["PROC1"] = "99395";
-    ASSERT_EQ(
-        write_claim_forms_pdf(
-            pdf, {test::claim_of(test::seven_line_claim()), test::claim_of(one_line)}, settings),
-        "");
-    set_form_pdf_factory(nullptr);
-    EXPECT_NE(command_output("pdfinfo '" + pdf + "'").find("Pages:          3"), std::string::npos);
-
+    // Courier New 12 (letter J) is as wide as a column: whole words come out.
+    std::vector<PdfWord> words =
+        write_forms(pdf, 'J', {test::claim_of(test::seven_line_claim()), test::claim_of(one_line)});
+    EXPECT_NE(command_output("pdfinfo '" + pdf + "'").find("Pages:           3"),
+              std::string::npos);
+    struct Place {
+        const char* word;
+        int line;
+        int column;
+    };
+    const Place places[] = {
+        {"BLUE", 1, 35},         {"SPRINGFIELD,", 3, 35}, {"XYZ123456789", 7, 50},
+        {"AMY", 9, 7},           {"03", 9, 30},           {"JOHN", 9, 57},
+        {"OAK", 11, 3},          {"J069", 37, 3},         {"E119", 37, 42},
+        {"99211", 43, 25},       {"GT", 43, 38},          {"99216", 53, 25},
+        {"PATACCT7", 55, 24},    {"700", 55, 53},         {"1999999984", 60, 50},
+        {"EI370000001", 60, 63},
+    };
+    for (const Place& p : places) {
+        auto found = std::find_if(words.begin(), words.end(),
+                                  [&](const PdfWord& w) { return w.text == p.word; });
+        ASSERT_NE(found, words.end()) << p.word;
+        EXPECT_NEAR(found->x, (0.01 + p.column) * 7.2, 0.05) << p.word;
+        EXPECT_EQ(grid_line(found->y), p.line) << p.word;
+    }
+    EXPECT_EQ(std::count_if(words.begin(), words.end(),
+                            [](const PdfWord& w) { return w.text == "99217"; }),
+              0);
+    // The layout text keeps the form's lines and their order.
     std::string text = command_output("pdftotext -layout -f 1 -l 1 '" + pdf + "' -");
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    auto line_with = [&](const std::string& needle) -> std::string {
-        for (const std::string& line : lines)
-            if (line.find(needle) != std::string::npos) return line;
-        ADD_FAILURE() << needle << " not in\n" << text;
-        return {};
-    };
-    // Columns relative to the first value of each line, as the grid places them.
-    auto column = [](const std::string& line, const std::string& value) {
-        return static_cast<int>(line.find(value));
-    };
-    std::string patient = line_with("SMITH, AMY");
-    EXPECT_EQ(column(patient, "03 15 10") - column(patient, "SMITH, AMY"), 30) << patient;
-    EXPECT_EQ(column(patient, "SMITH, JOHN Q.") - column(patient, "SMITH, AMY"), 50) << patient;
-    std::string service = line_with("99211");
-    EXPECT_EQ(column(service, "99211") - column(service, "01 01 24"), 25) << service;
-    EXPECT_EQ(column(service, "25 59 GT") - column(service, "01 01 24"), 32) << service;
-    EXPECT_EQ(column(service, "100") - column(service, "01 01 24"), 49) << service;
-    std::string payer = line_with("BLUE RIVER HEALTH PLAN");
-    EXPECT_EQ(column(payer, "BLUE") - column(patient, "SMITH, AMY"), 35) << payer;
-    // Line 9 comes 8 lines after line 1 (blank lines between are kept).
-    EXPECT_NE(text.find("99216"), std::string::npos);
-    EXPECT_EQ(text.find("99217"), std::string::npos);
+    std::size_t payer = text.find("BLUE RIVER HEALTH PLAN");
+    std::size_t patient = text.find("SMITH, AMY");
+    std::size_t birth = text.find("03 15 10");
+    std::size_t insured = text.find("SMITH, JOHN Q.");
+    EXPECT_LT(payer, patient) << text;
+    EXPECT_LT(patient, birth);
+    EXPECT_LT(birth, insured);
+    EXPECT_EQ(text.substr(patient, insured - patient).find('\n'), std::string::npos);
+    std::string second = command_output("pdftotext -layout -f 2 -l 2 '" + pdf + "' -");
+    EXPECT_NE(second.find("99217"), std::string::npos) << second;
+    EXPECT_NE(second.find("BLUE RIVER HEALTH PLAN"), std::string::npos);
+    std::string third = command_output("pdftotext -layout -f 3 -l 3 '" + pdf + "' -");
+    EXPECT_NE(third.find("SECOND PAYER"), std::string::npos) << third;
+    EXPECT_NE(third.find("99395"), std::string::npos);
+}
 
-    // Exact places in points (72 per inch): column c at (0.01 + c) * 7.2,
-    // line n's cell top at (0.3 + n - 1) * 12.
-    std::string boxes = command_output("pdftotext -bbox -f 1 -l 1 '" + pdf + "' -");
-    auto word_x = [&](const std::string& word) {
-        std::size_t at = boxes.find(">" + word + "</word>");
-        if (at == std::string::npos) return -1.0;
-        std::size_t x = boxes.rfind("xMin=\"", at);
-        return std::stod(boxes.substr(x + 6));
-    };
-    EXPECT_NEAR(word_x("BLUE"), (0.01 + 35) * 7.2, 0.5);
-    EXPECT_NEAR(word_x("PATACCT7"), (0.01 + 24) * 7.2, 0.5);
-    std::string second = command_output("pdftotext -layout -f 3 -l 3 '" + pdf + "' -");
-    EXPECT_NE(second.find("SECOND PAYER"), std::string::npos) << second;
-    EXPECT_NE(second.find("99395"), std::string::npos);
+// The default face (Times New Roman 10) is proportional: each character still
+// starts at its own column.
+TEST(ClaimFormPdf, ProportionalFaceKeepsTheGrid) {
+    if (!have_poppler()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    TempFolder folder;
+    std::vector<PdfWord> words =
+        write_forms(folder / "times.pdf", 'G', {test::claim_of(test::seven_line_claim())});
+    ASSERT_GT(words.size(), 50u);
+    for (const PdfWord& w : words)
+        EXPECT_NEAR(w.x, (0.01 + grid_column(w.x)) * 7.2, 0.05) << w.text;
 }
 
 TEST(ClaimFormPdf, WithoutAPdfWriterTheReportSaysSo) {
