@@ -140,7 +140,6 @@ class ArtPainter {
 
 void draw_boxes(ArtPainter& a) {
     a.title(0, 4, "HEALTH INSURANCE CLAIM FORM", 0.75);
-    a.text(35, 0, "PAYER");
     // Box 1 and 1a.
     a.box(0, 50, 6, 7, "1.");
     a.check(0, 7);
@@ -276,11 +275,16 @@ void draw_boxes(ArtPainter& a) {
     a.box(0, 23, 56, 61, "31. SIGNATURE OF PHYSICIAN OR SUPPLIER");
     a.text(1, 60, "SIGNED            DATE");
     a.box(23, 50, 56, 59, "32. SERVICE FACILITY LOCATION INFORMATION");
-    a.box(23, 36, 60, 61, "32a. NPI");
-    a.box(36, 50, 60, 61, "32b.");
+    // The ID boxes of 32 and 33 print on line 60: their captions go below.
+    a.box(23, 36, 60, 61, "");
+    a.text(23, 61, "32a. NPI");
+    a.box(36, 50, 60, 61, "");
+    a.text(36, 61, "32b. OTHER ID");
     a.box(50, 80, 56, 59, "33. BILLING PROVIDER INFO & PH #");
-    a.box(50, 63, 60, 61, "33a. NPI");
-    a.box(63, 80, 60, 61, "33b.");
+    a.box(50, 63, 60, 61, "");
+    a.text(50, 61, "33a. NPI");
+    a.box(63, 80, 60, 61, "");
+    a.text(63, 61, "33b. OTHER ID");
 }
 
 }  // namespace

@@ -188,8 +188,9 @@ TEST(ClaimForm, ProviderBoxesAreCutToTheirWidths) {
     EXPECT_EQ(at(page, 58, 0), "                       200 RIVER RD               1 MAIN ST");
     // The rendering provider (cut to 26) runs under the facility's box,
     // which is placed after it.
-    EXPECT_EQ(at(page, 59, 0),
-              " PAUL VANDERHOEVEN-MACAPEORIA, IL 61603           NORTH SPRINGFIELD HEI IL 616021234");
+    EXPECT_EQ(
+        at(page, 59, 0),
+        " PAUL VANDERHOEVEN-MACAPEORIA, IL 61603           NORTH SPRINGFIELD HEI IL 616021234");
     EXPECT_EQ(at(page, 60, 0),
               "                                                  1999999984   EI370000001");
     // A service location stands in for a missing facility; an NPI prints only
@@ -288,6 +289,20 @@ TEST_F(FormConfigFile, WrittenAsFourTaggedValuesAndReadBack) {
     EXPECT_EQ(back.form_revision, "0805");
     EXPECT_EQ(back.vertical, 12);
     EXPECT_EQ(back.horizontal, -5);
+}
+
+TEST_F(FormConfigFile, PrintJobSettingsFromTheFolders) {
+    // Neither the folder nor the test program's own folder holds an artwork.
+    EXPECT_EQ(artwork_path(folder()), "");
+    std::ofstream(folder_ / "A1585.ZKX") << "image";
+    EXPECT_EQ(artwork_path(folder()), (folder_ / "A1585.ZKX").string());
+    std::ofstream(folder_ / "zk.ini") << "[CMS-1500]\r\nbox25ssn=123456789\r\n";
+    FormSettings settings = read_form_settings(folder(), folder(), kFormSwitchDefault);
+    EXPECT_EQ(settings.artwork_path, (folder_ / "A1585.ZKX").string());
+    EXPECT_EQ(settings.config.form_revision, "0212");
+    EXPECT_EQ(settings.font.family, "Times New Roman");
+    EXPECT_EQ(settings.box25_ssn, "123456789");
+    EXPECT_EQ(settings.box25_ein, "");
 }
 
 TEST(FormConfigText, TagsInAnyCaseAndForgivingValues) {
