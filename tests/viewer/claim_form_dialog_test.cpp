@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "platform/ui.h"
 #include "support/gui_test_support.h"
 #include "viewer/claim_form_fixtures.h"
 #include "viewer/qt_claim_form.h"
@@ -137,6 +138,27 @@ TEST(FormatDialog, OffersTheVariantsAndKeepsTheChosenOne) {
     });
     zk::test::button_of(&dialog, "Form Control")->click();
     EXPECT_EQ(read_form_config(folder.str(), kPrintRevision).vertical, 9);
+}
+
+TEST(ClaimFormPrint, PreviewDrawsTheJobUnderTheWaitWindow) {
+    TempFolder folder;
+    CTL394PRTL(folder.str(), FormConfig{"OFF", "0212", 0, 0});
+    ClaimFormJob job{
+        {test::claim_of(test::seven_line_claim())}, "claims.x12", folder.str(), folder.str()};
+    platform::ScriptedUi ui;
+    platform::ScopedUi scope(ui);
+    bool shown = false;
+    zk::test::on_dialog_titled(QStringLiteral(" CMS-1500 Printing/Preview "),
+                               [&](QDialog* preview) {
+                                   shown = true;
+                                   preview->reject();
+                               });
+    EXPECT_EQ(CTL394PRTI(nullptr, job), kPrintDone);
+    EXPECT_TRUE(shown);
+    ASSERT_FALSE(ui.shown.empty());
+    EXPECT_EQ(ui.shown.front().kind, "progress");
+    EXPECT_EQ(ui.shown.front().text, "CMS-1500 Printing/Preview");
+    EXPECT_EQ(ui.shown.front().title, " Printing/Preview...");
 }
 
 // The words of a PDF page as pdftotext places them: text, left edge and top
