@@ -32,9 +32,7 @@ class TempFolder {
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }
-    ~TempFolder() {
-        if (!std::getenv("ZK_KEEP")) std::filesystem::remove_all(path_);
-    }
+    ~TempFolder() { std::filesystem::remove_all(path_); }
     std::string str() const { return path_.string(); }
     std::string operator/(const char* name) const { return (path_ / name).string(); }
 
