@@ -58,6 +58,10 @@ void write_claim_subscriber(MapWriter& out, int level) {
     payer.toggle_off = "CLAIMID";
     payer.level = level;
     out.entity(payer);
+    // The payer order of the claim's first other-payer loop: the first SBR
+    // after the subscriber's payer. The claim's own references end there.
+    constexpr FieldRow kFirstOtherPayer[] = {{"OTHERPAYERORDER", 1, "SBR", "", 0, 1, 0, "PAYERID"}};
+    out.rows(kFirstOtherPayer, level);
 }
 
 // The payer orders of the other-payer fields: name prefix and SBR01 code.
@@ -73,29 +77,102 @@ constexpr FieldRow kCoverageFlags[] = {
     {"TERTIARYCOV", 1, "SBR", "T", 2, 1},
 };
 
+// The claim adjustment groups of an other-payer loop, with two adjustments
+// (reason, amount and quantity) each.
+constexpr std::string_view kOtherPayerAdjustmentGroups[] = {"CO", "PR", "OA"};
+constexpr int kOtherPayerAdjustments = 2;
+constexpr std::string_view kAdjustmentParts[] = {"CODE", "AMT", "QTY"};
+
+// Amounts of an other-payer loop: paid, not covered, remaining patient liability.
+struct OtherPayerAmount {
+    std::string_view suffix;
+    std::string_view qualifier;
+};
+constexpr OtherPayerAmount kOtherPayerAmounts[] = {
+    {"PAIDAMT", "D"}, {"NONCOVEREDAMT", "A8"}, {"REMAININGAMT", "EAF"}};
+
+// The outpatient adjudication (MOA) elements an other-payer loop carries.
+constexpr std::string_view kOtherPayerMoa[] = {"MOAPERCENT", "MOAMOUNTPAYABLE", "MOAREMARK1",
+                                               "MOAREMARK2", "MOAREMARK3"};
+
+// The other payer's references (loop 2330B): the prior authorization,
+// referral and claim control numbers it gives.
+constexpr FieldRow kOtherPayerReferences[] = {
+    {"PAYERPRIORAUTH", 20, "REF", "G1", 2, 2},
+    {"PAYERREFERRAL", 20, "REF", "9F", 2, 2},
+    {"PAYERCLAIMNUMBER", 20, "REF", "F8", 2, 2},
+};
+
+// What one payer order's loop of the claim (2320) holds before its other
+// subscriber is named: the adjustments, amounts and outpatient adjudication,
+// all anchored on the order's coverage flag and taken until its payer is named.
+void write_other_payer_claim(MapWriter& out, const std::string& o, int level) {
+    auto in_loop = [&](FieldLine f) {
+        f.condition = o + "COV";
+        f.toggle_off = o + "PAYERID";
+        f.level = level;
+        out.field(f);
+    };
+    for (std::string_view group : kOtherPayerAdjustmentGroups)
+        for (int k = 1; k <= kOtherPayerAdjustments; ++k)
+            for (int part = 0; part < 3; ++part) {
+                FieldLine f;
+                f.name = o + "CLMADJ" + std::string(kAdjustmentParts[part]) + std::to_string(k) +
+                         std::string(group);
+                f.width = part == 0 ? 5 : part == 1 ? 20 : 10;
+                f.segment = "CAS";
+                f.qualifier = group;
+                f.qualifier_position = 2;
+                f.element = 2 + (k - 1) * 3 + part;
+                in_loop(f);
+            }
+    for (const OtherPayerAmount& amount : kOtherPayerAmounts) {
+        FieldLine f;
+        f.name = o + std::string(amount.suffix);
+        f.width = 20;
+        f.segment = "AMT";
+        f.qualifier = amount.qualifier;
+        f.qualifier_position = 2;
+        f.element = 2;
+        in_loop(f);
+    }
+    for (std::size_t i = 0; i < std::size(kOtherPayerMoa); ++i) {
+        FieldLine f;
+        f.name = o + std::string(kOtherPayerMoa[i]);
+        f.width = i < 2 ? 20 : 5;
+        f.segment = "MOA";
+        f.element = static_cast<int>(i) + 1;
+        in_loop(f);
+    }
+}
+
 // Subscriber and payer of each payer order, anchored on the order's coverage
-// flag, taken while the order's SBR is the latest one and until its payer is
-// named. `plan_fields` adds the group, insurance type and filing indicator.
-void write_other_payers(MapWriter& out, bool plan_fields, int level) {
+// flag and taken until its payer is named: names and plan (group, insurance
+// type and filing indicator) while the order's SBR is the latest one, the
+// address right after the other subscriber's name. The payer's address and
+// references are taken after its name and until the next payer order's loop
+// begins (NEXTORDER: that loop's SBR01); its paid date until the service
+// lines begin (`first_line_field`, when the map has lines): a line's
+// adjudication date (DTP 573) is not the payer's.
+void write_other_payers(MapWriter& out, int level, std::string_view first_line_field) {
     struct SbrMember {
         std::string_view suffix;
         int element;
         int width;
-        bool plan;
     };
     constexpr SbrMember kSbrMembers[] = {
-        {"SUBREL", 2, 3, false}, {"GRPPOLNUM", 3, 24, true}, {"GRPNAME", 4, 32, true},
-        {"INSTYPE", 5, 4, true}, {"CFI", 9, 24, true},
+        {"SUBREL", 2, 3},  {"GRPPOLNUM", 3, 24}, {"GRPNAME", 4, 32},
+        {"INSTYPE", 5, 4}, {"CFI", 9, 24},
     };
     for (const PayerOrder& order : kPayerOrders) {
         const std::string o(order.name);
         const std::string coverage = o + "COV";
         const std::string payer_id = o + "PAYERID";
+        const std::string next_order = o + "NEXTORDER";
 
         Entity sub;
         sub.prefix = o + "SUB";
         sub.qualifier = "IL";
-        sub.members = "ID LNAME FNAME MI ADDR1 ADDR2 CITY ST ZIP SEX MSTATUS DOB";
         sub.id_condition = coverage;
         sub.name_condition = coverage;
         sub.detail_condition = coverage;
@@ -105,10 +182,19 @@ void write_other_payers(MapWriter& out, bool plan_fields, int level) {
         sub.toggle_off = payer_id;
         sub.rule_on_all = true;
         sub.level = level;
+        // The loop's adjustments and amounts may stand between its SBR and
+        // the other subscriber's address: the address follows the name.
+        Entity sub_address = sub;
+        sub_address.members = "ADDR1 ADDR2 CITY ST ZIP";
+        sub_address.previous_segment = "NM1";
+        sub_address.previous_qualifier = "IL";
+        sub.members = "ID LNAME FNAME MI";
+        out.entity(sub);
+        out.entity(sub_address);
+        sub.members = "SEX MSTATUS DOB";
         out.entity(sub);
 
         for (const SbrMember& m : kSbrMembers) {
-            if (m.plan && !plan_fields) continue;
             FieldLine f;
             f.name = o + std::string(m.suffix);
             f.width = m.width;
@@ -146,8 +232,38 @@ void write_other_payers(MapWriter& out, bool plan_fields, int level) {
         address.previous_segment = "NM1";
         address.previous_qualifier = "PR";
         address.previous_position = 2;
+        address.toggle_off = next_order;
         address.level = level;
         out.entity(address);
+
+        FieldLine paid;
+        paid.name = o + "PAYERPAIDDATE";
+        paid.width = 10;
+        paid.segment = "DTP";
+        paid.qualifier = "573";
+        paid.qualifier_position = 2;
+        paid.element = 3;
+        paid.condition = payer_id;
+        paid.toggle_off = first_line_field;
+        paid.level = level;
+        out.field(paid);
+        for (const FieldRow& row : kOtherPayerReferences) {
+            FieldLine f = FieldLine::from(row);
+            f.name = o + f.name;
+            f.condition = payer_id;
+            f.toggle_off = next_order;
+            f.level = level;
+            out.field(f);
+        }
+        FieldLine next;
+        next.name = next_order;
+        next.width = 1;
+        next.segment = "SBR";
+        next.element = 1;
+        next.condition = payer_id;
+        next.level = level;
+        out.field(next);
+        write_other_payer_claim(out, o, level);
     }
 }
 
@@ -235,9 +351,8 @@ void write_claim_out_header(MapWriter& out, const MapOptions& o, std::string_vie
 }
 
 // The SBR elements after SBR02 of one payer order: the group number and
-// name, the insurance type and the filing indicator, where the map has them.
-std::string sbr_plan_elements(std::string_view order, bool plan_fields) {
-    if (!plan_fields) return {};
+// name, the insurance type and the filing indicator.
+std::string sbr_plan_elements(std::string_view order) {
     const std::string o(order);
     return ",$" + o + "GRPPOLNUM,$" + o + "GRPNAME,$" + o + "INSTYPE,,,,$" + o + "CFI";
 }
@@ -247,19 +362,15 @@ std::string sbr_plan_elements(std::string_view order, bool plan_fields) {
 // subscriber; claims of one subscriber or patient share the level. The SBR
 // takes the plan of the payer order the subscriber's SBR01 names (the other
 // orders' fields came from the claim's other-payer loops).
-void write_claim_out_subscriber(MapWriter& out, bool plan_fields) {
+void write_claim_out_subscriber(MapWriter& out) {
     out.line("SEGMENT=2,HL,&HL,&HLP,22,&HLC");
-    if (plan_fields) {
-        std::string others;
-        for (const PayerOrder& order : kPayerOrders) {
-            out.line("SEGMENT=2,SBR:$SUBORDER=" + std::string(order.code) + ",$SUBORDER,$SUBREL" +
-                     sbr_plan_elements(order.name, true));
-            others += (others.empty() ? "" : ";") + std::string(order.code);
-        }
-        out.line("SEGMENT=2,SBR:$SUBORDER<>" + others + ",$SUBORDER,$SUBREL");
-    } else {
-        out.line("SEGMENT=2,SBR,$SUBORDER,$SUBREL");
+    std::string others;
+    for (const PayerOrder& order : kPayerOrders) {
+        out.line("SEGMENT=2,SBR:$SUBORDER=" + std::string(order.code) + ",$SUBORDER,$SUBREL" +
+                 sbr_plan_elements(order.name));
+        others += (others.empty() ? "" : ";") + std::string(order.code);
     }
+    out.line("SEGMENT=2,SBR:$SUBORDER<>" + others + ",$SUBORDER,$SUBREL");
     out.line("SEGMENT=2,NM1,IL,1,$SUBLNAME,$SUBFNAME,$SUBMI,,,MI,$SUBID");
     out.line("SEGMENT=2,N3:$SUBADDR1,$SUBADDR1,$SUBADDR2");
     out.line("SEGMENT=2,N4:$SUBCITY,$SUBCITY,$SUBST,$SUBZIP");
@@ -277,21 +388,39 @@ void write_claim_out_subscriber(MapWriter& out, bool plan_fields) {
 
 // The other payers of the claim (loops 2320, 2330A and 2330B): one loop per
 // payer order that has coverage and is not the subscriber's own order, with
-// its SBR, the other subscriber's demographics (version 4010), the OI (whose
-// indicators the map carries only on the claim: CLM08 and CLM09), the other
-// subscriber's name and address and the other payer's name and address.
-void write_claim_out_other_payers(MapWriter& out, const MapOptions& o, bool plan_fields) {
+// its SBR, adjustments and amounts, the other subscriber's demographics
+// (version 4010), the OI (whose indicators the map carries only on the
+// claim: CLM08 and CLM09), the outpatient adjudication, the other
+// subscriber's name and address and the other payer's name, address, paid
+// date and references.
+void write_claim_out_other_payers(MapWriter& out, const MapOptions& o) {
     for (const PayerOrder& order : kPayerOrders) {
         const std::string p(order.name);
         const std::string sub = p + "SUB";
         const std::string payer = p + "PAYER";
         const std::string loop = ":$" + p + "COV:$SUBORDER<>" + std::string(order.code);
         out.line("SEGMENT=2,SBR" + loop + ",$" + p + "COV,$" + p + "SUBREL" +
-                 sbr_plan_elements(order.name, plan_fields));
+                 sbr_plan_elements(order.name));
+        for (std::string_view group : kOtherPayerAdjustmentGroups) {
+            const std::string g(group);
+            std::string cas = "SEGMENT=2,CAS:$" + p + "CLMADJCODE1" + g + loop + "," + g;
+            for (int k = 1; k <= kOtherPayerAdjustments; ++k)
+                for (std::string_view part : kAdjustmentParts)
+                    cas += ",$" + p + "CLMADJ" + std::string(part) + std::to_string(k) + g;
+            out.line(cas);
+        }
+        for (const OtherPayerAmount& amount : kOtherPayerAmounts) {
+            const std::string name = p + std::string(amount.suffix);
+            out.line("SEGMENT=2,AMT:$" + name + loop + "," + std::string(amount.qualifier) + ",$" +
+                     name);
+        }
         if (is_4010(o))
             out.line("SEGMENT=2,DMG:$" + sub + "DOB" + loop + ",D8,$" + sub + "DOB,$" + sub +
                      "SEX,$" + sub + "MSTATUS");
         out.line("SEGMENT=2,OI" + loop + ",,,$BENEFITINDICATOR,,,$RELEASEOFINFORMATION");
+        std::string moa = "SEGMENT=2,MOA" + loop;
+        for (std::string_view name : kOtherPayerMoa) moa += ",$" + p + std::string(name);
+        out.line(moa);
         out.line("SEGMENT=2,NM1" + loop + ",IL,1,$" + sub + "LNAME,$" + sub + "FNAME,$" + sub +
                  "MI,,,MI,$" + sub + "ID");
         out.line("SEGMENT=2,N3:$" + sub + "ADDR1" + loop + ",$" + sub + "ADDR1,$" + sub + "ADDR2");
@@ -302,6 +431,12 @@ void write_claim_out_other_payers(MapWriter& out, const MapOptions& o, bool plan
                  "ADDR2");
         out.line("SEGMENT=2,N4:$" + payer + "CITY" + loop + ",$" + payer + "CITY,$" + payer +
                  "ST,$" + payer + "ZIP");
+        out.line("SEGMENT=2,DTP:$" + payer + "PAIDDATE" + loop + ",573,D8,$" + payer + "PAIDDATE");
+        for (const FieldRow& row : kOtherPayerReferences) {
+            const std::string name = p + std::string(row.name);
+            out.line("SEGMENT=2,REF:$" + name + loop + "," + std::string(row.qualifier) + ",$" +
+                     name);
+        }
     }
 }
 
@@ -385,6 +520,15 @@ constexpr FieldRow k837IClaimMiddle[] = {
     {"FREQUENCYTYPECODE", 3, "CLM", "", 0, 5, 3, "SUBID"},
 };
 
+// The home health certification (CR6) besides its discharge date.
+constexpr FieldRow kHomeHealth[] = {
+    {"HHPROGNOSIS", 1, "CR6", "", 0, 1, 0, "SUBID"},
+    {"HHSTARTDATE", 8, "CR6", "", 0, 2, 0, "SUBID"},
+    {"HHCERTPERIOD", 17, "CR6", "", 0, 4, 0, "SUBID"},
+    {"HHCERTTYPE", 1, "CR6", "", 0, 7, 0, "SUBID"},
+    {"HHSNFIND", 1, "CR6", "", 0, 8, 0, "SUBID"},
+};
+
 constexpr FieldRow kClaimNotes[] = {
     {"PRIORAUTH", 20, "REF", "G1", 2, 2, 0, "SUBID"},
     {"K3DATA", 80, "K3", "", 0, 1, 0, "SUBID"},
@@ -394,6 +538,16 @@ constexpr FieldRow kClaimNotes[] = {
     {"SUPPLEMENTALINFOTRANS", 2, "PWK", "", 0, 2, 0, "SUBID"},
     {"SUPPLEMENTALINFODESC", 80, "PWK", "", 0, 7, 0, "SUBID"},
 };
+
+// The claim's notes and references. With the subscriber block, the prior
+// authorization is the claim's only until its first other-payer loop: an
+// other payer's REF G1 is not the claim's.
+void write_claim_notes(MapWriter& out, const MapOptions& o) {
+    FieldLine prior = FieldLine::from(kClaimNotes[0]);
+    if (o.subscriber) prior.toggle_off = "OTHERPAYERORDER";
+    out.field(prior);
+    out.rows(std::span(kClaimNotes).subspan(1));
+}
 
 constexpr FieldRow k837IClaimTail[] = {
     {"NDCCODE", 11, "LIN", "N4", 3, 3, 0, "SUBID"},
@@ -408,6 +562,8 @@ constexpr FieldRow k837IDrg[] = {
     {"DRGAMT", 20, "AMT", "ZZ", 2, 2, 0, "SUBID"},
 };
 
+// An institutional service line: SV2 and its date, the line's drug (LIN and
+// CTP) and its adjudication by another payer (SVD, DTP 573 and CAS).
 constexpr FieldRow k837ILine[] = {
     {"IREVCODE", 10, "SV2", "", 0, 1},      {"IPROC", 10, "SV2", "", 0, 2, 2},
     {"IPROCQUAL", 2, "SV2", "", 0, 2, 1},   {"IMODA", 2, "SV2", "", 0, 2, 3},
@@ -415,7 +571,12 @@ constexpr FieldRow k837ILine[] = {
     {"IMODD", 2, "SV2", "", 0, 2, 6},       {"IAMT", 20, "SV2", "", 0, 3},
     {"IUNITS", 2, "SV2", "", 0, 4},         {"IQTY", 10, "SV2", "", 0, 5},
     {"IRATE", 20, "SV2", "", 0, 6},         {"IAMTNCC", 20, "SV2", "", 0, 7},
-    {"IDOS", 17, "DTP", "472", 2, 3},       {"IADJGRPCODE", 2, "CAS", "", 0, 1},
+    {"IDOS", 17, "DTP", "472", 2, 3},       {"NDCCODE", 11, "LIN", "N4", 3, 3},
+    {"NDCUNITPRICE", 20, "CTP", "", 0, 3},  {"NDCUNITS", 20, "CTP", "", 0, 4},
+    {"NDCUNITTYPE", 2, "CTP", "", 0, 5, 1}, {"IADJUDID", 16, "SVD", "", 0, 1},
+    {"IADJUDAMT", 20, "SVD", "", 0, 2},     {"IADJUDPROCQUAL", 2, "SVD", "", 0, 3, 1},
+    {"IADJUDPROC", 10, "SVD", "", 0, 3, 2}, {"IADJUDUNITS", 10, "SVD", "", 0, 5},
+    {"IADJUDDATE", 10, "DTP", "573", 2, 3}, {"IADJGRPCODE", 2, "CAS", "", 0, 1},
     {"IADJREASONCODE", 5, "CAS", "", 0, 2}, {"IADJAMOUNT", 20, "CAS", "", 0, 3},
     {"IADJQTY", 10, "CAS", "", 0, 4},
 };
@@ -596,7 +757,8 @@ void write_hi_groups(MapWriter& out, const MapOptions& o) {
     write_group(groups[0]);
     const std::string principal(principal_procedure_qualifier(o));
     out.line("FIELD=PRINCIPLEPROCICD9,7,HI," + principal + ",2,1,2,SUBID");
-    out.line("FIELD=PRINCIPLEPROCDATE,7,HI,BP,2,1,4,SUBID");
+    // The date stands with the ICD code or the HCPCS code (BP), whichever is sent.
+    out.line("FIELD=PRINCIPLEPROCDATE,7,HI," + principal + ":BP,2,1,4,SUBID");
     out.line("FIELD=PRINCIPLEPROCHCFA,7,HI,BP,2,1,2,SUBID");
     for (std::size_t i = 1; i < groups.size(); ++i) write_group(groups[i]);
 }
@@ -645,11 +807,19 @@ void write_hi_out_lines(MapWriter& out, const MapOptions& o) {
 void write_principal_diagnosis(MapWriter& out, const MapOptions& o) {
     out.line("FIELD=PRINCIPALDX,7,HI,,,1,2,SUBID");
     if (is_4010(o)) {
-        out.line("FIELD=ADMITDX,7,HI,BJ,2,2,2,SUBID");
+        // Version 4010 sends the admitting diagnosis in the principal's HI,
+        // as its second element (HI*BK:code*BJ:code).
+        out.line("FIELD=ADMITDX,7,HI,BJ,3,2,2,SUBID");
     } else {
         out.line("FIELD=PPOAIND,1,HI,,,1,9,SUBID");
         out.line("FIELD=ADMITDX,7,HI,ABJ:BJ,2,1,2,SUBID");
     }
+}
+
+// The name the first service line gives `row`; empty when the map has no lines.
+std::string first_line_name(const FieldRow& row, int service_lines) {
+    if (service_lines < 1) return {};
+    return std::string(row.name) + line_suffix(1, LineSuffix::kTwoDigits);
 }
 
 void write_service_lines(MapWriter& out, std::span<const FieldRow> rows, int count,
@@ -671,15 +841,18 @@ void write_837i_fields(MapWriter& out, const MapOptions& o, PeopleLevels people)
     write_group_entity(out, "PAYTOPROVIDER", "87");
     if (o.coverage) out.rows(kCoverageFlags, people.subscriber);
     if (o.subscriber) write_claim_subscriber(out, people.subscriber);
-    if (o.coverage) write_other_payers(out, true, people.subscriber);
+    if (o.coverage)
+        write_other_payers(out, people.subscriber, first_line_name(k837ILine[0], o.service_lines));
     if (o.patient) write_claim_patient(out, people.patient);
 
     out.rows(k837IClaimHead);
-    if (v4010 || o.version == kVersionTransactionBased)
+    if (v4010 || o.version == kVersionTransactionBased) {
         out.line("FIELD=DISCHARGEDATE,10,CR6,,,5,,SUBID");
+        out.rows(kHomeHealth);
+    }
     out.rows(k837IClaimMiddle);
     write_principal_diagnosis(out, o);
-    out.rows(kClaimNotes);
+    write_claim_notes(out, o);
     out.rows(k837IClaimTail);
 
     write_claim_provider(out, "ATTENDING", "71", true, "AT");
@@ -704,7 +877,7 @@ void write_837i_out_mapping(MapWriter& out, const MapOptions& o) {
     out.blank(2);
     out.line("************************************* X12 Out Mapping");
     write_claim_out_header(out, o, "004010X096A1");
-    write_claim_out_subscriber(out, true);
+    write_claim_out_subscriber(out);
     out.line(
         "SEGMENT=2,CLM,$CLAIMID,$CLAIMAMT,,,%$FACILITYCODEVALUE;$FACILITYCODEQUALIFIER;"
         "$FREQUENCYTYPECODE,,$PROVACCEPTASSIGNMENTCODE,$BENEFITINDICATOR,$RELEASEOFINFORMATION");
@@ -724,21 +897,25 @@ void write_837i_out_mapping(MapWriter& out, const MapOptions& o) {
     out.line("SEGMENT=2,REF:$MEDICALRECORDNUMBER,EA,$MEDICALRECORDNUMBER");
     out.line("SEGMENT=2,K3:$K3DATA,$K3DATA");
     out.line("SEGMENT=2,NTE:$NOTEDESC,$NOTECODE,$NOTEDESC");
+    if (is_4010(o) || o.version == kVersionTransactionBased)
+        out.line(
+            "SEGMENT=2,CR6:$HHPROGNOSIS,$HHPROGNOSIS,$HHSTARTDATE,RD8:$HHCERTPERIOD,"
+            "$HHCERTPERIOD,$DISCHARGEDATE,,$HHCERTTYPE,$HHSNFIND");
     if (is_4010(o)) {
-        out.line("SEGMENT=2,HI:$PRINCIPALDX,%BK;$PRINCIPALDX");
-        out.line("SEGMENT=2,HI:$ADMITDX,%BJ;$ADMITDX");
+        out.line("SEGMENT=2,HI:$PRINCIPALDX,%BK;$PRINCIPALDX,%BJ;$ADMITDX:$ADMITDX");
     } else {
         out.line("SEGMENT=2,HI:$PRINCIPALDX,%ABK;$PRINCIPALDX;;;;;;;$PPOAIND");
         out.line("SEGMENT=2,HI:$ADMITDX,%ABJ;$ADMITDX");
     }
-    // The map takes the principal procedure's date only from the HCPCS code
-    // (BP); a date qualifier is written only with its date.
-    out.line("SEGMENT=2,HI:$PRINCIPLEPROCICD9,%" +
-             first_alternative(principal_procedure_qualifier(o)) + ";$PRINCIPLEPROCICD9");
-    out.line(
-        "SEGMENT=2,HI:$PRINCIPLEPROCHCFA:$PRINCIPLEPROCDATE,%BP;$PRINCIPLEPROCHCFA;D8;"
-        "$PRINCIPLEPROCDATE");
-    out.line("SEGMENT=2,HI:$PRINCIPLEPROCHCFA:$PRINCIPLEPROCDATE=,%BP;$PRINCIPLEPROCHCFA");
+    // The principal procedure, ICD or HCPCS (BP), with its date when it has
+    // one (a date qualifier is written only with its date).
+    const std::string icd = "%" + first_alternative(principal_procedure_qualifier(o)) + ";";
+    for (const auto& [field, code] :
+         {std::pair{std::string("PRINCIPLEPROCICD9"), icd}, {"PRINCIPLEPROCHCFA", "%BP;"}}) {
+        out.line("SEGMENT=2,HI:$" + field + ":$PRINCIPLEPROCDATE," + code + "$" + field +
+                 ";D8;$PRINCIPLEPROCDATE");
+        out.line("SEGMENT=2,HI:$" + field + ":$PRINCIPLEPROCDATE=," + code + "$" + field);
+    }
     write_hi_out_lines(out, o);
     out.line("SEGMENT=2,HI:$ECODE,%BN;$ECODE");
     // Transaction-based maps send the reason for visit in the visit reason group.
@@ -757,12 +934,18 @@ void write_837i_out_mapping(MapWriter& out, const MapOptions& o) {
     }
     out.line("SEGMENT=2,NM1:$SERVICEFACILITYNAME," + std::string(is_4010(o) ? "FA" : "77") +
              ",2,$SERVICEFACILITYNAME,,,,,XX,$SERVICEFACILIYID");
-    write_claim_out_other_payers(out, o, true);
+    write_claim_out_other_payers(out, o);
     out.line("SEGMENT=3,LX,&LX");
     out.line(
         "SEGMENT=3,SV2,$IREVCODE,%$IPROCQUAL;$IPROC;$IMODA;$IMODB;$IMODC;$IMODD,$IAMT,$IUNITS,"
         "$IQTY,$IRATE,$IAMTNCC");
     out.line("SEGMENT=3,DTP:$IDOS,472,D8,$IDOS");
+    out.line("SEGMENT=3,LIN:$NDCCODE,,N4,$NDCCODE");
+    out.line("SEGMENT=3,CTP:$NDCUNITS,,,$NDCUNITPRICE,$NDCUNITS,%$NDCUNITTYPE");
+    out.line(
+        "SEGMENT=3,SVD:$IADJUDID,$IADJUDID,$IADJUDAMT,%$IADJUDPROCQUAL;$IADJUDPROC,,$IADJUDUNITS");
+    out.line("SEGMENT=3,CAS:$IADJGRPCODE,$IADJGRPCODE,$IADJREASONCODE,$IADJAMOUNT,$IADJQTY");
+    out.line("SEGMENT=3,DTP:$IADJUDDATE,573,D8,$IADJUDDATE");
 }
 
 // ---- 837P and 837D ------------------------------------------------------------
@@ -831,22 +1014,29 @@ constexpr FieldRow kDentalLine[] = {
 
 // SUBID, coverage flags, subscriber, other payers and patient of the
 // professional and dental claims.
-void write_claim_people(MapWriter& out, const MapOptions& o, bool plan_fields) {
+void write_claim_people(MapWriter& out, const MapOptions& o, const FieldRow& first_line_row) {
     write_claim_id(out);
     write_subscriber_id(out, kClaimLoops.subscriber);
     if (o.coverage) out.rows(kCoverageFlags, kClaimLoops.subscriber);
     if (o.subscriber) write_claim_subscriber(out, kClaimLoops.subscriber);
-    if (o.coverage) write_other_payers(out, plan_fields, kClaimLoops.subscriber);
+    if (o.coverage)
+        write_other_payers(out, kClaimLoops.subscriber,
+                           first_line_name(first_line_row, o.service_lines));
     if (o.patient) write_claim_patient(out, kClaimLoops.patient);
 }
 
+// An ambulance location: its NM1 may carry no name, so the entity code (TYPE)
+// anchors the address, which is the one right after that NM1.
 void write_ambulance(MapWriter& out, std::string_view prefix, std::string_view qualifier) {
     Entity e;
     e.prefix = prefix;
     e.qualifier = qualifier;
-    e.members = "NAME ADDR1 ADDR2 CITY ST ZIP";
+    e.members = "TYPE NAME ADDR1 ADDR2 CITY ST ZIP";
     e.name_condition = "SUBID";
-    e.detail_condition = std::string(prefix) + "NAME";
+    e.detail_condition = std::string(prefix) + "TYPE";
+    e.previous_segment = "NM1";
+    e.previous_qualifier = qualifier;
+    e.previous_position = 2;
     out.entity(e);
 }
 
@@ -856,7 +1046,7 @@ void write_small_out_mapping(MapWriter& out, const MapOptions& o, bool dental,
                              std::string_view line_segment) {
     out.blank();
     write_claim_out_header(out, o, dental ? "004010X097A1" : "004010X098A1");
-    write_claim_out_subscriber(out, !dental);
+    write_claim_out_subscriber(out);
     out.line(
         "SEGMENT=2,CLM,$CLAIMID,$CLAIMAMT,,,%$FACILITYCODEVALUE;$FACILITYCODEQUALIFIER;"
         "$FREQUENCYTYPECODE,$PROVSIGNATUREONFILE,$PROVACCEPTASSIGNMENTCODE,$BENEFITINDICATOR,"
@@ -889,12 +1079,12 @@ void write_small_out_mapping(MapWriter& out, const MapOptions& o, bool dental,
         for (const auto& [prefix, code] :
              {std::pair{"AMBULANCEPICKUPLOC", "PW"}, {"AMBULANCEDROPOFFLOC", "45"}}) {
             const std::string p = prefix;
-            out.line("SEGMENT=2,NM1:$" + p + "NAME," + code + ",2,$" + p + "NAME");
+            out.line("SEGMENT=2,NM1:$" + p + "TYPE," + code + ",2,$" + p + "NAME");
             out.line("SEGMENT=2,N3:$" + p + "ADDR1,$" + p + "ADDR1,$" + p + "ADDR2");
             out.line("SEGMENT=2,N4:$" + p + "CITY,$" + p + "CITY,$" + p + "ST,$" + p + "ZIP");
         }
     }
-    write_claim_out_other_payers(out, o, !dental);
+    write_claim_out_other_payers(out, o);
     out.line("SEGMENT=3,LX,&LX");
     out.line(line_segment);
     out.line(std::string("SEGMENT=3,DTP:$") + (dental ? "DDOS" : "DOS") + ",472,D8,$" +
@@ -910,11 +1100,11 @@ void write_837i(MapWriter& out, const MapOptions& o) {
 
 void write_837p(MapWriter& out, const MapOptions& o) {
     const bool v4010 = is_4010(o);
-    write_claim_people(out, o, true);
+    write_claim_people(out, o, kProfessionalLine[0]);
     out.rows(kProfessionalClaimHead);
     out.rows(kProfessionalDates);
     out.rows(kClaimReferences);
-    out.rows(kClaimNotes);
+    write_claim_notes(out, o);
     out.rows(kProfessionalDiagnoses);
     write_claim_provider(out, "REFERRING", "DN", false, "");
     write_claim_provider(out, "RENDERING", "82", false, "");
@@ -940,10 +1130,10 @@ void write_837p(MapWriter& out, const MapOptions& o) {
 }
 
 void write_837d(MapWriter& out, const MapOptions& o) {
-    write_claim_people(out, o, false);
+    write_claim_people(out, o, kDentalLine[0]);
     out.rows(kProfessionalClaimHead);
     out.rows(kClaimReferences);
-    out.rows(kClaimNotes);
+    write_claim_notes(out, o);
     write_service_lines(out, kDentalLine, o.service_lines, "SUBID");
     write_group_entity(out, "BILLINGPROVIDER", "85");
     write_group_entity(out, "PAYTOPROVIDER", "87");

@@ -22,6 +22,7 @@ constexpr FieldRow k835ClaimPayment[] = {
     {"FILINGINDICATO", 16, "CLP", "", 0, 6, 0, "CLAIMID"},
     {"PAYERCLAIMCODE", 16, "CLP", "", 0, 7, 0, "CLAIMID"},
     {"CLAIMFREQ", 16, "CLP", "", 0, 8, 0, "CLAIMID"},
+    {"CLAIMFREQCODE", 16, "CLP", "", 0, 9, 0, "CLAIMID"},
 };
 
 constexpr FieldRow k835ClaimMiddle[] = {
@@ -777,7 +778,7 @@ void write_835_out_mapping(MapWriter& out) {
     out.line("SEGMENT=1,LX,1");
     out.line(
         "SEGMENT=2,CLP,$CLAIMID,$PATORDER,$CLAIMTOTALCHARGE,$CLAIMTOTALPAID,"
-        "$PATIENTRESPONSIBILITY,$FILINGINDICATO,$PAYERCLAIMCODE,$CLAIMFREQ");
+        "$PATIENTRESPONSIBILITY,$FILINGINDICATO,$PAYERCLAIMCODE,$CLAIMFREQ,$CLAIMFREQCODE");
     adjustments(2, "CLMADJ", "CO");
     adjustments(2, "CLMADJ", "PR");
     out.line("SEGMENT=2,NM1:$PATLNAME,QC,1,$PATLNAME,$PATFNAME,$PATMI,,,MI,$PATID");

@@ -3,6 +3,7 @@
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -386,6 +387,16 @@ const Conversion* conversion_of(const std::string& type) {
 }
 
 }  // namespace
+
+std::string outcome_message(const FrontEndResult& result) {
+    if (result.ok()) return "Parse Complete. The log is in parse.log.";
+    std::string text = "The parse reported problems (see parse.log):\n";
+    const size_t shown = std::min<size_t>(result.problems.size(), 8);
+    for (size_t i = 0; i < shown; ++i) text += result.problems[i] + "\n";
+    if (result.problems.size() > shown)
+        text += "... and " + std::to_string(result.problems.size() - shown) + " more\n";
+    return text;
+}
 
 void set_front_end_dialogs(FrontEndDialogs dialogs) {
     installed_dialogs() = std::move(dialogs);

@@ -43,6 +43,10 @@ struct FrontEndResult {
     bool ok() const { return problems.empty(); }
 };
 
+// What a window tells the user after a parse or conversion: "Parse
+// Complete. The log is in parse.log." or the first problems of the log.
+std::string outcome_message(const FrontEndResult& result);
+
 // The dialogs a GUI installs. Without them (no display) a dialog step behaves
 // as in mode 0: nothing is shown.
 struct FrontEndDialogs {

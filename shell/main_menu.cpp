@@ -84,10 +84,10 @@ bool command_available(Command command) {
         case Command::DbfViewer:
         case Command::OdbcViewer:
         case Command::ViewX12File:
-            return true;
         case Command::ParserExamples:
         case Command::ParserProjects:
         case Command::DataDictionary:
+            return true;
         case Command::Separator:
             return false;
     }

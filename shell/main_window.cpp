@@ -18,6 +18,8 @@
 
 #include "common/files.h"
 #include "common/product.h"
+#include "dictionary/data_dictionary_dialog.h"
+#include "dictionary/samples_dialog.h"
 #include "parser/database_parser_dialog.h"
 #include "platform/desktop.h"
 #include "platform/qt_ui.h"
@@ -55,17 +57,6 @@ QString two_rows(std::string_view caption) {
     }
     if (best != std::string::npos) text[best] = '\n';
     return QString::fromStdString(text);
-}
-
-// What the window tells the user after a parse or conversion.
-std::string outcome_message(const FrontEndResult& result) {
-    if (result.ok()) return "Parse Complete. The log is in parse.log.";
-    std::string text = "The parse reported problems (see parse.log):\n";
-    const size_t shown = std::min<size_t>(result.problems.size(), 8);
-    for (size_t i = 0; i < shown; ++i) text += result.problems[i] + "\n";
-    if (result.problems.size() > shown)
-        text += "... and " + std::to_string(result.problems.size() - shown) + " more\n";
-    return text;
 }
 
 }  // namespace
@@ -259,6 +250,19 @@ void MainWindow::run(Command command) {
             break;
         case Command::OdbcViewer:
             odbc_viewer("");
+            break;
+        case Command::ParserExamples:
+            set_busy(true);
+            CTLD51100(front_end_call(3), this);
+            set_busy(false);
+            break;
+        case Command::ParserProjects:
+            set_busy(true);
+            CTLD51400(front_end_call(3), this);
+            set_busy(false);
+            break;
+        case Command::DataDictionary:
+            CTLD51300(current_folder(), this);
             break;
         case Command::Information:
             ZKINFO(this, kProductId, start_.start_folder, current_folder(), "");

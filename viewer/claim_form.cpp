@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "common/files.h"
-#include "common/tags.h"
+#include "common/tag_text.h"
 #include "common/text.h"
 #include "platform/files.h"
 #include "platform/ui.h"
@@ -243,7 +243,7 @@ FormConfig parse_form_config(std::string_view text, std::string_view default_rev
     config.form_revision = std::string(default_revision);
     // A value missing from the file keeps its default.
     auto value = [&](std::string_view name, std::string& into) {
-        std::string found = tag_text(text, name);
+        std::string found = tag_element(text, name);
         if (!found.empty()) into = found;
     };
     value("ARTSWITCH", config.art_switch);

@@ -54,31 +54,14 @@ void ClaimStatusListDialog::select() {
     CTLD39425(this, context_, units_[static_cast<std::size_t>(row)]);
 }
 
-ClaimStatusDetailDialog::ClaimStatusDetailDialog(const std::vector<std::string>& lines,
-                                                 QWidget* parent)
-    : QDialog(parent) {
-    setWindowTitle(QStringLiteral(" Response Data "));
-    auto* layout = new QVBoxLayout(this);
-    add_heading(this, layout, "Claim Data");
-    list_ = make_line_list(this, "Claim Data", lines);
-    layout->addWidget(list_, 1);
-    auto* buttons = new QHBoxLayout;
-    layout->addLayout(buttons);
-    connect(add_button(this, buttons, "Exit"), &QPushButton::clicked, this, &QDialog::accept);
-    connect(add_button(this, buttons, "Print"), &QPushButton::clicked, this,
-            [this, lines] { CTL394PRTC(this, "X12 277 Response Data", lines, false); });
-    QFontMetrics cell(list_->font());
-    resize(cell.horizontalAdvance(QLatin1Char('M')) * 80, cell.height() * 34);
-}
-
 void CTLD39410(QWidget* parent, const ViewContext& context) {
     ClaimStatusListDialog dialog(context, parent);
     dialog.exec();
 }
 
 void CTLD39425(QWidget* parent, const ViewContext& context, RowSpan unit) {
-    ClaimStatusDetailDialog dialog(claim_status_detail(*context.table, unit, *context.settings),
-                                   parent);
+    LinesDialog dialog({" Response Data ", "Claim Data", "X12 277 Response Data", false, 34},
+                       claim_status_detail(*context.table, unit, *context.settings), parent);
     dialog.exec();
 }
 

@@ -29,16 +29,6 @@ class ClaimStatusListDialog : public QDialog {
     QListView* list_;
 };
 
-class ClaimStatusDetailDialog : public QDialog {
-    Q_OBJECT
-  public:
-    ClaimStatusDetailDialog(const std::vector<std::string>& lines, QWidget* parent = nullptr);
-    QListView* list() const { return list_; }
-
-  private:
-    QListView* list_;
-};
-
 // The list, modal.
 void CTLD39410(QWidget* parent, const ViewContext& context);
 // The detail of one unit, modal.

@@ -7,7 +7,6 @@
 
 #include "viewer/eligibility_lines.h"
 #include "viewer/field_listing_dialog.h"
-#include "viewer/print_dialog.h"
 #include "viewer/qt_viewer_widgets.h"
 #include "viewer/segment_view_dialog.h"
 
@@ -41,32 +40,14 @@ void EligibilityListDialog::select() {
     CTLD39423(this, context_, units_[static_cast<std::size_t>(row)]);
 }
 
-EligibilityDetailDialog::EligibilityDetailDialog(const std::vector<std::string>& lines,
-                                                 QWidget* parent)
-    : QDialog(parent) {
-    setWindowTitle(QStringLiteral(" Eligibility Data "));
-    auto* layout = new QVBoxLayout(this);
-    add_heading(this, layout, "Eligibility Data Detail");
-    list_ = make_line_list(this, "Eligibility Data Detail", lines);
-    layout->addWidget(list_, 1);
-    auto* buttons = new QHBoxLayout;
-    layout->addLayout(buttons);
-    connect(add_button(this, buttons, "Exit"), &QPushButton::clicked, this, &QDialog::accept);
-    connect(add_button(this, buttons, "Print"), &QPushButton::clicked, this, [this, lines] {
-        CTL394PRTC(this, "Eligibility", lines, false);
-        accept();
-    });
-    QFontMetrics cell(list_->font());
-    resize(cell.horizontalAdvance(QLatin1Char('M')) * 80, cell.height() * 34);
-}
-
 void CTLD39412(QWidget* parent, const ViewContext& context) {
     EligibilityListDialog dialog(context, parent);
     dialog.exec();
 }
 
 void CTLD39423(QWidget* parent, const ViewContext& context, RowSpan unit) {
-    EligibilityDetailDialog dialog(CTL39412E(*context.table, unit, context.st01), parent);
+    LinesDialog dialog({" Eligibility Data ", "Eligibility Data Detail", "Eligibility", true, 34},
+                       CTL39412E(*context.table, unit, context.st01), parent);
     dialog.exec();
 }
 

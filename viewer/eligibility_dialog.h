@@ -29,16 +29,6 @@ class EligibilityListDialog : public QDialog {
     QListView* list_;
 };
 
-class EligibilityDetailDialog : public QDialog {
-    Q_OBJECT
-  public:
-    EligibilityDetailDialog(const std::vector<std::string>& lines, QWidget* parent = nullptr);
-    QListView* list() const { return list_; }
-
-  private:
-    QListView* list_;
-};
-
 // The list, modal.
 void CTLD39412(QWidget* parent, const ViewContext& context);
 // The detail of one unit, modal.

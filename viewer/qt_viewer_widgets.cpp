@@ -9,6 +9,7 @@
 #include <QStringListModel>
 
 #include "platform/qt_ui.h"
+#include "viewer/print_dialog.h"
 
 namespace zk::viewer {
 
@@ -65,6 +66,25 @@ std::optional<std::string> ask_entry(QWidget* parent, const char* title, const c
     QObject::connect(go, &QPushButton::clicked, &dialog, &QDialog::accept);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return entry->text().toStdString();
+}
+
+LinesDialog::LinesDialog(const LinesWindowTexts& texts, const std::vector<std::string>& lines,
+                         QWidget* parent)
+    : QDialog(parent) {
+    setWindowTitle(QString::fromLatin1(texts.title));
+    auto* layout = new QVBoxLayout(this);
+    add_heading(this, layout, texts.heading);
+    list_ = make_line_list(this, texts.heading, lines);
+    layout->addWidget(list_, 1);
+    auto* buttons = new QHBoxLayout;
+    layout->addLayout(buttons);
+    connect(add_button(this, buttons, "Exit"), &QPushButton::clicked, this, &QDialog::accept);
+    connect(add_button(this, buttons, "Print"), &QPushButton::clicked, this, [this, texts, lines] {
+        CTL394PRTC(this, texts.print_title, lines, false);
+        if (texts.close_after_print) accept();
+    });
+    QFontMetrics cell(list_->font());
+    resize(cell.horizontalAdvance(QLatin1Char('M')) * 80, cell.height() * texts.rows);
 }
 
 }  // namespace zk::viewer

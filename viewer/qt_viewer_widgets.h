@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include <QDialog>
 #include <QString>
 
 class QBoxLayout;
-class QDialog;
 class QLabel;
 class QListView;
 class QPushButton;
@@ -33,5 +33,24 @@ QListView* make_line_list(QWidget* parent, const char* name, const std::vector<s
 // `text`) and one button; the field's text when the button was pressed.
 std::optional<std::string> ask_entry(QWidget* parent, const char* title, const char* field,
                                      const std::string& text, int max_length, const char* button);
+
+// A window of lines under a heading with "Exit" and "Print" (the list
+// printer): the detail windows of the views.
+struct LinesWindowTexts {
+    const char* title;
+    const char* heading;       // also the list's name
+    const char* print_title;   // the list printer's title
+    bool close_after_print;    // "Print" also closes the window
+    int rows;                  // the window's height in lines
+};
+class LinesDialog : public QDialog {
+  public:
+    LinesDialog(const LinesWindowTexts& texts, const std::vector<std::string>& lines,
+                QWidget* parent = nullptr);
+    QListView* list() const { return list_; }
+
+  private:
+    QListView* list_;
+};
 
 }  // namespace zk::viewer

@@ -1,5 +1,6 @@
 #include "viewer/report_frame.h"
 
+#include <cctype>
 #include <ctime>
 
 #include "common/files.h"
@@ -7,10 +8,10 @@
 #include "platform/desktop.h"
 #include "platform/files.h"
 #include "platform/ui.h"
-#include "viewer/field_listing.h"
 #include "viewer/acknowledgement_lines.h"
 #include "viewer/claim_status_lines.h"
 #include "viewer/eligibility_lines.h"
+#include "viewer/field_listing.h"
 #include "viewer/segment_view.h"
 
 namespace zk::viewer {
@@ -21,17 +22,42 @@ PageStreamFactory page_stream_factory = nullptr;
 
 const std::string kRule(60, '-');
 
+// The markup a view's report lines may carry: headings, bold, breaks, rules
+// and anchors or links to "#" names of letters and digits. Anything else
+// that looks like a tag, a file's own "<SCRIPT>" among them, is escaped.
+std::size_t report_tag_length(std::string_view text) {
+    static constexpr std::string_view kTags[] = {"<H2>", "</H2>", "<H3>", "</H3>", "<B>",
+                                                 "</B>", "<BR>",  "<HR>", "</A>"};
+    for (std::string_view tag : kTags)
+        if (text.starts_with(tag)) return tag.size();
+    for (std::string_view open :
+         {std::string_view("<A NAME=\""), std::string_view("<A HREF=\"#")}) {
+        if (!text.starts_with(open)) continue;
+        std::size_t i = open.size();
+        while (i < text.size() && std::isalnum(static_cast<unsigned char>(text[i]))) ++i;
+        if (i > open.size() && text.substr(i).starts_with("\">")) return i + 2;
+    }
+    return 0;
+}
+
 std::string html_escaped(std::string_view text) {
     std::string out;
-    for (char c : text) {
-        if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '<') {
+            if (std::size_t tag = report_tag_length(text.substr(i))) {
+                out.append(text.substr(i, tag));
+                i += tag - 1;
+            } else {
+                out += "&lt;";
+            }
+        } else if (c == '>') {
             out += "&gt;";
-        else if (c == '&')
+        } else if (c == '&') {
             out += "&amp;";
-        else
+        } else {
             out += c;
+        }
     }
     return out;
 }

@@ -160,7 +160,7 @@ TEST(MapFieldLines, ExactTextOfTellingRows) {
         {kMap837I, kVersion5010, "FIELD=PPOAIND,1,HI,,,1,9,SUBID"},
         {kMap837I, kVersion5010, "FIELD=ADMITDX,7,HI,ABJ:BJ,2,1,2,SUBID"},
         {kMap837I, kVersion5010, "FIELD=PRINCIPLEPROCICD9,7,HI,BBR:BR,2,1,2,SUBID"},
-        {kMap837I, kVersion5010, "FIELD=PRINCIPLEPROCDATE,7,HI,BP,2,1,4,SUBID"},
+        {kMap837I, kVersion5010, "FIELD=PRINCIPLEPROCDATE,7,HI,BBR:BR:BP,2,1,4,SUBID"},
         {kMap837I, kVersion5010, "FIELD=VALUEAMOUNT10,12,HI,ABE,2,10,5,SUBID"},
         {kMap837I, kVersion5010, "FIELD=OPERATEINGID,16,NM1,72,2,9,,SUBID"},
         {kMap837I, kVersion5010, "FIELD=OPERATINGFNAME,32,NM1,72,2,4,,OPERATEINGID"},
@@ -172,7 +172,9 @@ TEST(MapFieldLines, ExactTextOfTellingRows) {
         {kMap837I, kVersion5010, "FIELD=SOURCEFILE,64,,,,,,,,5"},
         {kMap837I, kVersion4010, "FIELD=DISCHARGEDATE,10,CR6,,,5,,SUBID"},
         {kMap837I, kVersion4010, "FIELD=PRINCIPALDX,7,HI,,,1,2,SUBID"},
-        {kMap837I, kVersion4010, "FIELD=ADMITDX,7,HI,BJ,2,2,2,SUBID"},
+        {kMap837I, kVersion4010, "FIELD=ADMITDX,7,HI,BJ,3,2,2,SUBID"},
+        {kMap837I, kVersion4010, "FIELD=PRINCIPLEPROCDATE,7,HI,BR:BP,2,1,4,SUBID"},
+        {kMap837I, kVersion4010, "FIELD=HHCERTPERIOD,17,CR6,,,4,,SUBID"},
         {kMap837I, kVersion4010, "FIELD=OTHERDX01,7,HI,BF,2,1,2,SUBID"},
         {kMap837I, kVersion4010, "FIELD=SERVICEFACILITYNAME,32,NM1,FA,2,3,,SUBID"},
         {kMap837P, kVersion5010, "FIELD=DX5,6,HI,,,5,2,SUBID"},
@@ -180,7 +182,35 @@ TEST(MapFieldLines, ExactTextOfTellingRows) {
         {kMap837P, kVersion5010, "FIELD=DOS10,17,DTP,472,2,3,,SUBID,,,10"},
         {kMap837P, kVersion5010, "FIELD=ONSETILLNESSDATE,17,DTP,431,2,3,,SUBID"},
         {kMap837P, kVersion5010,
-         "FIELD=AMBULANCEDROPOFFLOCADDR1,30,N3,,,1,,AMBULANCEDROPOFFLOCNAME"},
+         "FIELD=AMBULANCEDROPOFFLOCADDR1,30,N3,,,1,,AMBULANCEDROPOFFLOCTYPE,,,,,,,,NM1,45,2"},
+        {kMap837P, kVersion5010, "FIELD=AMBULANCEPICKUPLOCTYPE,3,NM1,PW,2,1,,SUBID"},
+        {kMap837D, kVersion5010,
+         "FIELD=SECONDARYCFI,24,SBR,S,2,9,,SECONDARYCOV,,7,,,,,,SBR,S,2,SECONDARYPAYERID"},
+        // The other payer orders: the other subscriber's address right after
+        // its name, the loop's amounts until its payer is named, the payer's
+        // address and references until the next loop (whose order ends them).
+        {kMap837P, kVersion5010,
+         "FIELD=SECONDARYSUBADDR1,30,N3,,,1,,SECONDARYCOV,,7,,,,,,NM1,IL,2,SECONDARYPAYERID"},
+        {kMap837P, kVersion5010,
+         "FIELD=TERTIARYCLMADJAMT2PR,20,CAS,PR,2,6,,TERTIARYCOV,,7,,,,,,,,,TERTIARYPAYERID"},
+        {kMap837P, kVersion5010,
+         "FIELD=PRIMARYPAIDAMT,20,AMT,D,2,2,,PRIMARYCOV,,7,,,,,,,,,PRIMARYPAYERID"},
+        {kMap837P, kVersion5010,
+         "FIELD=PRIMARYPAYERADDR1,30,N3,,,1,,PRIMARYPAYERID,,7,,,,,,NM1,PR,2,PRIMARYNEXTORDER"},
+        {kMap837P, kVersion5010,
+         "FIELD=PRIMARYPAYERPRIORAUTH,20,REF,G1,2,2,,PRIMARYPAYERID,,7,,,,,,,,,PRIMARYNEXTORDER"},
+        {kMap837P, kVersion5010, "FIELD=PRIMARYNEXTORDER,1,SBR,,,1,,PRIMARYPAYERID,,7"},
+        {kMap837P, kVersion5010,
+         "FIELD=PRIMARYPAYERPAIDDATE,10,DTP,573,2,3,,PRIMARYPAYERID,,7,,,,,,,,,PROC01"},
+        {kMap837I, kVersion5010,
+         "FIELD=TERTIARYPAYERPAIDDATE,10,DTP,573,2,3,,TERTIARYPAYERID,,7,,,,,,,,,IREVCODE01"},
+        {kMap837I, kVersion5010, "FIELD=NDCUNITTYPE02,2,CTP,,,5,1,SUBID,,,2"},
+        {kMap837I, kVersion5010, "FIELD=IADJUDDATE10,10,DTP,573,2,3,,SUBID,,,10"},
+        {kMap837P, kVersion5010, "FIELD=OTHERPAYERORDER,1,SBR,,,1,,PAYERID,,7"},
+        {kMap837P, kVersion5010, "FIELD=PRIORAUTH,20,REF,G1,2,2,,SUBID,,,,,,,,,,,OTHERPAYERORDER"},
+        {kMap820, kVersion5010, "FIELD=PRIORAUTH,20,REF,G1,2,2,,SUBID"},
+        {kMap835, kVersion5010, "FIELD=CLAIMFREQCODE,16,CLP,,,9,,CLAIMID"},
+        {kMap835, kVersion5010, "FIELD=ISA14,1,ISA,,,14,,,,1"},
         {kMap837D, kVersion5010, "FIELD=DPROC01,10,SV3,,,1,2,SUBID,,,1"},
         {kMap837D, kVersion5010, "FIELD=PAYTOPLAID,16,NM1,PE,2,9,,,,2"},
         {kMap835, kVersion5010, "FIELD=CLAIMID,16,CLP,,,1"},
@@ -249,11 +279,17 @@ TEST(MapBlocks, LineCountsPerBlock) {
         int count;
     };
     const Case cases[] = {
-        {kMap837I, "I", 1, 17},                   // one institutional service line
-        {kMap837I, "", -2, 170},                  // all service line fields
+        // One institutional service line: SV2, DTP 472, the adjudication by
+        // another payer (SVD, DTP 573 and CAS); the drug besides (LIN, CTP).
+        {kMap837I, "I", 1, 23},
+        {kMap837I, "NDC", 1, 4},
+        {kMap837I, "", -2, 270},                  // all service line fields
         {kMap837I, "BILLINGPROVIDER", 0, 7 + 1},  // with the tax identifier
-        {kMap837I, "PRIMARY", 0, 25},
-        {kMap837I, "SECONDARY", 0, 25},
+        // Subscriber, plan and payer (25), the loop's adjustments (18), amounts
+        // (3) and outpatient adjudication (5), the payer's date and references
+        // (4) and the next loop's order.
+        {kMap837I, "PRIMARY", 0, 56},
+        {kMap837I, "SECONDARY", 0, 56},
         {kMap837I, "SUB", 0, 14 + 7 + 3},  // with the submitter and its contact,
         {kMap837I, "OTHERDX", 0, 12},
         {kMap837I, "OPOAIND", 0, 12},
@@ -261,11 +297,11 @@ TEST(MapBlocks, LineCountsPerBlock) {
         {kMap837I, "ATTENDING", 0, 9},
         {kMap837I, "RENDERING", 0, 9},
         {kMap837P, "", 3, 14},
-        {kMap837P, "PRIMARY", 0, 25},
+        {kMap837P, "PRIMARY", 0, 56},
         {kMap837P, "SUPERVISING", 0, 8},
-        {kMap837P, "AMBULANCE", 0, 12},
+        {kMap837P, "AMBULANCE", 0, 14},
         {kMap837D, "", 1, 8},
-        {kMap837D, "PRIMARY", 0, 21},  // no plan fields,
+        {kMap837D, "PRIMARY", 0, 56},
         {kMap835, "", 1, 22 + 54},
         {kMap835, "CLMADJ", 0, 36},
         {kMap835, "MOA", 0, 9},
@@ -349,6 +385,7 @@ TEST(MapVariants, InstitutionalLinesByVersion) {
     };
     const Case cases[] = {
         {"FIELD=DISCHARGEDATE,10,CR6,,,5,,SUBID", true, false, true},
+        {"FIELD=HHPROGNOSIS,1,CR6,,,1,,SUBID", true, false, true},
         {"FIELD=PRINCIPALDX,7,HI,,,1,2,SUBID", true, true, true},
         {"FIELD=PPOAIND,1,HI,,,1,9,SUBID", false, true, true},
         {"FIELD=REFERRINGID,16,NM1,DN,2,9,,SUBID", false, true, true},
@@ -382,7 +419,8 @@ TEST(MapVariants, InstitutionalLinesByVersion) {
     EXPECT_TRUE(fields_named(v4010, "ADMITTINGDX").empty());
     EXPECT_TRUE(fields_named(v4010, "VISITREASONDX").empty());
     EXPECT_TRUE(fields_named(v4010, "REFERRING").empty());
-    EXPECT_TRUE(has_line(v4010, "SEGMENT=2,HI:$PRINCIPALDX,%BK;$PRINCIPALDX"));
+    EXPECT_TRUE(
+        has_line(v4010, "SEGMENT=2,HI:$PRINCIPALDX,%BK;$PRINCIPALDX,%BJ;$ADMITDX:$ADMITDX"));
     // The other diagnoses go out in one HI: an element per diagnosis, each
     // standing only when its code has a value.
     std::string other_diagnoses = "SEGMENT=2,HI:$OTHERDX01,%ABF;$OTHERDX01;;;;;;;$OPOAIND1";
@@ -400,7 +438,7 @@ TEST(MapVariants, ProfessionalAndDentalByVersion) {
         int v4010, v5010, based;  // field lines starting with the prefix
     };
     const Case cases[] = {
-        {kMap837P, "AMBULANCEPICKUPLOC", 0, 6, 6},
+        {kMap837P, "AMBULANCEPICKUPLOC", 0, 7, 7},
         {kMap837P, "PAYTOPLA", 0, 7, 7},
         {kMap837D, "PAYTOPLA", 0, 7, 0},
         {kMap837P, "SERVICEFACILI", 2, 2, 2},
@@ -585,8 +623,10 @@ TEST(MapSections, OutMappingAndScreenLines) {
         {kMap837D,
          {"SEGMENT=1,NM1,40,2,$RECEIVERNAME,,,,,46,$RECEIVERID", "SEGMENT=3,LX,&LX",
           "SEGMENT=3,SV3,%AD;$DPROC;$DMODA;$DMODB;$DMODC;$DMODD,$DAMT,,,,$DUNITS",
-          "SEGMENT=2,SBR,$SUBORDER,$SUBREL",
-          "SEGMENT=2,SBR:$TERTIARYCOV:$SUBORDER<>T,$TERTIARYCOV,$TERTIARYSUBREL",
+          "SEGMENT=2,SBR:$SUBORDER=S,$SUBORDER,$SUBREL,$SECONDARYGRPPOLNUM,$SECONDARYGRPNAME,"
+          "$SECONDARYINSTYPE,,,,$SECONDARYCFI",
+          "SEGMENT=2,SBR:$TERTIARYCOV:$SUBORDER<>T,$TERTIARYCOV,$TERTIARYSUBREL,"
+          "$TERTIARYGRPPOLNUM,$TERTIARYGRPNAME,$TERTIARYINSTYPE,,,,$TERTIARYCFI",
           "SEGMENT=3,DTP:$DDOS,472,D8,$DDOS"}},
         {kMap835,
          {"SEGMENT=1,REF:$RECEIVERID,EV,$RECEIVERID", "SEGMENT=1,LX,1",

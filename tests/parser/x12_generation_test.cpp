@@ -934,10 +934,17 @@ TEST(X12GenerationRoundTrip, DefaultMapsThroughCsvAndXml) {
         rules.front().required.push_back(segment);
         return rules;
     };
-    const std::vector<LoopRule> professional =
-        with(claim, {{"CLM", 3, {"HI", "LX"}}, {"LX", 4, {"SV1", "DTP*472"}}});
+    // The ambulance locations with their addresses; an institutional line's
+    // drug with its quantity, its adjudication by another payer with its date.
+    const std::vector<LoopRule> professional = with(claim, {{"CLM", 3, {"HI", "LX"}},
+                                                            {"NM1*PW", 4, {"N3", "N4"}},
+                                                            {"NM1*45", 4, {"N3", "N4"}},
+                                                            {"LX", 4, {"SV1", "DTP*472"}}});
     const std::vector<LoopRule> institutional =
-        with(claim, {{"CLM", 3, {"DTP*434", "CL1", "HI", "NM1*71", "LX"}}, {"LX", 4, {"SV2"}}});
+        with(claim, {{"CLM", 3, {"DTP*434", "CL1", "HI", "NM1*71", "LX"}},
+                     {"LX", 4, {"SV2"}},
+                     {"LIN", 5, {"CTP"}},
+                     {"SVD", 5, {"CAS", "DTP*573"}}});
     const std::vector<LoopRule> dental = with(claim, {{"CLM", 3, {"LX"}}, {"LX", 4, {"SV3"}}});
     const std::vector<LoopRule> remittance = {
         {"ST", 0, {"BPR", "TRN", "N1*PR", "N3", "N4", "N1*PE", "LX"}},
@@ -951,17 +958,29 @@ TEST(X12GenerationRoundTrip, DefaultMapsThroughCsvAndXml) {
         std::vector<LoopRule> rules;
     };
     const Case cases[] = {
-        // A claim with a secondary payer (other subscriber and payer with
-        // addresses), the subscriber's payer without one.
+        // A claim with a secondary payer (adjustments, amounts, outpatient
+        // adjudication, other subscriber and payer with addresses, the payer's
+        // paid date and references, among them a prior authorization the
+        // claim itself has not), the subscriber's payer without an address;
+        // a claim with ambulance pick-up (no name) and drop-off locations.
         {kMap837P, kVersion5010, "default_837p.x12", professional},
         // Two billing providers, two claims of one subscriber, a patient who
         // is not the subscriber, a subscriber under both providers, once as
-        // the secondary payer's with the primary payer in the claim.
+        // the secondary payer's with the primary payer (no address) and the
+        // tertiary payer (address, prior authorization) in the claim.
         {kMap837P, kVersion5010, "levels_837p.x12", professional},
+        // The other payer's adjustments, amounts, subscriber address and
+        // references; a line's drug and its adjudication (SVD, CAS, DTP 573)
+        // while the payer's own loop has no paid date; an ICD principal
+        // procedure with its date.
         {kMap837I, kVersion5010, "default_837i.x12", institutional},
+        // The plan of each payer order (SBR03-09).
         {kMap837D, kVersion5010, "default_837d.x12", dental},
+        // ISA14 "0", the claim frequency (CLP09).
         {kMap835, kVersion5010, "default_835.x12", header_with(remittance, "PER*BL")},
         {kMap837P, kVersion4010, "default_837p_4010.x12", header_with(professional, "REF*87")},
+        // The home health certification (CR6), the admitting diagnosis in the
+        // principal's HI, a line's drug with its unit price.
         {kMap837I, kVersion4010, "default_837i_4010.x12", header_with(institutional, "REF*87")},
         {kMap837D, kVersion4010, "default_837d_4010.x12", header_with(dental, "REF*87")},
         {kMap835, kVersion4010, "default_835_4010.x12", remittance},

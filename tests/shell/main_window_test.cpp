@@ -143,14 +143,30 @@ TEST(MainWindow, MenusHoldEveryItemWithItsMessageOnAFreshStart) {
     for (auto [caption, message] : messages)
         EXPECT_EQ(action_named(functions, caption)->statusTip(), message) << caption;
     EXPECT_EQ(action_named(exit, "Quit Application")->statusTip(), "Terminate This Application");
-    QAction* dictionary = action_named(functions, "Data Dictionary");
-    EXPECT_FALSE(dictionary->isEnabled());
-    EXPECT_EQ(dictionary->toolTip(), "Not available in this build");
     for (const char* caption :
          {"Information", "View Parse Log", "View Build Log", "X12 File Conversion",
           "X12 File De-Identifier", "X12 File Information", "X12 File Compare", "DBF Viewer",
-          "ODBC Viewer"})
+          "ODBC Viewer", "Database Parser Examples", "Database Parser Projects", "Data Dictionary"})
         EXPECT_TRUE(action_named(functions, caption)->isEnabled()) << caption;
+}
+
+TEST(MainWindow, SampleAndDictionaryEntriesOpenTheirWindows) {
+    TempDir dir(true);
+    MainWindow window({dir.path(), dir.path(), {}});
+    const std::pair<Command, const char*> windows[] = {
+        {Command::ParserExamples, "X12 Database Parser Examples"},
+        {Command::ParserProjects, "X12 Database Parser Project Samples"},
+        {Command::DataDictionary, "Data Dictionary"},
+    };
+    for (auto [command, title] : windows) {
+        bool opened = false;
+        test::on_dialog_titled(title, [&](QDialog* dialog) {
+            opened = true;
+            dialog->accept();
+        });
+        window.run(command);
+        EXPECT_TRUE(opened) << title;
+    }
 }
 
 TEST(MainWindow, MenuListsFollowTheirCommandAndClearingEmptiesMenuAndFile) {

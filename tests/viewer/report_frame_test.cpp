@@ -37,6 +37,31 @@ TEST(ReportFrame, TextHtmlAndRtfMatchTheirGoldenFiles) {
         EXPECT_EQ(report_text(c.format, report_lines(), stamp), golden(c.golden)) << c.golden;
 }
 
+// The views' own markup passes into HTML; any other tag, a file's among
+// them, is shown as text.
+TEST(ReportFrame, HtmlKeepsTheViewsMarkupAndEscapesEveryOtherTag) {
+    const ReportStamp stamp{"2024/01/02", "03:04:05"};
+    struct Case {
+        const char* line;
+        const char* html;
+    };
+    const Case cases[] = {
+        {"<H3>SMITH JOHN</H3>", "<H3>SMITH JOHN</H3>"},
+        {"<B>DOE JANE</B><BR>", "<B>DOE JANE</B><BR>"},
+        {"<A NAME=\"0001\"></A><A HREF=\"#0000\">[TOP]</A>",
+         "<A NAME=\"0001\"></A><A HREF=\"#0000\">[TOP]</A>"},
+        {"<SCRIPT>x</SCRIPT>", "&lt;SCRIPT&gt;x&lt;/SCRIPT&gt;"},
+        {"<A HREF=\"http://x\">", "&lt;A HREF=\"http://x\"&gt;"},
+        {"<A NAME=\"a b\">", "&lt;A NAME=\"a b\"&gt;"},
+        {"A<B & C>D", "A&lt;B &amp; C&gt;D"},
+        {"<b>lower</b>", "&lt;b&gt;lower&lt;/b&gt;"},
+    };
+    for (const Case& c : cases) {
+        const std::string html = report_text(ReportFormat::kHtml, {c.line}, stamp);
+        EXPECT_NE(html.find(std::string(c.html) + "<BR>\r\n"), std::string::npos) << c.line;
+    }
+}
+
 TEST(ReportFrame, FormatsByExtension) {
     struct Case {
         const char* path;
