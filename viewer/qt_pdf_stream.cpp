@@ -9,9 +9,6 @@
 
 namespace zk::viewer {
 
-namespace {
-
-
 void ensure_application() {
     if (QCoreApplication::instance()) return;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -20,6 +17,10 @@ void ensure_application() {
     static char* argv[] = {name, nullptr};
     static QGuiApplication application(argc, argv);
 }
+
+namespace {
+
+constexpr double kPageHeight = 792;  // Letter, in points
 
 class QtPageStream : public PageStream {
   public:

@@ -7,9 +7,12 @@
 
 namespace zk::viewer {
 
-// A page stream on Letter portrait pages in Courier. Without a running Qt
-// application (a report from the command line) it starts one without a
-// display.
+// Starts a Qt application without a display when none is running (a PDF
+// written from the command line).
+void ensure_application();
+
+// A page stream on Letter portrait pages in Courier; it starts the
+// application when needed.
 std::unique_ptr<PageStream> qt_page_stream();
 
 }  // namespace zk::viewer

@@ -1,5 +1,6 @@
 # Installs the build into a scratch prefix and checks that a desktop program
-# landed: the program, its menu entry, its icon and its manual page.
+# landed: the program, the claim form's artwork beside it, the sample
+# collection, its menu entry, its icon and its manual page.
 #   cmake -DBUILD_DIR=... -DPREFIX=... -P check_install.cmake
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
@@ -7,7 +8,7 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${
 if(NOT installed EQUAL 0)
   message(FATAL_ERROR "cmake --install failed")
 endif()
-foreach(path bin/zkx12p08 share/applications/zkx12p08.desktop
+foreach(path bin/zkx12p08 bin/A1585.ZKX share/applications/zkx12p08.desktop
         share/icons/hicolor/scalable/apps/zkx12p08.svg share/man/man1/zkx12p08.1
         share/zkx12p08/collection/manifest.xml share/zkx12p08/collection/qadbt8/source.x12)
   if(NOT EXISTS "${PREFIX}/${path}")

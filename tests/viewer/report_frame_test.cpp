@@ -116,8 +116,8 @@ TEST(ReportFrame, WritesTheFileAndSaysSo) {
     EXPECT_EQ(CTL394RPTA(ReportFormat::kPdf, {"one"}, path + ".pdf", false), "");
     EXPECT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(find_report_view("SEGMENTS")->name, "segments");
-    EXPECT_EQ(report_view_of("835"), "segments");
-    EXPECT_EQ(find_report_view("remittance"), nullptr);
+    EXPECT_EQ(report_view_of("820"), "segments");
+    EXPECT_EQ(find_report_view("nosuchview"), nullptr);
 }
 
 }  // namespace
