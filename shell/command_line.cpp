@@ -55,8 +55,10 @@ void print_usage(std::ostream& out) {
            "      write the report of a view of FILE (default: the view its transaction\n"
            "      opens; \"segments\" lists the segments, \"listing\" every element with\n"
            "      a value; \"ack\", \"status\" and \"eligibility\" the 997/999, 277 and\n"
-           "      270/271 views) as text, HTML, RTF or PDF by the extension of DEST (.txt,\n"
-           "      .html, .rtf, .pdf)\n"
+           "      270/271 views; \"claims\" the 837 claims; \"remittance\" and \"eob\" the\n"
+           "      835 claims and their explanations of benefits) as text, HTML, RTF or PDF\n"
+           "      by the extension of DEST (.txt, .html, .rtf, .pdf); \"cms1500\" writes\n"
+           "      every professional claim on the CMS-1500 form to the PDF file DEST\n"
            "  zkx12p08 --help | --version\n"
            "\n"
            "Examples:\n"
@@ -216,8 +218,11 @@ int run_command_line(int argc, char** argv, const WindowStarter& start_window) {
         if (flag == "--info" && args.size() == 2) return information(args[1]);
         if (flag == "--compare" && args.size() == 3) return compare(args[1], args[2]);
         if (flag == "--report" && (args.size() == 3 || args.size() == 4)) {
+            const std::string view = args.size() == 4 ? args[3] : "";
             std::string problem =
-                viewer::write_file_report(args[1], args[2], args.size() == 4 ? args[3] : "");
+                iequals(view, "cms1500")
+                    ? viewer::write_claim_form_report(args[1], args[2], shell::claim_form_switch(current_folder()))
+                    : viewer::write_file_report(args[1], args[2], view);
             if (problem.empty()) return 0;
             std::cerr << "zkx12p08: " << problem << '\n';
             return 1;

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "common/line_loader.h"
 #include "common/text.h"
+#include "viewer/claim_form.h"
 
 namespace zk::shell {
 
@@ -418,6 +419,12 @@ std::string ZKINI(const IniFolder& folder, int selector, std::string_view produc
     std::string path = find_zk_ini(folder.path);
     std::string text = path.empty() ? std::string() : CTL48400X(path);
     return ZKINI(text, selector, product_code, strings);
+}
+
+std::string claim_form_switch(const std::string& folder) {
+    IniOptionStrings strings;
+    strings.claim_form = std::string(viewer::kFormSwitchDefault);
+    return ZKINI(IniFolder{folder}, 6, "", strings);
 }
 
 }  // namespace zk::shell

@@ -58,6 +58,10 @@ struct IniFolder {
 std::string ZKINI(const IniFolder& folder, int selector, std::string_view product_code,
                   const IniOptionStrings& strings = {});
 
+// The claim-form option string (selector 6) of the "zk.ini" of `folder`; the
+// form printer's own default where the file sets none.
+std::string claim_form_switch(const std::string& folder);
+
 // The path of "zk.ini" in `folder` in whatever letter case it has, or empty.
 std::string find_zk_ini(const std::string& folder);
 

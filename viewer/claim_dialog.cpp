@@ -10,6 +10,7 @@
 #include "common/text.h"
 #include "platform/qt_ui.h"
 #include "platform/ui.h"
+#include "viewer/claim_form_dialog.h"
 #include "viewer/field_listing_dialog.h"
 #include "viewer/print_dialog.h"
 #include "viewer/qt_viewer_widgets.h"
@@ -25,6 +26,12 @@ void replace_lines(QListView* list, const std::vector<std::string>& lines) {
     for (const std::string& line : lines) items << latin1(line);
     static_cast<QStringListModel*>(list->model())->setStringList(items);
     if (!items.isEmpty()) list->setCurrentIndex(list->model()->index(0, 0));
+}
+
+// A print job on the CMS-1500 form: the viewer's file, and form.cfg, zk.ini
+// and the artwork looked for in the working folder.
+ClaimFormJob form_job(std::vector<FieldValue> claims, const ViewContext& context) {
+    return {std::move(claims), context.file, context.folder, context.folder};
 }
 
 }  // namespace
@@ -60,6 +67,13 @@ ClaimListDialog::ClaimListDialog(const ViewContext& context, QWidget* parent)
             &ClaimListDialog::search);
     connect(add_button(this, buttons, "Export"), &QPushButton::clicked, this,
             [this] { show_field_listing(this, table_, context_.file); });
+    if (first_claim_type(catalogue_) == "PROFESSIONAL")
+        connect(add_button(this, buttons, "CMS-1500"), &QPushButton::clicked, this, [this] {
+            std::vector<FieldValue> claims;
+            for (std::size_t i = 0; i < catalogue_.claims().size(); ++i)
+                claims.push_back(catalogue_.claim_fields(i));
+            CTL394PRTP(this, form_job(std::move(claims), context_));
+        });
     connect(add_button(this, buttons, "Format"), &QPushButton::clicked, this,
             [this] {
                 if (auto lines = claims_report_lines(table_, *context_.settings, false))
@@ -122,6 +136,13 @@ ClaimScreenDialog::ClaimScreenDialog(const ClaimCatalogue& catalogue, std::size_
     connect(add_button(this, buttons, "Exit"), &QPushButton::clicked, this, &QDialog::accept);
     connect(add_button(this, buttons, "Print"), &QPushButton::clicked, this,
             [this] { CTL394PRTC(this, "X12 837 Claim Data", lines_, false); });
+    if (to_upper(catalogue_.fields(unit_, 1)("CLAIMTYPE")) == "PROFESSIONAL")
+        connect(add_button(this, buttons, "CMS-1500"), &QPushButton::clicked, this, [this] {
+            std::vector<FieldValue> claims;
+            for (std::size_t k = 1; k <= catalogue_.claim_count(unit_); ++k)
+                claims.push_back(catalogue_.fields(unit_, k));
+            CTL394PRTI(this, form_job(std::move(claims), context_));
+        });
     // The claim's own rows; the button is not offered while sets are merged.
     if (!context_.merged)
         connect(add_button(this, buttons, "View Data"), &QPushButton::clicked, this, [this] {

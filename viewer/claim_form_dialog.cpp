@@ -37,13 +37,6 @@ QLabel* dialog_text(QWidget* parent, const std::string& text) {
     return label;
 }
 
-// The claim-form option string of zk.ini in `folder`, from the printer's own.
-std::string form_switch_of(const std::string& folder) {
-    shell::IniOptionStrings strings;
-    strings.claim_form = std::string(kFormSwitchDefault);
-    return shell::ZKINI(shell::IniFolder{folder}, 6, "", strings);
-}
-
 }  // namespace
 
 FormControlDialog::FormControlDialog(std::string folder, QWidget* parent)
@@ -124,7 +117,7 @@ void CTL394PRTK(QWidget* parent, const std::string& folder) {
 
 std::string CTL394PRTI(QWidget* parent, const ClaimFormJob& job) {
     const FormSettings settings =
-        read_form_settings(job.folder, job.program_folder, form_switch_of(job.folder));
+        read_form_settings(job.folder, job.program_folder, shell::claim_form_switch(job.folder));
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageSize(QPageSize(QPageSize::Letter));
     printer.setPageOrientation(QPageLayout::Portrait);

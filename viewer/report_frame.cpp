@@ -9,6 +9,8 @@
 #include "platform/files.h"
 #include "platform/ui.h"
 #include "viewer/acknowledgement_lines.h"
+#include "viewer/claim_fields.h"
+#include "viewer/claim_form.h"
 #include "viewer/claim_lines.h"
 #include "viewer/claim_status_lines.h"
 #include "viewer/eligibility_lines.h"
@@ -296,6 +298,25 @@ std::string write_file_report(const std::string& file, const std::string& destin
             .empty())
         return "the report could not be written to " + destination;
     return {};
+}
+
+std::string write_claim_form_report(const std::string& file, const std::string& destination,
+                                    std::string_view form_switch) {
+    if (format_of_path(destination) != ReportFormat::kPdf)
+        return destination + ": the claim forms are written to a .pdf file";
+    if (!file_exists(file)) return "no such file: " + file;
+    LoadResult loaded = CTL39400B(file, true);
+    if (!loaded.problem.empty()) return loaded.problem;
+    ClaimCatalogue catalogue(loaded.table);
+    std::vector<FieldValue> claims;
+    for (std::size_t i = 0; i < catalogue.claims().size(); ++i) {
+        FieldValue claim = catalogue.claim_fields(i);
+        if (iequals(claim("CLAIMTYPE"), "PROFESSIONAL")) claims.push_back(std::move(claim));
+    }
+    if (claims.empty()) return file + " holds no professional claim";
+    const std::string folder = current_folder();
+    return write_claim_forms_pdf(destination, claims,
+                                 read_form_settings(folder, folder, form_switch));
 }
 
 }  // namespace zk::viewer

@@ -89,5 +89,11 @@ const ReportView* find_report_view(std::string_view name);
 // what went wrong.
 std::string write_file_report(const std::string& file, const std::string& destination,
                               std::string_view view);
+// The claim form report: every professional claim of `file` on the CMS-1500
+// form (one page per six service lines of a claim) in the PDF file
+// `destination`; the form settings of the current folder, the font by
+// letter 29 of `form_switch`. Empty when written, else what went wrong.
+std::string write_claim_form_report(const std::string& file, const std::string& destination,
+                                    std::string_view form_switch);
 
 }  // namespace zk::viewer

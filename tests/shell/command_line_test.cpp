@@ -667,5 +667,34 @@ TEST(CommandLine, ReportWritesTheRemittanceAndEobViews) {
         << read_file(dir / "eob.info");
 }
 
+// Every professional claim on its own CMS-1500 page; other files and formats refused.
+TEST(CommandLine, ReportWritesTheClaimFormsOfProfessionalClaims) {
+    TempDir dir(true);
+    const std::string claims = std::string(ZK_TEST_DATA) + "/viewer/claim837p.x12";
+    const std::string remittance = std::string(ZK_TEST_DATA) + "/viewer/remit835.x12";
+    struct Refused {
+        std::string args;
+        const char* says;
+    };
+    for (const Refused& c : {Refused{claims + " forms.txt cms1500", "written to a .pdf file"},
+                             Refused{remittance + " forms.pdf cms1500", "holds no professional claim"}}) {
+        Ran ran = run("--report " + c.args);
+        EXPECT_EQ(ran.status, 1) << c.args;
+        EXPECT_NE(ran.out.find(c.says), std::string::npos) << ran.out;
+    }
+    Ran ran = run("--report " + claims + " forms.pdf CMS1500");
+    ASSERT_EQ(ran.status, 0) << ran.out;
+    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    ASSERT_EQ(std::system(("pdfinfo " + (dir / "forms.pdf") + " > " + (dir / "forms.info")).c_str()), 0);
+    EXPECT_NE(read_file(dir / "forms.info").find("Pages:           4"), std::string::npos)
+        << read_file(dir / "forms.info");
+    ASSERT_EQ(std::system(("pdftotext " + (dir / "forms.pdf") + " " + (dir / "forms.txt")).c_str()), 0);
+    // Each character is drawn on its own grid column, so the text comes back spaced out.
+    std::string text = read_file(dir / "forms.txt");
+    std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
+    EXPECT_NE(text.find("WASHINGTONIAN,ANAL."), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace zk

@@ -39,7 +39,7 @@ TEST(ClaimDialog, ListShowsTheClaimsAndSearchesThem) {
     EXPECT_TRUE(row_text(dialog.list(), 2).startsWith("P BROWN ROSE"));
     EXPECT_EQ(dialog.status()->text(), "4 claims with a total of $475.75");
     for (const char* caption : {"Exit", "Select", "Print", "Load 997/999", "View Data", "Search",
-                                "Export", "Format"})
+                                "Export", "CMS-1500", "Format"})
         EXPECT_NE(dialog.findChild<QPushButton*>(caption), nullptr) << caption;
 
     auto search_for = [&dialog](const char* text) {
@@ -63,6 +63,23 @@ TEST(ClaimDialog, ListShowsTheClaimsAndSearchesThem) {
     });
     button_of(&dialog, "Export")->click();
     EXPECT_EQ(listing, "X12 Field Listing");
+}
+
+// The claim form is offered for professional claims only, in the list and on the screen.
+TEST(ClaimDialog, CmsFormButtonOnlyForProfessionalClaims) {
+    platform::ScriptedUi ui;
+    platform::ScopedUi scope(ui);
+    ViewerSettings settings;
+    for (auto [file, offered] : {std::pair{"claim837p.x12", true}, std::pair{"claim837i.x12", false},
+                                 std::pair{"claim837d.x12", false}}) {
+        SegmentTable table = test::fixture_table(file);
+        ViewContext context = test::context_of(table, settings, file);
+        ClaimListDialog list(context);
+        EXPECT_EQ(list.findChild<QPushButton*>("CMS-1500") != nullptr, offered) << file;
+        ClaimCatalogue catalogue(table);
+        ClaimScreenDialog screen(catalogue, 0, context);
+        EXPECT_EQ(screen.findChild<QPushButton*>("CMS-1500") != nullptr, offered) << file;
+    }
 }
 
 TEST(ClaimDialog, LoadAcknowledgementRebuildsTheLines) {
