@@ -8,7 +8,5 @@ namespace zk {
 inline constexpr std::string_view kProductId = "ZKX12P08";
 // With its leading blank, as every log header shows it.
 inline constexpr std::string_view kVersionText = " 1.25C-31";
-// The tooltip of a command or button whose function this build does not carry.
-inline constexpr std::string_view kNotAvailable = "Not available in this build";
 
 }  // namespace zk

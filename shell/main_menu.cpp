@@ -65,33 +65,4 @@ std::span<const Menu> main_menus() {
     return kMenus;
 }
 
-bool command_available(Command command) {
-    switch (command) {
-        case Command::DatabaseParser:
-        case Command::Documentation:
-        case Command::Information:
-        case Command::Exit:
-        case Command::ClearDatabaseFiles:
-        case Command::ClearViewerFiles:
-        case Command::ClearOdbcFiles:
-        case Command::QuitApplication:
-        case Command::X12FileConversion:
-        case Command::ViewParseLog:
-        case Command::ViewBuildLog:
-        case Command::X12DeIdentifier:
-        case Command::X12FileInformation:
-        case Command::X12FileCompare:
-        case Command::DbfViewer:
-        case Command::OdbcViewer:
-        case Command::ViewX12File:
-        case Command::ParserExamples:
-        case Command::ParserProjects:
-        case Command::DataDictionary:
-            return true;
-        case Command::Separator:
-            return false;
-    }
-    return false;
-}
-
 }  // namespace zk::shell

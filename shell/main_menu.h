@@ -58,8 +58,4 @@ struct Menu {
 std::span<const ToolbarButton> toolbar_buttons();
 std::span<const Menu> main_menus();
 
-// Whether this build carries the function behind a command. Commands whose
-// window is not built yet stay in place, disabled.
-bool command_available(Command command);
-
 }  // namespace zk::shell

@@ -82,13 +82,9 @@ MainWindow::MainWindow(const InteractiveStart& start, QWidget* parent)
 MainWindow::~MainWindow() = default;
 
 QAction* MainWindow::make_action(std::string_view caption, std::string_view message,
-                                 Command command, QMenu* menu) {
+                                 QMenu* menu) {
     QAction* action = menu->addAction(q(caption));
     action->setStatusTip(q(message));
-    if (!command_available(command)) {
-        action->setEnabled(false);
-        action->setToolTip(q(kNotAvailable));
-    }
     return action;
 }
 
@@ -101,7 +97,7 @@ void MainWindow::build_menus() {
                 menu->addSeparator();
                 continue;
             }
-            QAction* action = make_action(item.caption, item.message, item.command, menu);
+            QAction* action = make_action(item.caption, item.message, menu);
             if (item.command == Command::DatabaseParser) {
                 connect(action, &QAction::triggered, this,
                         [this] { database_parser_with_parameters(start_.parameters[1]); });
@@ -151,13 +147,6 @@ void MainWindow::show_menu_list(MenuListActions& actions) {
         actions.menu->insertAction(before, item);
         actions.items.push_back(item);
     }
-    bool available = section == kDatabaseFiles ||
-                     (section == kViewerFiles && command_available(Command::ViewX12File)) ||
-                     (section == kOdbcTable && command_available(Command::OdbcViewer));
-    for (QAction* a : actions.items) {
-        a->setEnabled(available);
-        if (!available) a->setToolTip(q(kNotAvailable));
-    }
 }
 
 void MainWindow::build_toolbar() {
@@ -174,10 +163,6 @@ void MainWindow::build_toolbar() {
         button->setMinimumSize(80, 50);
         button->setToolTip(q(b.tooltip));
         button->setStatusTip(q(b.message));
-        if (!command_available(b.command)) {
-            button->setEnabled(false);
-            button->setToolTip(q(kNotAvailable));
-        }
         Command command = b.command;
         connect(button, &QToolButton::clicked, this, [this, command] { run(command); });
         if (!b.recent_section.empty()) {
@@ -214,7 +199,7 @@ void MainWindow::CTLD48500G(std::string_view section, int key) {
 }
 
 void MainWindow::run(Command command) {
-    if (busy_ || !command_available(command)) return;
+    if (busy_) return;
     switch (command) {
         case Command::DatabaseParser:
             database_parser_dialog(last_x12_file_);

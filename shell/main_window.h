@@ -57,8 +57,7 @@ class MainWindow : public QMainWindow {
 
     void build_menus();
     void build_toolbar();
-    QAction* make_action(std::string_view caption, std::string_view message, Command command,
-                         QMenu* menu);
+    QAction* make_action(std::string_view caption, std::string_view message, QMenu* menu);
     void show_menu_list(MenuListActions& actions);
     void menu_list_chosen(std::string_view section, const std::string& value);
     void clear_list(std::string_view section);
