@@ -65,6 +65,17 @@ void HeadlessUi::progress_set(int percent) {
     std::fflush(stderr);
 }
 
+bool ProgressSteps::step(std::size_t done) {
+    if (total_ == 0) return true;
+    const int now = static_cast<int>(done * 100 / total_);
+    if (now == percent_) return true;
+    percent_ = now;
+    ui_.progress_set(percent_);
+    if (!ui_.progress_cancelled()) return true;
+    ui_.progress_close();
+    return false;
+}
+
 void HeadlessUi::progress_close() {
     if (progress_shown_) std::cerr << '\n';
     progress_shown_ = false;

@@ -4,6 +4,7 @@
 // runs with the headless one.
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -39,6 +40,20 @@ class Ui {
     // Whether the user asked to stop the work the progress window shows.
     // Long work asks at each step of the meter and stops cleanly.
     virtual bool progress_cancelled() const { return false; }
+};
+
+// Work of `total` steps under a progress window the caller opened: `step`
+// moves the meter when its percentage changes and says whether to go on;
+// when the user asked to stop, it closes the window and says no.
+class ProgressSteps {
+  public:
+    ProgressSteps(Ui& ui, std::size_t total) : ui_(ui), total_(total) {}
+    bool step(std::size_t done);
+
+  private:
+    Ui& ui_;
+    std::size_t total_;
+    int percent_ = 0;
 };
 
 // The implementation in use. Defaults to a HeadlessUi writing to stderr.

@@ -39,7 +39,10 @@ ClaimFormJob form_job(std::vector<FieldValue> claims, const ViewContext& context
 ClaimListDialog::ClaimListDialog(const ViewContext& context, QWidget* parent)
     : QDialog(parent), context_(context), table_(*context.table), catalogue_(table_) {
     setWindowTitle(latin1(claim_list_title(catalogue_, context.st01, context.version)));
-    lines_ = claim_list_lines(catalogue_, *context.settings);
+    std::optional<std::vector<std::string>> lines =
+        claim_list_lines(catalogue_, *context.settings, true);
+    stopped_ = !lines;
+    if (lines) lines_ = std::move(*lines);
     auto* layout = new QVBoxLayout(this);
     add_heading(this, layout, "Claim");
     list_ = make_line_list(this, "Claim", lines_);
@@ -164,7 +167,7 @@ void ClaimScreenDialog::change_view() {
 
 void CTLD39406(QWidget* parent, const ViewContext& context) {
     ClaimListDialog dialog(context, parent);
-    dialog.exec();
+    if (!dialog.stopped()) dialog.exec();
 }
 
 void CTLD39403(QWidget* parent, const ClaimCatalogue& catalogue, std::size_t u,

@@ -22,7 +22,10 @@ class ClaimListDialog : public QDialog {
   public:
     // `context` (and its settings) must outlive the dialog. The dialog keeps
     // its own copy of the set's rows, which "Load 997/999" marks.
+    // The lines are built under the progress window; when the user stops
+    // it the dialog is `stopped()` and is not to be shown.
     explicit ClaimListDialog(const ViewContext& context, QWidget* parent = nullptr);
+    bool stopped() const { return stopped_; }
     QListView* list() const { return list_; }
     QLabel* status() const { return status_; }
     // "Select": the claim screen of the current line.
@@ -40,6 +43,7 @@ class ClaimListDialog : public QDialog {
     ClaimCatalogue catalogue_;
     std::vector<std::string> lines_;
     std::string search_text_;
+    bool stopped_ = false;
     QListView* list_;
     QLabel* status_;
 };

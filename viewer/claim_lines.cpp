@@ -447,10 +447,16 @@ std::vector<std::string> form_view(const ClaimCatalogue& catalogue, std::size_t 
 
 }  // namespace
 
-std::vector<std::string> claim_list_lines(const ClaimCatalogue& catalogue,
-                                          const ViewerSettings& settings) {
+std::optional<std::vector<std::string>> claim_list_lines(const ClaimCatalogue& catalogue,
+                                                         const ViewerSettings& settings,
+                                                         bool show_progress) {
+    platform::Ui& ui = platform::ui();
+    const std::size_t units = catalogue.units().size();
+    if (show_progress) ui.progress_open("Please Wait..", "Listing Claims");
+    platform::ProgressSteps progress(ui, units);
     std::vector<std::string> lines;
-    for (std::size_t u = 0; u < catalogue.units().size(); ++u) {
+    for (std::size_t u = 0; u < units; ++u) {
+        if (show_progress && !progress.step(u)) return std::nullopt;
         FieldValue value = catalogue.fields(u, 1);
         if (has_fields(settings.claim_list)) {
             lines.push_back(configured_line(settings.claim_list, value));
@@ -463,6 +469,7 @@ std::vector<std::string> claim_list_lines(const ClaimCatalogue& catalogue,
             line = padded(line + money(value("CLAIMAMT")), kClaimIdColumn) + value("CLAIMID");
         lines.push_back(line);
     }
+    if (show_progress) ui.progress_close();
     if (lines.empty()) lines.emplace_back("No Claims Detected");
     return lines;
 }
@@ -607,7 +614,7 @@ std::optional<std::vector<std::string>> claims_report_lines(const SegmentTable& 
     std::vector<std::string> report = {"X12 837 Claims Report."};
     const std::size_t units = catalogue.units().size();
     std::size_t number = 0;
-    int percent = 0;
+    platform::ProgressSteps progress(ui, units);
     for (std::size_t u = 0; u < units; ++u) {
         for (std::size_t k = 1; k <= catalogue.claim_count(u); ++k) {
             report.push_back("Claim # :" + std::to_string(++number));
@@ -616,15 +623,7 @@ std::optional<std::vector<std::string>> claims_report_lines(const SegmentTable& 
             report.insert(report.end(), lines.begin(), lines.end());
             report.emplace_back();
         }
-        if (quiet) continue;
-        int now = static_cast<int>((u + 1) * 100 / units);
-        if (now == percent) continue;
-        percent = now;
-        ui.progress_set(percent);
-        if (ui.progress_cancelled()) {
-            ui.progress_close();
-            return std::nullopt;
-        }
+        if (!quiet && !progress.step(u + 1)) return std::nullopt;
     }
     if (!quiet) ui.progress_close();
     std::vector<std::string> segments = data_segment_lines(table);

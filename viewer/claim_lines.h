@@ -17,8 +17,11 @@ namespace zk::viewer {
 
 // The claim list: one line per claim unit (from the "[X12837VIEWER]" fields
 // when the settings give some), or the single line "No Claims Detected".
-std::vector<std::string> claim_list_lines(const ClaimCatalogue& catalogue,
-                                          const ViewerSettings& settings);
+// With `show_progress` under the progress window; none when the user
+// stopped it.
+std::optional<std::vector<std::string>> claim_list_lines(const ClaimCatalogue& catalogue,
+                                                         const ViewerSettings& settings,
+                                                         bool show_progress = false);
 // "<n> claim with a total of $<sum>" / "<n> claims with a total of $<sum>":
 // n the claims of all units, sum their CLM02 amounts.
 std::string claim_list_status(const ClaimCatalogue& catalogue);

@@ -1008,20 +1008,13 @@ std::optional<std::vector<std::string>> every_item_lines(const Remittance& remit
     ui.progress_open("Please Wait..", eob_lines ? "Building EOB" : "Building Remittance Data");
     std::vector<std::string> all;
     const std::size_t items = remittance.items();
-    int percent = 0;
+    platform::ProgressSteps progress(ui, items);
     for (std::size_t k = 1; k <= items; ++k) {
         std::vector<std::string> lines =
             closed_lines(eob_lines ? CTL39407Y(remittance, k) : CTL39407E(remittance, k, 1));
         if (!eob_lines) all.push_back("Remittance # :" + std::to_string(k));
         all.insert(all.end(), lines.begin(), lines.end());
-        int now = static_cast<int>(k * 100 / items);
-        if (now == percent) continue;
-        percent = now;
-        ui.progress_set(percent);
-        if (ui.progress_cancelled()) {
-            ui.progress_close();
-            return std::nullopt;
-        }
+        if (!progress.step(k)) return std::nullopt;
     }
     ui.progress_close();
     return all;

@@ -45,6 +45,16 @@ TEST(ClaimLines, ListHasOneLinePerSubscriberAndATotal) {
     ClaimCatalogue empty(none);
     EXPECT_EQ(claim_list_lines(empty, settings), std::vector<std::string>{"No Claims Detected"});
     EXPECT_EQ(claim_list_status(empty), "0 claims with a total of $0.00");
+
+    // Under the progress window, which can stop it.
+    platform::ScriptedUi ui;
+    platform::ScopedUi scope(ui);
+    EXPECT_EQ(claim_list_lines(catalogue, settings, true), claim_list_lines(catalogue, settings));
+    EXPECT_FALSE(ui.progress_values.empty());
+    EXPECT_FALSE(ui.progress_open_now);
+    ui.cancel_at_percent = 30;
+    EXPECT_EQ(claim_list_lines(catalogue, settings, true), std::nullopt);
+    EXPECT_FALSE(ui.progress_open_now);
 }
 
 TEST(ClaimLines, ConfiguredListCutsEachFieldToItsWidth) {
@@ -52,7 +62,7 @@ TEST(ClaimLines, ConfiguredListCutsEachFieldToItsWidth) {
     ClaimCatalogue catalogue(table);
     ViewerSettings settings =
         parse_viewer_settings("[X12837VIEWER]\r\nFIELD=SUBLNAME,10\r\nFIELD=CLAIMID\r\n");
-    std::vector<std::string> lines = claim_list_lines(catalogue, settings);
+    std::vector<std::string> lines = *claim_list_lines(catalogue, settings);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "WASHINGTON RFP-23-0001 ");
     EXPECT_EQ(lines[1], "OKAFOR    RFP-23-0002 ");
