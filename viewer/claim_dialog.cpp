@@ -39,10 +39,10 @@ ClaimFormJob form_job(std::vector<FieldValue> claims, const ViewContext& context
 ClaimListDialog::ClaimListDialog(const ViewContext& context, QWidget* parent)
     : QDialog(parent), context_(context), table_(*context.table), catalogue_(table_) {
     setWindowTitle(latin1(claim_list_title(catalogue_, context.st01, context.version)));
-    std::optional<std::vector<std::string>> lines =
+    std::optional<std::vector<std::string>> listed =
         claim_list_lines(catalogue_, *context.settings, true);
-    stopped_ = !lines;
-    if (lines) lines_ = std::move(*lines);
+    stopped_ = !listed;
+    if (listed) lines_ = std::move(*listed);
     auto* layout = new QVBoxLayout(this);
     add_heading(this, layout, "Claim");
     list_ = make_line_list(this, "Claim", lines_);

@@ -1,5 +1,7 @@
 #include "viewer/claim_dialog.h"
 
+#include <algorithm>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -98,7 +100,11 @@ TEST(ClaimDialog, LoadAcknowledgementRebuildsTheLines) {
 
     ui.chosen_paths = {std::string(ZK_TEST_DATA) + "/viewer/claim_ack997.x12"};
     button_of(&dialog, "Load 997/999")->click();
-    EXPECT_EQ(ui.shown.front().title, "Select 997 File");
+    // The list was built under the progress window; then the file chooser.
+    auto chooser = std::find_if(ui.shown.begin(), ui.shown.end(),
+                                [](const auto& shown) { return shown.kind == "file"; });
+    ASSERT_NE(chooser, ui.shown.end());
+    EXPECT_EQ(chooser->title, "Select 997 File");
     EXPECT_TRUE(row_text(dialog.list(), 0).endsWith("No Errors Noted "));
     EXPECT_TRUE(row_text(dialog.list(), 1).endsWith("Segment/Element Error "));
     EXPECT_EQ(dialog.status()->text(), "Rejected Advised - One or more segments in error");
