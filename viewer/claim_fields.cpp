@@ -61,10 +61,6 @@ std::string describe(const CodeList& list, const std::string& code) {
     return std::string(dictionary_description(2, list.row, list.element, list.component, code));
 }
 
-std::string component_of(const SegmentTable& table, const std::string& value, int c) {
-    return CTL39400G(value, c - 1, table.delimiters().component);
-}
-
 bool qualifier_matches(const SegmentTable& table, std::size_t r, std::string_view alternatives) {
     if (alternatives.empty()) return true;
     std::string first = table.element(r, 1);
@@ -143,14 +139,6 @@ RowSpan span_holding(const ClaimRows& rows, Scope scope, std::size_t r) {
     for (RowSpan span : spans_of(rows, scope))
         if (r >= span.first && r < span.last) return span;
     return {r, r};
-}
-
-// The name without its trailing digits, and the number they make (0 when none).
-std::pair<std::string_view, long> split_number(std::string_view name) {
-    std::size_t digits = name.size();
-    while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9') --digits;
-    if (digits == name.size() || digits == 0) return {name, 0};
-    return {name.substr(0, digits), to_number(name.substr(digits))};
 }
 
 // ---- Names of one segment each -------------------------------------------

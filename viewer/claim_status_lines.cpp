@@ -177,14 +177,6 @@ std::string status_component(const SegmentTable& table, RowSpan unit, int c) {
     return component(table, located_value(table, unit, kStc, 2), c);
 }
 
-// The name without its trailing digits, and the number they make (0 when none).
-std::pair<std::string_view, long> split_number(std::string_view name) {
-    std::size_t digits = name.size();
-    while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9') --digits;
-    if (digits == name.size()) return {name, 0};
-    return {name.substr(0, digits), to_number(name.substr(digits))};
-}
-
 std::string service_line_field(const SegmentTable& table, RowSpan unit, std::string_view name,
                                long n) {
     struct Column {

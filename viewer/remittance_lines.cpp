@@ -214,24 +214,6 @@ bool all_digits(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), is_digit);
 }
 
-// The name without its trailing digits, and the number they make (0: none).
-std::pair<std::string_view, std::size_t> split_number(std::string_view name) {
-    std::size_t stem = name.size();
-    while (stem > 0 && is_digit(name[stem - 1])) --stem;
-    if (stem == name.size()) return {name, 0};
-    return {name.substr(0, stem), static_cast<std::size_t>(to_number(name.substr(stem)))};
-}
-
-// Component c (from 1) of an element's value.
-std::string component_of(const SegmentTable& table, const std::string& value, int c) {
-    return CTL39400G(value, c - 1, table.delimiters().component);
-}
-
-// Element e (X12 position) of row r.
-std::string element_at(const SegmentTable& table, std::size_t r, int e) {
-    return table.element(r, e);
-}
-
 std::string value_of(const SegmentTable& table, RowSpan span, const Source& source) {
     std::string value = located_value(table, span, source.where, source.element + 1);
     if (source.component > 0) value = component_of(table, value, source.component);
@@ -275,7 +257,7 @@ std::string adjustment_sum(double sum) {
 std::string cas_sum(const SegmentTable& table, std::size_t row, bool quantities) {
     double sum = 0;
     for (int pair = 1; pair <= 6; ++pair)
-        sum += amount_of(element_at(table, row, 3 * pair + (quantities ? 1 : 0)));
+        sum += amount_of(table.element(row, 3 * pair + (quantities ? 1 : 0)));
     return adjustment_sum(sum);
 }
 
@@ -316,7 +298,7 @@ std::string provider_adjustment(const SegmentTable& table, std::string_view name
         if (!rest.empty() && !all_digits(rest)) continue;
         std::optional<std::size_t> row =
             plb(rest.empty() ? 1 : static_cast<std::size_t>(to_number(rest)));
-        return row ? element_at(table, *row, element) : std::string();
+        return row ? table.element(*row, element) : std::string();
     }
     for (const Stem& pair : kPairs) {
         if (!name.starts_with(pair.stem)) continue;
@@ -333,7 +315,7 @@ std::string provider_adjustment(const SegmentTable& table, std::string_view name
         if (p < 1 || p > 6) return {};
         std::optional<std::size_t> row = plb(n);
         if (!row) return {};
-        std::string value = element_at(table, *row, 2 * p + 1 + pair.offset);
+        std::string value = table.element(*row, 2 * p + 1 + pair.offset);
         return pair.component > 0 ? component_of(table, value, pair.component) : value;
     }
     return {};
@@ -368,11 +350,11 @@ std::string numbered_claim_adjustment(const SegmentTable& table, RowSpan span,
     if (stem == "XCLMADJQTY") return cas_sum(table, *row, true);
     if (stem == "CLMADJGRPDESC")
         return std::string(
-            dictionary_description(kRemittanceSlot, 21, 1, 0, element_at(table, *row, 1)));
+            dictionary_description(kRemittanceSlot, 21, 1, 0, table.element(*row, 1)));
     constexpr std::pair<std::string_view, int> kElements[] = {
         {"CLMADJGRPCODE", 1}, {"CLMADJCODE", 2}, {"CLMADJAMT", 3}, {"CLMADJQTY", 4}};
     for (auto [candidate, element] : kElements)
-        if (candidate == stem) return element_at(table, *row, element);
+        if (candidate == stem) return table.element(*row, element);
     return {};
 }
 
@@ -440,7 +422,7 @@ std::string responsibility_amount(const SegmentTable& table, RowSpan line, std::
     const std::vector<std::size_t> cas = rows_with_qualifier(table, line, "CAS", "PR");
     for (int reason : {2, 5})
         for (std::size_t r : cas)
-            if (table.element(r, reason) == code) return element_at(table, r, reason + 1);
+            if (table.element(r, reason) == code) return table.element(r, reason + 1);
     return {};
 }
 
@@ -466,13 +448,13 @@ std::string service_line_adjustment(const Remittance& remittance, std::size_t k,
     if (!row) return {};
     if (stem == "XPROCADJAMT") return cas_sum(table, *row, false);
     if (stem == "XPROCADJQTY") return cas_sum(table, *row, true);
-    if (stem == "PROCADJGRPCODE") return element_at(table, *row, 1);
+    if (stem == "PROCADJGRPCODE") return table.element(*row, 1);
     int pair = suffix.size() >= 3 ? static_cast<int>(suffix[2]) : 1;
     if (pair < 1 || pair > 6) return {};
     constexpr std::pair<std::string_view, int> kElements[] = {
         {"PROCADJCODE", -1}, {"PROCADJAMT", 0}, {"PROCADJQTY", 1}};
     for (auto [candidate, offset] : kElements)
-        if (candidate == stem) return element_at(table, *row, 3 * pair + offset);
+        if (candidate == stem) return table.element(*row, 3 * pair + offset);
     return {};
 }
 
@@ -489,7 +471,7 @@ std::string service_line_name(const Remittance& remittance, std::size_t k, std::
         return service_line_adjustment(remittance, k, n, stem, *suffix);
     }
     auto [stem, number] = split_number(name);
-    if (number >= 1) n = number;
+    if (number >= 1) n = static_cast<std::size_t>(number);
     RowSpan line = service_line(remittance, k, n);
     if (line.first == line.last) return {};
     if (const Source* source = find_source(kServiceLineNames, stem))
@@ -499,8 +481,8 @@ std::string service_line_name(const Remittance& remittance, std::size_t k, std::
         if (stem == kResponsibilityNames[i]) return responsibility_amount(table, line, kCodes[i]);
     if (stem == "PROCPROTHERAMT") {
         for (std::size_t r : rows_with_qualifier(table, line, "CAS", "PR")) {
-            std::string amount = element_at(table, r, 3);
-            return amount.empty() ? element_at(table, r, 6) : amount;
+            std::string amount = table.element(r, 3);
+            return amount.empty() ? table.element(r, 6) : amount;
         }
     }
     return {};
@@ -823,7 +805,7 @@ std::string eob_service_line(const ItemNames& v, std::size_t n,
     line += s("PROCEDURE");
     pad_to(line, 18);
     RowSpan rows = service_line(v.remittance, v.k, n);
-    std::string composite = element_at(table, rows.first, 1);
+    std::string composite = table.element(rows.first, 1);
     std::vector<std::string_view> components = split(composite, table.delimiters().component);
     for (std::size_t c = 2; c < components.size(); ++c) line += std::string(components[c]) + " ";
     pad_to(line, 29);

@@ -68,6 +68,17 @@ std::string located_value(const SegmentTable& table, RowSpan span, const Anchor&
     return {};
 }
 
+std::string component_of(const SegmentTable& table, std::string_view value, int c) {
+    return CTL39400G(value, c - 1, table.delimiters().component);
+}
+
+std::pair<std::string_view, long> split_number(std::string_view name) {
+    std::size_t digits = name.size();
+    while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9') --digits;
+    if (digits == name.size()) return {name, 0};
+    return {name.substr(0, digits), to_number(name.substr(digits))};
+}
+
 std::vector<std::size_t> rows_with_id(const SegmentTable& table, RowSpan span,
                                       std::string_view id) {
     std::vector<std::size_t> rows;

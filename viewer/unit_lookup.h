@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "viewer/segment_table.h"
@@ -47,6 +48,13 @@ struct Anchor {
     std::string_view follow_qualifier;
 };
 std::string located_value(const SegmentTable& table, RowSpan span, const Anchor& where, int e);
+
+// Component c (from 1) of an element's value.
+std::string component_of(const SegmentTable& table, std::string_view value, int c);
+
+// A field name without its trailing digits, and the number they make (0
+// when it has none): "PROC12" is ("PROC", 12).
+std::pair<std::string_view, long> split_number(std::string_view name);
 
 // The rows of `span` with identifier `id`, in order.
 std::vector<std::size_t> rows_with_id(const SegmentTable& table, RowSpan span, std::string_view id);
