@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <memory>
 #include <optional>
 
 #include "common/text.h"
@@ -564,6 +563,14 @@ std::optional<std::size_t> first_billing_level(const SegmentTable& table) {
     return std::nullopt;
 }
 
+// The billing provider level in force at row `at`: the last billing provider
+// HL at or before it, else the file's first.
+std::optional<std::size_t> billing_level_at(const SegmentTable& table, std::size_t at) {
+    for (std::size_t r = std::min(at + 1, table.size()); r-- > 0;)
+        if (is_billing_level(table, r)) return r;
+    return first_billing_level(table);
+}
+
 // A billing provider level: its HL up to the next HL.
 RowSpan billing_span(const SegmentTable& table, std::optional<std::size_t> level) {
     if (!level) return {};
@@ -734,38 +741,16 @@ std::vector<long> ClaimCatalogue::line_numbers(std::size_t u, std::size_t k) con
 
 std::string CTL39406AB(const SegmentTable& table, RowSpan unit, std::size_t k,
                        std::string_view field) {
-    // The billing provider level the unit stands under: the last one at or
-    // before it, else the file's first.
-    std::optional<std::size_t> level;
-    for (std::size_t r = std::min(unit.first + 1, table.size()); r-- > 0;)
-        if (is_billing_level(table, r)) {
-            level = r;
-            break;
-        }
-    if (!level) level = first_billing_level(table);
-    return lookup(table, rows_of(table, header_span(table), billing_span(table, level), unit, k),
-                  field);
+    RowSpan billing = billing_span(table, billing_level_at(table, unit.first));
+    return lookup(table, rows_of(table, header_span(table), billing, unit, k), field);
 }
 
 std::string CTL39406AA(const SegmentTable& table, std::string_view field, std::size_t at_row) {
     RowSpan none{at_row, at_row};
-    std::optional<std::size_t> level;
-    for (std::size_t r = std::min(at_row + 1, table.size()); r-- > 0;)
-        if (is_billing_level(table, r)) {
-            level = r;
-            break;
-        }
-    if (!level) level = first_billing_level(table);
-    ClaimRows rows{header_span(table), billing_span(table, level), none, none, none};
+    ClaimRows rows{header_span(table), billing_span(table, billing_level_at(table, at_row)), none,
+                   none, none};
     rows.file_level = true;
     return lookup(table, rows, field);
-}
-
-FieldValue claim_fields(const SegmentTable& table, std::size_t claim_index) {
-    // The catalogue is kept alive by the accessor it hands out.
-    auto catalogue = std::make_shared<ClaimCatalogue>(table);
-    FieldValue value = catalogue->claim_fields(claim_index);
-    return [catalogue, value](std::string_view name) { return value(name); };
 }
 
 std::string service_date_from(std::string_view date) {

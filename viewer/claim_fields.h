@@ -67,12 +67,6 @@ std::string CTL39406AB(const SegmentTable& table, RowSpan unit, std::size_t k,
 // provider HL at or before it, else the file's first); empty for claim names.
 std::string CTL39406AA(const SegmentTable& table, std::string_view field, std::size_t at_row = 0);
 
-// Every catalogue name of claim number `claim_index` (0-based, in the order
-// of ClaimCatalogue::claims) answered by CTL39406AB. The table must outlive the result.
-// An index past the last claim answers every name with an empty value. Each
-// call walks the table once: for many claims use one ClaimCatalogue.
-FieldValue claim_fields(const SegmentTable& table, std::size_t claim_index);
-
 // The formats of the service lines, on their own for the form and the tests:
 // "MM DD YY" of the first date of a service date (a CCYYMMDD-CCYYMMDD range,
 // a CCYYMMDD or a YYMMDD date); of the second date of a range only.

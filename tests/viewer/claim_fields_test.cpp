@@ -212,7 +212,7 @@ TEST(ClaimFields, ClaimsOfOneUnitKeepTheirOwnValues) {
     // The same values through the other entries.
     RowSpan unit = catalogue.units()[2];
     EXPECT_EQ(CTL39406AB(table, unit, 2, "CLAIMID"), "RFP-23-0004");
-    EXPECT_EQ(claim_fields(table, 3)("PROC1"), "97110");
+    EXPECT_EQ(catalogue.claim_fields(3)("PROC1"), "97110");
     EXPECT_EQ(CTL39406AA(table, "SUBMITTERNAME"), "CLEARHOUSE ONE");
     EXPECT_EQ(CTL39406AA(table, "CLAIMID"), "");
     EXPECT_EQ(CTL39406AA(table, "CLAIMTYPE"), "");
@@ -315,7 +315,7 @@ TEST(ClaimFields, InstitutionalClaim) {
 
 TEST(ClaimFields, DentalClaim) {
     SegmentTable table = test::fixture_table("claim837d.x12");
-    expect_values(claim_fields(table, 0),
+    expect_values(ClaimCatalogue(table).claim_fields(0),
                   {
                       {"CLAIMTYPE", "Dental"},
                       {"DPROC1", "D2391"},
@@ -338,7 +338,7 @@ TEST(ClaimFields, ClaimWithoutItsFirstServiceLineHasNoType) {
                                             "HL*2*1*22*0", "NM1*IL*1*DOE*JANE", "CLM*C1*10",
                                             "LX*2", "SV1*HC:99213*10*UN*1"})}))
                              .table;
-    EXPECT_EQ(claim_fields(table, 0)("CLAIMTYPE"), "Claim Type Error");
+    EXPECT_EQ(ClaimCatalogue(table).claim_fields(0)("CLAIMTYPE"), "Claim Type Error");
 }
 
 TEST(ClaimFields, Formats) {
