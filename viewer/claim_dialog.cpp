@@ -79,8 +79,11 @@ ClaimListDialog::ClaimListDialog(const ViewContext& context, QWidget* parent)
         });
     connect(add_button(this, buttons, "Format"), &QPushButton::clicked, this,
             [this] {
-                if (auto lines = claims_report_lines(table_, *context_.settings, false))
-                    CTL394RPTA(this, *lines);
+                CTL394RPTA(this, [this](ReportFormat format) -> std::optional<Report> {
+                    auto lines = claims_report_lines(table_, *context_.settings, format, false);
+                    if (!lines) return std::nullopt;
+                    return Report{std::move(*lines)};
+                });
             });
     QFontMetrics cell(list_->font());
     resize(cell.horizontalAdvance(QLatin1Char('M')) * 84, cell.height() * 24);

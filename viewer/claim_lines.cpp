@@ -607,32 +607,56 @@ std::vector<std::string> unit_screen_lines(const ClaimCatalogue& catalogue, std:
 
 std::optional<std::vector<std::string>> claims_report_lines(const SegmentTable& table,
                                                             const ViewerSettings& settings,
-                                                            bool quiet) {
+                                                            ReportFormat format, bool quiet) {
     platform::Ui& ui = platform::ui();
     if (!quiet) ui.progress_open("Please Wait..", "Formatting Claims");
     ClaimCatalogue catalogue(table);
-    std::vector<std::string> report = {"X12 837 Claims Report."};
+    const bool html = format == ReportFormat::kHtml;
+    std::vector<std::string> links, claims;
+    long long cents = 0;
     const std::size_t units = catalogue.units().size();
     std::size_t number = 0;
     platform::ProgressSteps progress(ui, units);
     for (std::size_t u = 0; u < units; ++u) {
         for (std::size_t k = 1; k <= catalogue.claim_count(u); ++k) {
-            report.push_back("Claim # :" + std::to_string(++number));
+            const std::string n = std::to_string(++number);
+            if (html) {
+                FieldValue value = catalogue.fields(u, k);
+                cents += amount_cents(value("CLAIMAMT"));
+                links.push_back("<A HREF=\"#" + n + "\">Claim " + n + " -  " +
+                                full_name(value("SUBFNAME"), value("SUBMI"), value("SUBLNAME")) +
+                                " - Claim ID " + value("CLAIMID") +
+                                " - Amount $" + money(value("CLAIMAMT")) + "</A>");
+                claims.push_back("<HR><A NAME=\"" + n +
+                                 "\"></A><A HREF=\"#0000\">[TOP]</A> - <B>Claim # :" + n +
+                                 "</B>");
+            } else {
+                claims.push_back("Claim # :" + n);
+            }
             std::vector<std::string> lines =
                 claim_screen_lines(catalogue, u, k, ClaimView::kByParty, settings);
-            report.insert(report.end(), lines.begin(), lines.end());
-            report.emplace_back();
+            claims.insert(claims.end(), lines.begin(), lines.end());
+            claims.emplace_back();
         }
         if (!quiet && !progress.step(u + 1)) return std::nullopt;
     }
     if (!quiet) ui.progress_close();
+    std::vector<std::string> report;
+    if (html) {
+        report = {"<A NAME=\"0000\"></A><H2>X12 837 Claims Report.</H2><HR>",
+                  "Claims in file=" + std::to_string(number), "Total claims amount=$" + cents_text(cents),
+                  "<A HREF=\"#SEGMENTDATA\">[Segment Data]</A>"};
+        report.insert(report.end(), links.begin(), links.end());
+    } else {
+        report = {"X12 837 Claims Report."};
+    }
+    report.insert(report.end(), claims.begin(), claims.end());
+    if (html)
+        report.push_back(
+            "<HR><A NAME=\"SEGMENTDATA\"></A><A HREF=\"#0000\">[TOP]</A> - <B>Segment Data</B>");
     std::vector<std::string> segments = data_segment_lines(table);
     report.insert(report.end(), segments.begin(), segments.end());
     return report;
-}
-
-std::vector<std::string> claims_report(const SegmentTable& table, const ViewerSettings& settings) {
-    return *claims_report_lines(table, settings, true);
 }
 
 }  // namespace zk::viewer

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "viewer/claim_fields.h"
+#include "viewer/report_frame.h"
 #include "viewer/segment_table.h"
 #include "viewer/viewer_settings.h"
 
@@ -64,14 +65,15 @@ std::vector<std::string> claim_screen_lines(const ClaimCatalogue& catalogue, std
 std::vector<std::string> unit_screen_lines(const ClaimCatalogue& catalogue, std::size_t u,
                                            ClaimView view, const ViewerSettings& settings);
 
-// The claims report ("Format" of the list, "--report ... claims"):
-// "X12 837 Claims Report.", then per claim "Claim # :<k>" and the party view
-// of the claim, then the lines of the segments. Unless `quiet`, under the
-// progress window; none when the user cancelled there.
+// The claims report ("Format" of the list, "--report ... claims") built for
+// its format: per claim "Claim # :<k>" and the party view of the claim, then
+// the lines of the segments. Text, RTF and PDF open with "X12 837 Claims
+// Report."; HTML opens with the count and total of the file, a link to each
+// claim ("Claim <k> -  " with the subscriber, claim ID and amount) and to the
+// segments, and gives each claim an anchor and a "[TOP]" link. Unless
+// `quiet`, under the progress window; none when the user cancelled there.
 std::optional<std::vector<std::string>> claims_report_lines(const SegmentTable& table,
                                                             const ViewerSettings& settings,
-                                                            bool quiet);
-// The same without the progress window (the report view "claims").
-std::vector<std::string> claims_report(const SegmentTable& table, const ViewerSettings& settings);
+                                                            ReportFormat format, bool quiet);
 
 }  // namespace zk::viewer

@@ -43,7 +43,11 @@ ClaimStatusListDialog::ClaimStatusListDialog(const ViewContext& context, QWidget
     connect(add_button(this, buttons, "Export"), &QPushButton::clicked, this,
             [this] { show_field_listing(this, *context_.table, context_.file); });
     connect(add_button(this, buttons, "Format"), &QPushButton::clicked, this,
-            [this] { CTL394RPTA(this, claim_status_report(*context_.table, *context_.settings)); });
+            [this] {
+                CTL394RPTA(this, [this](ReportFormat) -> std::optional<Report> {
+                    return Report{claim_status_report(*context_.table, *context_.settings)};
+                });
+            });
     QFontMetrics cell(list_->font());
     resize(cell.horizontalAdvance(QLatin1Char('M')) * 80, cell.height() * 24);
 }

@@ -139,14 +139,16 @@ std::optional<ReportFormat> choose_report_format(QWidget* parent) {
     return formats[names.indexOf(name)];
 }
 
-std::string CTL394RPTA(QWidget* parent, const std::vector<std::string>& lines,
+std::string CTL394RPTA(QWidget* parent, const ReportBuilder& build,
                        std::optional<ReportFormat> fixed) {
     std::optional<ReportFormat> format = fixed ? fixed : choose_report_format(parent);
     if (!format) return {};
     QString path = QFileDialog::getSaveFileName(parent, latin1(format_dialog_title(*format)),
                                                 latin1(format_default_file(*format)));
     if (path.isEmpty()) return {};
-    return CTL394RPTA(*format, lines, path.toStdString(), true);
+    std::optional<Report> report = build(*format);
+    if (!report) return {};
+    return CTL394RPTA(*format, *report, path.toStdString(), true);
 }
 
 }  // namespace zk::viewer

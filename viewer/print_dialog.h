@@ -3,6 +3,7 @@
 // the report frame's format chooser and save dialog.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,10 +47,13 @@ void CTL394PRTC(QWidget* parent, const std::string& title, const std::vector<std
 
 // The "Select Format" chooser: the format, or none when closed.
 std::optional<ReportFormat> choose_report_format(QWidget* parent);
+// A view's report for a format; none when the user stopped building it.
+using ReportBuilder = std::function<std::optional<Report>(ReportFormat)>;
 // CTL394RPTA with its dialogs: the format (asked unless `fixed`), the file
-// from the "Formatting to ..." save dialog, then the core report frame. The
-// return text of the frame, or empty when nothing was written.
-std::string CTL394RPTA(QWidget* parent, const std::vector<std::string>& lines,
+// from the "Formatting to ..." save dialog, then the view's report built for
+// that format and written by the core report frame. The return text of the
+// frame, or empty when nothing was written.
+std::string CTL394RPTA(QWidget* parent, const ReportBuilder& build,
                        std::optional<ReportFormat> fixed = std::nullopt);
 
 }  // namespace zk::viewer

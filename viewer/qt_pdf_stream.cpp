@@ -20,8 +20,6 @@ void ensure_application() {
 
 namespace {
 
-constexpr double kPageHeight = 792;  // Letter, in points
-
 class QtPageStream : public PageStream {
   public:
     bool open(const std::string& path, bool landscape) override {
@@ -42,7 +40,10 @@ class QtPageStream : public PageStream {
     void new_page() override {
         if (pages_++ > 0) writer_->newPage();
     }
-    void text(double x, double y, std::string_view line) override {
+    void text(double x, double y, std::string_view line, bool bold) override {
+        QFont font = painter_.font();
+        font.setBold(bold);
+        painter_.setFont(font);
         painter_.drawText(QPointF(x, page_height_ - y),
                           QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
     }

@@ -55,7 +55,11 @@ RemittanceListDialog::RemittanceListDialog(const ViewContext& context, QWidget* 
     connect(list_, &QListView::doubleClicked, this, &RemittanceListDialog::select);
     connect(add("View Data"), &QPushButton::clicked, this, [this] { CTLD39420(this, context_); });
     connect(add("Format"), &QPushButton::clicked, this,
-            [this] { CTL394RPTA(this, remittance_report(*context_.table)); });
+            [this] {
+                CTL394RPTA(this, [this](ReportFormat format) -> std::optional<Report> {
+                    return remittance_report(*context_.table, context_.file, format);
+                });
+            });
     auto listing = [this] { show_field_listing(this, *context_.table, context_.file); };
     connect(add("Listing"), &QPushButton::clicked, this, listing);
     connect(add("Print All"), &QPushButton::clicked, this, [this] { print_all(false); });

@@ -1053,17 +1053,87 @@ void load_remittance_code_lists(const std::string& folder) {
         platform::ui().message(problem, "Code Lists");
 }
 
-std::vector<std::string> remittance_report(const SegmentTable& table) {
-    Remittance remittance(table);
-    std::vector<std::string> report;
-    std::vector<std::string> list = remittance_list_lines(remittance);
-    for (std::size_t k = 1; k <= remittance.items(); ++k) {
-        report.insert(report.end(), {"", "", list[k - 1]});
-        std::vector<std::string> detail = closed_lines(CTL39407E(remittance, k, 1));
-        report.insert(report.end(), detail.begin(), detail.end());
+void CTLD39413(PageStream& stream, const Remittance& remittance, std::size_t k) {
+    constexpr double kLeft = 20, kTop = 750, kFirstLine = 718;
+    stream.new_page();
+    stream.text(kLeft, kTop, "Claim # :" + std::to_string(k), true);
+    double y = kFirstLine;
+    for (const std::string& line : closed_lines(CTL39407E(remittance, k, 1))) {
+        if (y < kPdfBottom) {
+            stream.new_page();
+            y = kTop;
+        }
+        stream.text(kLeft, y, line, true);
+        y -= kPdfLineStep;
     }
+}
+
+Report remittance_report(const SegmentTable& table, std::string_view file, ReportFormat format) {
+    Remittance remittance(table);
     std::vector<std::string> segments = data_segment_lines(table);
-    report.insert(report.end(), segments.begin(), segments.end());
+    Report report;
+    std::vector<std::string>& out = report.lines;
+    auto add_detail = [&](std::size_t k) {
+        std::vector<std::string> detail = closed_lines(CTL39407E(remittance, k, 1));
+        out.insert(out.end(), detail.begin(), detail.end());
+    };
+    switch (format) {
+        case ReportFormat::kPdf:
+            report.pdf_pages = [&table, segments = std::move(segments)](PageStream& stream) {
+                Remittance items(table);
+                for (std::size_t k = 1; k <= items.items(); ++k) CTLD39413(stream, items, k);
+                write_pdf_lines(stream, segments);
+            };
+            return report;
+        case ReportFormat::kHtml: {
+            // A page of links to each item, then the items, each with a link
+            // back to the top, then the segments.
+            double billed = 0, paid = 0;
+            for (std::size_t k = 1; k <= remittance.items(); ++k) {
+                std::size_t clp = remittance.item(k).first;
+                billed += amount_of(table.element(clp, 3));
+                paid += amount_of(table.element(clp, 4));
+            }
+            out = {"<A NAME=\"0000\"></A><H2>835 Remittance Data.</H2><HR>",
+                   "Remittances in file=" + std::to_string(remittance.items()),
+                   "Total charges in file=" + sum_text(billed),
+                   "Total paid in file=" + sum_text(paid),
+                   "<A HREF=\"#SEGMENTDATA\">[Segment Data]</A>"};
+            for (std::size_t k = 1; k <= remittance.items(); ++k) {
+                auto name = [&](std::string_view n) { return CTL39407AB(remittance, k, n); };
+                out.push_back("<A HREF=\"#" + std::to_string(k) + "\">Remittance " +
+                              std::to_string(k) + " -  " +
+                              first_name_first(name("PATFNAME"), name("PATMI"), name("PATLNAME")) +
+                              "<BR>- Control Number " + name("CLAIMPATCTL") + "<BR>- Charges - $" +
+                              CTL39400AF(name("CLAIMTOTALCHARGE")) + "<BR>- Paid - $" +
+                              CTL39400AF(name("CLAIMTOTALPAID")) + "</A>");
+            }
+            for (std::size_t k = 1; k <= remittance.items(); ++k) {
+                out.push_back("<HR><A NAME=\"" + std::to_string(k) +
+                              "\"></A><A HREF=\"#0000\">[TOP]</A> - <B>Remittance # :" +
+                              std::to_string(k) + "</B>");
+                add_detail(k);
+            }
+            out.push_back("<HR><A NAME=\"SEGMENTDATA\"></A><A HREF=\"#0000\">[TOP]</A> - <B>Segment Data</B>");
+            out.push_back("File=" + std::string(file));
+            break;
+        }
+        case ReportFormat::kRtf:
+            for (std::size_t k = 1; k <= remittance.items(); ++k) {
+                out.push_back("Remit # :" + std::to_string(k));
+                add_detail(k);
+            }
+            break;
+        case ReportFormat::kText: {
+            std::vector<std::string> list = remittance_list_lines(remittance);
+            for (std::size_t k = 1; k <= remittance.items(); ++k) {
+                out.insert(out.end(), {"", "", list[k - 1]});
+                add_detail(k);
+            }
+            break;
+        }
+    }
+    out.insert(out.end(), segments.begin(), segments.end());
     return report;
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "viewer/report_frame.h"
 #include "viewer/segment_table.h"
 #include "viewer/unit_lookup.h"
 
@@ -98,9 +99,22 @@ std::string item_as_835(const Remittance& remittance, std::size_t k);
 // each problem is shown in the message window.
 void load_remittance_code_lists(const std::string& folder);
 
-// The remittance report: per item two blank lines, its list line and its
-// view-1 detail; then the lines of the segments.
-std::vector<std::string> remittance_report(const SegmentTable& table);
+// The detail window's page-stream mode: item k on a new Letter portrait page,
+// "Claim # :<k>" in bold at height 750, then its view-1 lines in bold from
+// 718 down, 12 points apart, going on at 750 on a new page below 40. (Its
+// text, HTML and RTF modes are the report frame's line modes over the
+// item's view-1 lines, its list mode CTL39407E.)
+void CTLD39413(PageStream& stream, const Remittance& remittance, std::size_t k);
+
+// The remittance report, built for its format; the view-1 detail of every
+// item, then the lines of the segments. Text: per item two blank lines, its
+// list line and its detail. HTML: the counts and totals of the file, a link
+// to each item ("Remittance <k> -  " with the patient, control number,
+// charges and paid amount) and to the segments, then each item under its
+// anchor with a "[TOP]" link. RTF: per item "Remit # :<k>" and its detail.
+// PDF: each item in the detail window's page-stream mode, then the segments.
+// `file` is the name the HTML page ends with ("File=<file>").
+Report remittance_report(const SegmentTable& table, std::string_view file, ReportFormat format);
 // The explanation of benefits of every item, one after the other.
 std::vector<std::string> eob_report(const SegmentTable& table);
 

@@ -83,42 +83,59 @@ std::string extension_of(std::string_view path) {
     return to_upper(path.substr(dot + 1));
 }
 
-std::vector<std::string> segment_report(const SegmentTable& table, const ViewerSettings&) {
-    return data_segment_lines(table);
+// The report views, each built for the format it is written in; most give
+// the same lines for every format.
+Report segment_report(const SegmentTable& table, const ViewerSettings&, std::string_view,
+                      ReportFormat) {
+    return {data_segment_lines(table)};
 }
 
-std::vector<std::string> listing_report(const SegmentTable& table, const ViewerSettings&) {
-    return *field_listing_lines(table);
+Report listing_report(const SegmentTable& table, const ViewerSettings&, std::string_view,
+                      ReportFormat) {
+    return {*field_listing_lines(table)};
 }
 
-std::vector<std::string> acknowledgement_report_view(const SegmentTable& table,
-                                                     const ViewerSettings&) {
-    return acknowledgement_report_with_segments(table);
+Report acknowledgement_report_view(const SegmentTable& table, const ViewerSettings&,
+                                   std::string_view, ReportFormat) {
+    return {acknowledgement_report_with_segments(table)};
 }
 
-std::vector<std::string> eligibility_report_view(const SegmentTable& table, const ViewerSettings&) {
-    return eligibility_report(table);
+Report status_report_view(const SegmentTable& table, const ViewerSettings& settings,
+                          std::string_view, ReportFormat) {
+    return {claim_status_report(table, settings)};
 }
 
-std::vector<std::string> remittance_report_view(const SegmentTable& table, const ViewerSettings&) {
+Report eligibility_report_view(const SegmentTable& table, const ViewerSettings&, std::string_view,
+                               ReportFormat) {
+    return {eligibility_report(table)};
+}
+
+Report remittance_report_view(const SegmentTable& table, const ViewerSettings&,
+                              std::string_view file, ReportFormat format) {
     load_remittance_code_lists(current_folder());
-    return remittance_report(table);
+    return remittance_report(table, file, format);
 }
 
-std::vector<std::string> eob_report_view(const SegmentTable& table, const ViewerSettings&) {
+Report eob_report_view(const SegmentTable& table, const ViewerSettings&, std::string_view,
+                       ReportFormat) {
     load_remittance_code_lists(current_folder());
-    return eob_report(table);
+    return {eob_report(table), true};
+}
+
+Report claims_report_view(const SegmentTable& table, const ViewerSettings& settings,
+                          std::string_view, ReportFormat format) {
+    return {*claims_report_lines(table, settings, format, true)};
 }
 
 constexpr ReportView kReportViews[] = {
     {"segments", segment_report},
     {"listing", listing_report},
     {"ack", acknowledgement_report_view},
-    {"status", claim_status_report},
+    {"status", status_report_view},
     {"eligibility", eligibility_report_view},
     {"remittance", remittance_report_view},
-    {"eob", eob_report_view, true},
-    {"claims", claims_report},
+    {"eob", eob_report_view},
+    {"claims", claims_report_view},
 };
 
 // The transaction sets that open a view of their own, with its report's
@@ -199,7 +216,8 @@ std::string report_text(ReportFormat format, const std::vector<std::string>& lin
         case ReportFormat::kHtml:
             out = "<HTML>\r\n<HEAD>\r\n<TITLE>X12 Report</TITLE>\r\n</HEAD>\r\n"
                   "<BODY BGCOLOR=\"ffffff\">\r\n<PRE>\r\n";
-            for (const std::string& line : lines) out += html_escaped(line) + "<BR>\r\n";
+            // No line end after "<BR>": inside <PRE> it would break the line twice.
+            for (const std::string& line : lines) out += html_escaped(line) + "<BR>";
             out += "</PRE><HR>\r\nGenerated - Date:" + stamp.date + " Time:" + stamp.time +
                    "<BR>\r\n<HR>\r\n</BODY>\r\n</HTML>\r\n";
             return out;
@@ -235,13 +253,13 @@ void write_pdf_lines(PageStream& stream, const std::vector<std::string>& lines,
             stream.new_page();
             y = top;
         }
-        stream.text(kPdfLeft, y, line);
+        stream.text(kPdfLeft, y, line, false);
         y -= kPdfLineStep;
     }
 }
 
-std::string CTL394RPTA(ReportFormat format, const std::vector<std::string>& lines,
-                       const std::string& path, bool open_for_user, bool landscape) {
+std::string CTL394RPTA(ReportFormat format, const Report& report, const std::string& path,
+                       bool open_for_user) {
     platform::Ui& ui = platform::ui();
     ui.progress_open("Please Wait..", "Formatting File");
     bool written = false;
@@ -252,13 +270,16 @@ std::string CTL394RPTA(ReportFormat format, const std::vector<std::string>& line
             ui.message("PDF output is not available in this program.", "WARNING");
             return {};
         }
-        if (stream->open(path, landscape)) {
-            write_pdf_lines(*stream, lines, landscape);
+        if (stream->open(path, report.landscape)) {
+            if (report.pdf_pages)
+                report.pdf_pages(*stream);
+            else
+                write_pdf_lines(*stream, report.lines, report.landscape);
             written = stream->close();
         }
         if (!written) report_file_error("Cfile <ERROR> FC-Open #", 0, " " + path);
     } else {
-        written = CSC_0001E(report_text(format, lines, report_stamp_now()), path, kCreate);
+        written = CSC_0001E(report_text(format, report.lines, report_stamp_now()), path, kCreate);
     }
     ui.progress_close();
     if (!written) return {};
@@ -293,8 +314,7 @@ std::string write_file_report(const std::string& file, const std::string& destin
     const ReportView* report = find_report_view(view);
     if (!report) return "no report view named " + std::string(view);
     ViewerSettings settings = read_viewer_settings(current_folder());
-    if (CTL394RPTA(*format, report->lines(loaded.table, settings), destination, false,
-                   report->landscape)
+    if (CTL394RPTA(*format, report->build(loaded.table, settings, file, *format), destination, false)
             .empty())
         return "the report could not be written to " + destination;
     return {};

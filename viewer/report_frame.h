@@ -4,10 +4,12 @@
 // user. Also the registry of report views by name, used by "--report".
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "viewer/segment_table.h"
@@ -35,7 +37,10 @@ struct ReportStamp {
 ReportStamp report_stamp_now();
 
 // A whole report in a text format (text, HTML or RTF): head, the lines in the
-// format's mode, foot. Texts in HTML and RTF are escaped for their format.
+// format's mode (text: each ended by CR LF; HTML: each followed by "<BR>";
+// RTF: each followed by "\par " and CR LF), foot. Texts in HTML and RTF are
+// escaped for their format; HTML keeps the views' own markup (headings, bold,
+// breaks, rules, anchors and links inside the report).
 std::string report_text(ReportFormat format, const std::vector<std::string>& lines,
                         const ReportStamp& stamp);
 
@@ -46,7 +51,7 @@ class PageStream {
     virtual ~PageStream() = default;
     virtual bool open(const std::string& path, bool landscape) = 0;
     virtual void new_page() = 0;
-    virtual void text(double x, double y, std::string_view line) = 0;
+    virtual void text(double x, double y, std::string_view line, bool bold) = 0;
     // Finishes the file; false when it could not be written.
     virtual bool close() = 0;
 };
@@ -63,19 +68,31 @@ inline constexpr double kPdfLeft = 36, kPdfTop = 730, kPdfLandscapeTop = 550, kP
 void write_pdf_lines(PageStream& stream, const std::vector<std::string>& lines,
                      bool landscape = false);
 
-// CTL394RPTA with the format and file already chosen: writes the report of
-// `lines` to `path`; with `open_for_user` then opens it in the desktop's
-// application for its type. A PDF is laid out on landscape pages when
-// `landscape` is set. Returns "Format File <path> Complete", or empty when the
-// file could not be written (after a message).
-std::string CTL394RPTA(ReportFormat format, const std::vector<std::string>& lines,
-                       const std::string& path, bool open_for_user, bool landscape = false);
+// A view's report as built for one format: the lines the frame wraps (a PDF
+// lays them out from the top of each page), or, for a PDF, pages the view
+// lays out itself.
+struct Report {
+    Report() = default;
+    Report(std::vector<std::string> report_lines, bool on_landscape = false)
+        : lines(std::move(report_lines)), landscape(on_landscape) {}
+    std::vector<std::string> lines;
+    std::function<void(PageStream&)> pdf_pages;  // when set, a PDF is these pages
+    bool landscape = false;                      // a PDF on landscape pages
+};
 
-// A report without a window: the lines of one view over a loaded table.
+// CTL394RPTA with the format and file already chosen: writes `report` to
+// `path`; with `open_for_user` then opens it in the desktop's application
+// for its type. Returns "Format File <path> Complete", or empty when the file
+// could not be written (after a message).
+std::string CTL394RPTA(ReportFormat format, const Report& report, const std::string& path,
+                       bool open_for_user);
+
+// A report without a window: one view's report of a loaded table, built for
+// the format it is written in.
 struct ReportView {
     std::string_view name;  // as "--report" names it ("segments")
-    std::vector<std::string> (*lines)(const SegmentTable& table, const ViewerSettings& settings);
-    bool landscape = false;  // a PDF on landscape pages
+    Report (*build)(const SegmentTable& table, const ViewerSettings& settings,
+                    std::string_view file, ReportFormat format);
 };
 // The report view of a transaction set identifier: the view its ST01 opens,
 // "segments" for a transaction without a view of its own.

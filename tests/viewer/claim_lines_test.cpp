@@ -182,7 +182,8 @@ TEST(ClaimLines, ScreenShowsThreeViews) {
 
 TEST(ClaimLines, ReportListsEveryClaimThenTheSegments) {
     SegmentTable table = test::fixture_table("claim837p.x12");
-    std::vector<std::string> report = claims_report(table, ViewerSettings{});
+    std::vector<std::string> report =
+        *claims_report_lines(table, ViewerSettings{}, ReportFormat::kText, true);
     ASSERT_GE(report.size(), 3u);
     EXPECT_EQ(report[0], "X12 837 Claims Report.");
     EXPECT_EQ(report[1], "Claim # :1");
@@ -195,12 +196,46 @@ TEST(ClaimLines, ReportListsEveryClaimThenTheSegments) {
     // Under the progress window, which can stop it.
     platform::ScriptedUi ui;
     platform::ScopedUi scope(ui);
-    EXPECT_EQ(claims_report_lines(table, ViewerSettings{}, false), report);
+    EXPECT_EQ(claims_report_lines(table, ViewerSettings{}, ReportFormat::kText, false), report);
     EXPECT_FALSE(ui.progress_values.empty());
     EXPECT_FALSE(ui.progress_open_now);
     ui.cancel_at_percent = 50;
-    EXPECT_EQ(claims_report_lines(table, ViewerSettings{}, false), std::nullopt);
+    EXPECT_EQ(claims_report_lines(table, ViewerSettings{}, ReportFormat::kText, false),
+              std::nullopt);
     EXPECT_FALSE(ui.progress_open_now);
+}
+
+// The HTML report opens with the file's count and total and a link to each
+// claim and to the segments; each claim has its anchor and a way back up.
+TEST(ClaimLines, HtmlReportLinksEveryClaim) {
+    SegmentTable table = test::fixture_table("claim837p.x12");
+    std::vector<std::string> html =
+        *claims_report_lines(table, ViewerSettings{}, ReportFormat::kHtml, true);
+    ASSERT_GE(html.size(), 9u);
+    EXPECT_EQ((std::vector<std::string>(html.begin(), html.begin() + 6)),
+              (std::vector<std::string>{
+                  "<A NAME=\"0000\"></A><H2>X12 837 Claims Report.</H2><HR>",
+                  "Claims in file=4", "Total claims amount=$475.75",
+                  "<A HREF=\"#SEGMENTDATA\">[Segment Data]</A>",
+                  "<A HREF=\"#1\">Claim 1 -  ANA L WASHINGTONIAN - Claim ID RFP-23-0001 - "
+                  "Amount $125.00</A>",
+                  "<A HREF=\"#2\">Claim 2 -  DAVID OKAFOR - Claim ID RFP-23-0002 - "
+                  "Amount $250.5</A>"}));
+    for (int k = 1; k <= 4; ++k) {
+        const std::string n = std::to_string(k);
+        EXPECT_TRUE(holds(html, "<HR><A NAME=\"" + n +
+                                    "\"></A><A HREF=\"#0000\">[TOP]</A> - <B>Claim # :" + n +
+                                    "</B>"))
+            << k;
+    }
+    EXPECT_TRUE(holds(html, "Claim ID : RFP-23-0004"));
+    EXPECT_TRUE(holds(html, "<HR><A NAME=\"SEGMENTDATA\"></A><A HREF=\"#0000\">[TOP]</A> - "
+                            "<B>Segment Data</B>"));
+    EXPECT_NE(html.back().find("IEA*1*000004711"), std::string::npos) << html.back();
+    // Through the report frame the links stay links.
+    std::string page = report_text(ReportFormat::kHtml, html, {"2024/01/02", "03:04:05"});
+    EXPECT_NE(page.find("<A HREF=\"#4\">Claim 4 -  ROSE BROWN"), std::string::npos);
+    EXPECT_NE(page.find("<A NAME=\"4\"></A>"), std::string::npos);
 }
 
 TEST(ClaimLines, SearchFindsTheNextLineInAnyCase) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "viewer/recording_stream.h"
 #include "viewer/viewer_fixture_files.h"
 
 namespace zk::viewer {
@@ -613,7 +614,7 @@ TEST_F(RemittanceTest, EobPlacesFurtherCodesBelowTheFirstInTheOtherColumn) {
 }
 
 TEST_F(RemittanceTest, ReportsHoldEveryItem) {
-    Lines report = remittance_report(table_);
+    Lines report = remittance_report(table_, "remit835.x12", ReportFormat::kText).lines;
     Lines list = remittance_list_lines(remittance_);
     ASSERT_GE(report.size(), 3u);
     EXPECT_EQ((Lines{report[0], report[1], report[2], report[3]}),
@@ -622,6 +623,54 @@ TEST_F(RemittanceTest, ReportsHoldEveryItem) {
     EXPECT_EQ(report.back().substr(0, 12), "    57> - IE");  // the segment lines follow
     Lines eob = eob_report(table_);
     EXPECT_EQ(std::count(eob.begin(), eob.end(), "Explanation of Benefits"), 3);
+}
+
+// Each format has its own report: HTML links every item and the segments,
+// RTF heads each item "Remit # :<k>", PDF starts each item on a page of its
+// own in bold (the detail window's page mode) before the segments.
+TEST_F(RemittanceTest, ReportInEachFormat) {
+    Lines html = remittance_report(table_, "remit835.x12", ReportFormat::kHtml).lines;
+    ASSERT_GE(html.size(), 8u);
+    EXPECT_EQ((Lines(html.begin(), html.begin() + 6)),
+              (Lines{"<A NAME=\"0000\"></A><H2>835 Remittance Data.</H2><HR>",
+                     "Remittances in file=3", "Total charges in file=1700.25",
+                     "Total paid in file=1250.50", "<A HREF=\"#SEGMENTDATA\">[Segment Data]</A>",
+                     "<A HREF=\"#1\">Remittance 1 -  JOHN Q. DOE<BR>- Control Number PCN1001"
+                     "<BR>- Charges - $350.00<BR>- Paid - $250.50</A>"}));
+    EXPECT_EQ(html[6],
+              "<A HREF=\"#2\">Remittance 2 -  ANNA SMITH<BR>- Control Number PCN1002"
+              "<BR>- Charges - $1 250.00<BR>- Paid - $1000.00</A>");
+    auto item = std::find(html.begin(), html.end(),
+                          "<HR><A NAME=\"3\"></A><A HREF=\"#0000\">[TOP]</A> - <B>Remittance # :3</B>");
+    ASSERT_NE(item, html.end());
+    EXPECT_EQ(item[1], "Patient:");  // the third item has no subscriber
+    auto segments = std::find(html.begin(), html.end(), "File=remit835.x12");
+    ASSERT_NE(segments, html.end());
+    EXPECT_EQ(segments[-1],
+              "<HR><A NAME=\"SEGMENTDATA\"></A><A HREF=\"#0000\">[TOP]</A> - <B>Segment Data</B>");
+    EXPECT_EQ(html.back().substr(0, 12), "    57> - IE");
+
+    Lines rtf = remittance_report(table_, "remit835.x12", ReportFormat::kRtf).lines;
+    EXPECT_EQ((Lines{rtf[0], rtf[1]}), (Lines{"Remit # :1", "Subscriber:"}));
+    EXPECT_EQ(std::count(rtf.begin(), rtf.end(), "Remit # :3"), 1);
+
+    Report pdf = remittance_report(table_, "remit835.x12", ReportFormat::kPdf);
+    ASSERT_TRUE(pdf.pdf_pages);
+    test::RecordingStream stream;
+    pdf.pdf_pages(stream);
+    const Lines& log = stream.log;
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_EQ((Lines{log[0], log[1], log[2], log[3]}),
+              (Lines{"page", "20,750 B Claim # :1", "20,718 B Subscriber:", "20,706 B      JANE R. DOE"}));
+    auto third = std::find(log.begin(), log.end(), "20,750 B Claim # :3");
+    ASSERT_NE(third, log.end());
+    EXPECT_EQ(third[-1], "page");
+    // The segments follow on pages of their own, in plain type.
+    auto first_segment = std::find_if(log.begin(), log.end(),
+                                      [](const std::string& e) { return e.starts_with("36,730 "); });
+    ASSERT_NE(first_segment, log.end());
+    EXPECT_EQ(first_segment[-1], "page");
+    EXPECT_NE(log.back().find("> - IEA*1*"), std::string::npos) << log.back();
 }
 
 TEST_F(RemittanceTest, ItemAsAnInterchangeOfItsOwn) {

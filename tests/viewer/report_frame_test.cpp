@@ -6,6 +6,7 @@
 
 #include "common/files.h"
 #include "platform/ui.h"
+#include "viewer/recording_stream.h"
 #include "viewer/segment_view.h"
 #include "viewer/viewer_fixtures.h"
 
@@ -58,7 +59,8 @@ TEST(ReportFrame, HtmlKeepsTheViewsMarkupAndEscapesEveryOtherTag) {
     };
     for (const Case& c : cases) {
         const std::string html = report_text(ReportFormat::kHtml, {c.line}, stamp);
-        EXPECT_NE(html.find(std::string(c.html) + "<BR>\r\n"), std::string::npos) << c.line;
+        EXPECT_NE(html.find("<PRE>\r\n" + std::string(c.html) + "<BR></PRE>"), std::string::npos)
+            << c.line;
     }
 }
 
@@ -74,26 +76,12 @@ TEST(ReportFrame, FormatsByExtension) {
     for (const Case& c : cases) EXPECT_EQ(format_of_path(c.path), c.format) << c.path;
 }
 
-// A page stream that records what it is given.
-class RecordingStream : public PageStream {
-  public:
-    static inline std::vector<std::string> log;
-    bool open(const std::string&, bool) override { return true; }
-    void new_page() override { log.push_back("page"); }
-    void text(double x, double y, std::string_view line) override {
-        log.push_back(std::to_string(static_cast<int>(x)) + "," + std::to_string(static_cast<int>(y)) +
-                      " " + std::string(line));
-    }
-    bool close() override { return true; }
-};
-
 TEST(ReportFrame, PdfLinesRunFrom730DownTo40ThenANewPage) {
-    RecordingStream::log.clear();
-    RecordingStream stream;
+    test::RecordingStream stream;
     std::vector<std::string> lines;
     for (int i = 1; i <= 60; ++i) lines.push_back("L" + std::to_string(i));
     write_pdf_lines(stream, lines);
-    const auto& log = RecordingStream::log;
+    const auto& log = stream.log;
     ASSERT_EQ(log.size(), 62u);  // 58 lines fit a page (730 ... 46)
     EXPECT_EQ(log[0], "page");
     EXPECT_EQ(log[1], "36,730 L1");
@@ -106,14 +94,14 @@ TEST(ReportFrame, WritesTheFileAndSaysSo) {
     platform::ScriptedUi ui;
     platform::ScopedUi scope(ui);
     std::string path = (std::filesystem::temp_directory_path() / "zk_report_frame.txt").string();
-    EXPECT_EQ(CTL394RPTA(ReportFormat::kText, {"one"}, path, false),
+    EXPECT_EQ(CTL394RPTA(ReportFormat::kText, Report{{"one"}}, path, false),
               "Format File " + path + " Complete");
     FileError error;
     EXPECT_EQ(read_whole_file(path, error).substr(0, 12), "X12 Report\r\n");
     std::filesystem::remove(path);
     // Without a page stream the PDF format says it cannot write.
     set_page_stream_factory(nullptr);
-    EXPECT_EQ(CTL394RPTA(ReportFormat::kPdf, {"one"}, path + ".pdf", false), "");
+    EXPECT_EQ(CTL394RPTA(ReportFormat::kPdf, Report{{"one"}}, path + ".pdf", false), "");
     EXPECT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(find_report_view("SEGMENTS")->name, "segments");
     EXPECT_EQ(report_view_of("820"), "segments");

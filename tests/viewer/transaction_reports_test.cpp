@@ -23,8 +23,12 @@ TEST(TransactionReports, EachSetReportsThroughItsView) {
         EXPECT_EQ(report_view_of(c.st01), c.view) << c.st01;
     for (const char* name : {"ack", "STATUS", "Eligibility", "remittance", "EOB", "Claims"})
         EXPECT_NE(find_report_view(name), nullptr);
-    EXPECT_TRUE(find_report_view("eob")->landscape);  // its lines run to 140 characters
-    EXPECT_FALSE(find_report_view("remittance")->landscape);
+    const SegmentTable none;
+    auto landscape = [&](const char* view) {
+        return find_report_view(view)->build(none, ViewerSettings{}, "", ReportFormat::kPdf).landscape;
+    };
+    EXPECT_TRUE(landscape("eob"));  // its lines run to 140 characters
+    EXPECT_FALSE(landscape("remittance"));
 }
 
 TEST(TransactionReports, WritesTheViewsReportOfAFile) {
