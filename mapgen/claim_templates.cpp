@@ -1,10 +1,13 @@
 // The claim templates: 837 institutional, professional and dental, and the
 // 820, which repeats the institutional blocks.
+#include <span>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
 #include "mapgen/template_writer.h"
+#include "x12/adjudication_names.h"
 
 namespace zk::mapgen_internal {
 
@@ -91,9 +94,9 @@ struct OtherPayerAmount {
 constexpr OtherPayerAmount kOtherPayerAmounts[] = {
     {"PAIDAMT", "D"}, {"NONCOVEREDAMT", "A8"}, {"REMAININGAMT", "EAF"}};
 
-// The outpatient adjudication (MOA) elements an other-payer loop carries.
-constexpr std::string_view kOtherPayerMoa[] = {"MOAPERCENT", "MOAMOUNTPAYABLE", "MOAREMARK1",
-                                               "MOAREMARK2", "MOAREMARK3"};
+// The outpatient adjudication (MOA) elements an other-payer loop carries:
+// MOA01 to MOA05.
+constexpr std::span<const std::string_view> kOtherPayerMoa = std::span(x12::kMoaNames).first(5);
 
 // The other payer's references (loop 2330B): the prior authorization,
 // referral and claim control numbers it gives.

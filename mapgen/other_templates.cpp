@@ -3,6 +3,7 @@
 #include <string>
 
 #include "mapgen/template_writer.h"
+#include "x12/adjudication_names.h"
 
 namespace zk::mapgen_internal {
 
@@ -56,19 +57,6 @@ constexpr FieldRow k835ClaimMiddle[] = {
     {"BENEFITIDNUMBER", 16, "REF", "G3", 2, 2, 0, "CLAIMID"},
     {"INSURANCEPOLICYNUMBER", 16, "REF", "IG", 2, 2, 0, "CLAIMID"},
     {"SSN", 16, "REF", "SY", 2, 2, 0, "CLAIMID"},
-};
-
-// MOA and MIA elements in order; every value of the segment after the first.
-constexpr std::string_view kMoaNames[] = {
-    "MOAPERCENT", "MOAMOUNTPAYABLE", "MOAREMARK1", "MOAREMARK2",    "MOAREMARK3",
-    "MOAREMARK4", "MOAREMARK5",      "MOAPAYMENT", "MOANONPAYABLE",
-};
-constexpr std::string_view kMiaNames[] = {
-    "MIACOVDVC",    "MIAOPOUTAMT",     "MIALIFPSYDAYS",  "MIADRGAMT",       "MIAREMARK1",
-    "MIASHAREAMT",  "MIAMSPPASSAMT",   "MIAPPSCAPAMT",   "MIAFSPDRGAMT",    "MIAHSPDRGAMT",
-    "MIADHSDRGAMT", "MIAOLDCAPAMT",    "MIAIMEAMT",      "MIAOHSDRG",       "MIACOSTRPTDATCNT",
-    "MIAOFSDRG",    "MIAPPSCAPOUTAMT", "MIAINDTEACHAMT", "MIANONPAYPROAMT", "MIAREMARK2",
-    "MIAREMARK3",   "MIAREMARK4",      "MIACAPEXCPAMT",
 };
 
 constexpr FieldRow k835RenderingIds[] = {
@@ -714,11 +702,11 @@ void write_835(MapWriter& out, const MapOptions& o) {
     write_adjustments(out, "CO", "", "CLMADJ", 0);
     write_adjustments(out, "PR", "", "CLMADJ", 0);
     out.rows(k835ClaimMiddle);
-    for (std::size_t i = 0; i < std::size(kMoaNames); ++i)
-        out.line("FIELD=" + std::string(kMoaNames[i]) + ",16,MOA,,," + std::to_string(i + 1) +
+    for (std::size_t i = 0; i < std::size(x12::kMoaNames); ++i)
+        out.line("FIELD=" + std::string(x12::kMoaNames[i]) + ",16,MOA,,," + std::to_string(i + 1) +
                  ",,CLAIMID");
-    for (std::size_t i = 0; i < std::size(kMiaNames); ++i)
-        out.line("FIELD=" + std::string(kMiaNames[i]) + ",16,MIA,,," + std::to_string(i + 1) +
+    for (std::size_t i = 0; i < std::size(x12::kMiaNames); ++i)
+        out.line("FIELD=" + std::string(x12::kMiaNames[i]) + ",16,MIA,,," + std::to_string(i + 1) +
                  ",,CLAIMID");
     out.rows(k835RenderingIds);
     for (std::string_view code : kSupplementalCodes)
@@ -786,10 +774,10 @@ void write_835_out_mapping(MapWriter& out) {
     out.line("SEGMENT=2,NM1:$SPROVID,82,1,$SPROVLNAME,$SPROVFNAME,$SPROVMI,,,XX,$SPROVID");
     out.line("SEGMENT=2,NM1:$XOVERCARRIER,TT,2,$XOVERCARRIER");
     std::string mia = "SEGMENT=2,MIA";
-    for (std::string_view name : kMiaNames) mia += ",$" + std::string(name);
+    for (std::string_view name : x12::kMiaNames) mia += ",$" + std::string(name);
     out.line(mia);
     std::string moa = "SEGMENT=2,MOA";
-    for (std::string_view name : kMoaNames) moa += ",$" + std::string(name);
+    for (std::string_view name : x12::kMoaNames) moa += ",$" + std::string(name);
     out.line(moa);
     reference_lines(2, k835ClaimMiddle, "REF");
     reference_lines(2, k835RenderingIds, "REF");

@@ -14,6 +14,7 @@
 #include "viewer/code_lists.h"
 #include "viewer/segment_dictionary.h"
 #include "viewer/segment_view.h"
+#include "x12/adjudication_names.h"
 
 namespace zk::viewer {
 
@@ -133,19 +134,6 @@ constexpr Source kClaimNames[] = {
     {"RENPROVFACILITYID", at("REF", "1J"), 2},
     {"RENPROVNPIID", at("REF", "HPI"), 2},
     {"RENPROVTAXID", at("REF", "TJ"), 2},
-};
-
-// MOA01 to MOA09 and MIA01 to MIA23, in element order.
-constexpr std::string_view kMoaNames[] = {
-    "MOAPERCENT", "MOAMOUNTPAYABLE", "MOAREMARK1", "MOAREMARK2",    "MOAREMARK3",
-    "MOAREMARK4", "MOAREMARK5",      "MOAPAYMENT", "MOANONPAYABLE",
-};
-constexpr std::string_view kMiaNames[] = {
-    "MIACOVDVC",    "MIAOPOUTAMT",     "MIALIFPSYDAYS",  "MIADRGAMT",       "MIAREMARK1",
-    "MIASHAREAMT",  "MIAMSPPASSAMT",   "MIAPPSCAPAMT",   "MIAFSPDRGAMT",    "MIAHSPDRGAMT",
-    "MIADHSDRGAMT", "MIAOLDCAPAMT",    "MIAIMEAMT",      "MIAOHSDRG",       "MIACOSTRPTDATCNT",
-    "MIAOFSDRG",    "MIAPPSCAPOUTAMT", "MIAINDTEACHAMT", "MIANONPAYPROAMT", "MIAREMARK2",
-    "MIAREMARK3",   "MIAREMARK4",      "MIACAPEXCPAMT",
 };
 
 constexpr std::string_view kSupplementalAmounts[] = {"AU", "D8", "DY", "F5", "I",  "NL", "T2",
@@ -366,8 +354,8 @@ std::string claim_name(const SegmentTable& table, RowSpan span, std::string_view
         if (!rows_with_id(table, span, "MIA").empty()) return "I";
         return "N";
     }
-    for (auto [names, id] : {std::pair{std::span<const std::string_view>(kMoaNames), "MOA"},
-                             std::pair{std::span<const std::string_view>(kMiaNames), "MIA"}}) {
+    for (auto [names, id] : {std::pair{std::span<const std::string_view>(x12::kMoaNames), "MOA"},
+                             std::pair{std::span<const std::string_view>(x12::kMiaNames), "MIA"}}) {
         auto found = std::find(names.begin(), names.end(), name);
         if (found != names.end())
             return located_value(table, span, at(id), static_cast<int>(found - names.begin()) + 2);
