@@ -623,13 +623,12 @@ std::optional<std::vector<std::string>> claims_report_lines(const SegmentTable& 
             if (html) {
                 FieldValue value = catalogue.fields(u, k);
                 cents += amount_cents(value("CLAIMAMT"));
-                links.push_back("<A HREF=\"#" + n + "\">Claim " + n + " -  " +
-                                full_name(value("SUBFNAME"), value("SUBMI"), value("SUBLNAME")) +
-                                " - Claim ID " + value("CLAIMID") +
-                                " - Amount $" + money(value("CLAIMAMT")) + "</A>");
-                claims.push_back("<HR><A NAME=\"" + n +
-                                 "\"></A><A HREF=\"#0000\">[TOP]</A> - <B>Claim # :" + n +
-                                 "</B>");
+                links.push_back(html_link(
+                    n, "Claim " + n + " -  " +
+                           full_name(value("SUBFNAME"), value("SUBMI"), value("SUBLNAME")) +
+                           " - Claim ID " + value("CLAIMID") + " - Amount $" +
+                           money(value("CLAIMAMT"))));
+                claims.push_back(html_part(n, "Claim # :" + n));
             } else {
                 claims.push_back("Claim # :" + n);
             }
@@ -643,17 +642,15 @@ std::optional<std::vector<std::string>> claims_report_lines(const SegmentTable& 
     if (!quiet) ui.progress_close();
     std::vector<std::string> report;
     if (html) {
-        report = {"<A NAME=\"0000\"></A><H2>X12 837 Claims Report.</H2><HR>",
-                  "Claims in file=" + std::to_string(number), "Total claims amount=$" + cents_text(cents),
-                  "<A HREF=\"#SEGMENTDATA\">[Segment Data]</A>"};
+        report = {html_top("X12 837 Claims Report."), "Claims in file=" + std::to_string(number),
+                  "Total claims amount=$" + cents_text(cents),
+                  html_link(kSegmentDataAnchor, "[Segment Data]")};
         report.insert(report.end(), links.begin(), links.end());
     } else {
         report = {"X12 837 Claims Report."};
     }
     report.insert(report.end(), claims.begin(), claims.end());
-    if (html)
-        report.push_back(
-            "<HR><A NAME=\"SEGMENTDATA\"></A><A HREF=\"#0000\">[TOP]</A> - <B>Segment Data</B>");
+    if (html) report.push_back(html_part(kSegmentDataAnchor, "Segment Data"));
     std::vector<std::string> segments = data_segment_lines(table);
     report.insert(report.end(), segments.begin(), segments.end());
     return report;

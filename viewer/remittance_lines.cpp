@@ -1067,9 +1067,9 @@ Report remittance_report(const SegmentTable& table, std::string_view file, Repor
     };
     switch (format) {
         case ReportFormat::kPdf:
-            report.pdf_pages = [&table, segments = std::move(segments)](PageStream& stream) {
-                Remittance items(table);
-                for (std::size_t k = 1; k <= items.items(); ++k) CTLD39413(stream, items, k);
+            report.pdf_pages = [remittance, segments = std::move(segments)](PageStream& stream) {
+                for (std::size_t k = 1; k <= remittance.items(); ++k)
+                    CTLD39413(stream, remittance, k);
                 write_pdf_lines(stream, segments);
             };
             return report;
@@ -1082,27 +1082,26 @@ Report remittance_report(const SegmentTable& table, std::string_view file, Repor
                 billed += amount_of(table.element(clp, 3));
                 paid += amount_of(table.element(clp, 4));
             }
-            out = {"<A NAME=\"0000\"></A><H2>835 Remittance Data.</H2><HR>",
+            out = {html_top("835 Remittance Data."),
                    "Remittances in file=" + std::to_string(remittance.items()),
                    "Total charges in file=" + sum_text(billed),
                    "Total paid in file=" + sum_text(paid),
-                   "<A HREF=\"#SEGMENTDATA\">[Segment Data]</A>"};
+                   html_link(kSegmentDataAnchor, "[Segment Data]")};
             for (std::size_t k = 1; k <= remittance.items(); ++k) {
                 auto name = [&](std::string_view n) { return CTL39407AB(remittance, k, n); };
-                out.push_back("<A HREF=\"#" + std::to_string(k) + "\">Remittance " +
-                              std::to_string(k) + " -  " +
-                              first_name_first(name("PATFNAME"), name("PATMI"), name("PATLNAME")) +
-                              "<BR>- Control Number " + name("CLAIMPATCTL") + "<BR>- Charges - $" +
-                              CTL39400AF(name("CLAIMTOTALCHARGE")) + "<BR>- Paid - $" +
-                              CTL39400AF(name("CLAIMTOTALPAID")) + "</A>");
+                out.push_back(html_link(
+                    std::to_string(k),
+                    "Remittance " + std::to_string(k) + " -  " +
+                        first_name_first(name("PATFNAME"), name("PATMI"), name("PATLNAME")) +
+                        "<BR>- Control Number " + name("CLAIMPATCTL") + "<BR>- Charges - $" +
+                        CTL39400AF(name("CLAIMTOTALCHARGE")) + "<BR>- Paid - $" +
+                        CTL39400AF(name("CLAIMTOTALPAID"))));
             }
             for (std::size_t k = 1; k <= remittance.items(); ++k) {
-                out.push_back("<HR><A NAME=\"" + std::to_string(k) +
-                              "\"></A><A HREF=\"#0000\">[TOP]</A> - <B>Remittance # :" +
-                              std::to_string(k) + "</B>");
+                out.push_back(html_part(std::to_string(k), "Remittance # :" + std::to_string(k)));
                 add_detail(k);
             }
-            out.push_back("<HR><A NAME=\"SEGMENTDATA\"></A><A HREF=\"#0000\">[TOP]</A> - <B>Segment Data</B>");
+            out.push_back(html_part(kSegmentDataAnchor, "Segment Data"));
             out.push_back("File=" + std::string(file));
             break;
         }

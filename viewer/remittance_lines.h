@@ -113,7 +113,8 @@ void CTLD39413(PageStream& stream, const Remittance& remittance, std::size_t k);
 // charges and paid amount) and to the segments, then each item under its
 // anchor with a "[TOP]" link. RTF: per item "Remit # :<k>" and its detail.
 // PDF: each item in the detail window's page-stream mode, then the segments.
-// `file` is the name the HTML page ends with ("File=<file>").
+// `file` is the name the HTML page ends with ("File=<file>"). A PDF's pages
+// read `table`, which must outlive the report.
 Report remittance_report(const SegmentTable& table, std::string_view file, ReportFormat format);
 // The explanation of benefits of every item, one after the other.
 std::vector<std::string> eob_report(const SegmentTable& table);

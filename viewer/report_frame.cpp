@@ -239,6 +239,19 @@ std::string report_text(ReportFormat format, const std::vector<std::string>& lin
     return out;
 }
 
+std::string html_top(std::string_view heading) {
+    return "<A NAME=\"0000\"></A><H2>" + std::string(heading) + "</H2><HR>";
+}
+
+std::string html_link(std::string_view anchor, std::string_view text) {
+    return "<A HREF=\"#" + std::string(anchor) + "\">" + std::string(text) + "</A>";
+}
+
+std::string html_part(std::string_view anchor, std::string_view heading) {
+    return "<HR><A NAME=\"" + std::string(anchor) + "\"></A>" + html_link("0000", "[TOP]") +
+           " - <B>" + std::string(heading) + "</B>";
+}
+
 void set_page_stream_factory(PageStreamFactory factory) {
     page_stream_factory = factory;
 }
@@ -314,7 +327,8 @@ std::string write_file_report(const std::string& file, const std::string& destin
     const ReportView* report = find_report_view(view);
     if (!report) return "no report view named " + std::string(view);
     ViewerSettings settings = read_viewer_settings(current_folder());
-    if (CTL394RPTA(*format, report->build(loaded.table, settings, file, *format), destination, false)
+    if (CTL394RPTA(*format, report->build(loaded.table, settings, file, *format), destination,
+                   false)
             .empty())
         return "the report could not be written to " + destination;
     return {};

@@ -44,6 +44,16 @@ ReportStamp report_stamp_now();
 std::string report_text(ReportFormat format, const std::vector<std::string>& lines,
                         const ReportStamp& stamp);
 
+// HTML pieces of the reports that link their parts (names of letters and
+// digits, as the frame lets through): the page's top with its heading
+// (`<A NAME="0000"></A><H2>heading</H2><HR>`), a link to a part, and a
+// part's heading under its anchor with a "[TOP]" link back up.
+std::string html_top(std::string_view heading);
+std::string html_link(std::string_view anchor, std::string_view text);
+std::string html_part(std::string_view anchor, std::string_view heading);
+// The anchor of the segment lines that follow a transaction report.
+inline constexpr std::string_view kSegmentDataAnchor = "SEGMENTDATA";
+
 // The PDF page stream: Letter pages in points, portrait or landscape, y
 // counted up from the bottom edge. The GUI library provides the implementation.
 class PageStream {

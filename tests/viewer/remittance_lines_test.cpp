@@ -640,8 +640,9 @@ TEST_F(RemittanceTest, ReportInEachFormat) {
     EXPECT_EQ(html[6],
               "<A HREF=\"#2\">Remittance 2 -  ANNA SMITH<BR>- Control Number PCN1002"
               "<BR>- Charges - $1 250.00<BR>- Paid - $1000.00</A>");
-    auto item = std::find(html.begin(), html.end(),
-                          "<HR><A NAME=\"3\"></A><A HREF=\"#0000\">[TOP]</A> - <B>Remittance # :3</B>");
+    auto item =
+        std::find(html.begin(), html.end(),
+                  "<HR><A NAME=\"3\"></A><A HREF=\"#0000\">[TOP]</A> - <B>Remittance # :3</B>");
     ASSERT_NE(item, html.end());
     EXPECT_EQ(item[1], "Patient:");  // the third item has no subscriber
     auto segments = std::find(html.begin(), html.end(), "File=remit835.x12");
@@ -661,13 +662,14 @@ TEST_F(RemittanceTest, ReportInEachFormat) {
     const Lines& log = stream.log;
     ASSERT_GE(log.size(), 4u);
     EXPECT_EQ((Lines{log[0], log[1], log[2], log[3]}),
-              (Lines{"page", "20,750 B Claim # :1", "20,718 B Subscriber:", "20,706 B      JANE R. DOE"}));
+              (Lines{"page", "20,750 B Claim # :1",
+                     "20,718 B Subscriber:", "20,706 B      JANE R. DOE"}));
     auto third = std::find(log.begin(), log.end(), "20,750 B Claim # :3");
     ASSERT_NE(third, log.end());
     EXPECT_EQ(third[-1], "page");
     // The segments follow on pages of their own, in plain type.
-    auto first_segment = std::find_if(log.begin(), log.end(),
-                                      [](const std::string& e) { return e.starts_with("36,730 "); });
+    auto first_segment = std::find_if(
+        log.begin(), log.end(), [](const std::string& e) { return e.starts_with("36,730 "); });
     ASSERT_NE(first_segment, log.end());
     EXPECT_EQ(first_segment[-1], "page");
     EXPECT_NE(log.back().find("> - IEA*1*"), std::string::npos) << log.back();

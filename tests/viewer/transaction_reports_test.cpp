@@ -25,7 +25,9 @@ TEST(TransactionReports, EachSetReportsThroughItsView) {
         EXPECT_NE(find_report_view(name), nullptr);
     const SegmentTable none;
     auto landscape = [&](const char* view) {
-        return find_report_view(view)->build(none, ViewerSettings{}, "", ReportFormat::kPdf).landscape;
+        return find_report_view(view)
+            ->build(none, ViewerSettings{}, "", ReportFormat::kPdf)
+            .landscape;
     };
     EXPECT_TRUE(landscape("eob"));  // its lines run to 140 characters
     EXPECT_FALSE(landscape("remittance"));
