@@ -39,15 +39,14 @@ ClaimFormJob form_job(std::vector<FieldValue> claims, const ViewContext& context
 ClaimListDialog::ClaimListDialog(const ViewContext& context, QWidget* parent)
     : QDialog(parent), context_(context), table_(*context.table), catalogue_(table_) {
     setWindowTitle(latin1(claim_list_title(catalogue_, context.st01, context.version)));
-    std::optional<std::vector<std::string>> listed =
-        claim_list_lines(catalogue_, *context.settings, true);
+    std::optional<ClaimList> listed = claim_list(catalogue_, *context.settings, true);
     stopped_ = !listed;
-    if (listed) lines_ = std::move(*listed);
+    if (listed) lines_ = std::move(listed->lines);
     auto* layout = new QVBoxLayout(this);
     add_heading(this, layout, "Claim");
     list_ = make_line_list(this, "Claim", lines_);
     layout->addWidget(list_, 1);
-    status_ = new QLabel(latin1(claim_list_status(catalogue_)), this);
+    status_ = new QLabel(listed ? latin1(listed->status) : QString(), this);
     status_->setObjectName(QStringLiteral("status"));
     status_->setFont(platform::dialog_font(platform::DialogFont::Medium));
     layout->addWidget(status_);

@@ -447,40 +447,38 @@ std::vector<std::string> form_view(const ClaimCatalogue& catalogue, std::size_t 
 
 }  // namespace
 
-std::optional<std::vector<std::string>> claim_list_lines(const ClaimCatalogue& catalogue,
-                                                         const ViewerSettings& settings,
-                                                         bool show_progress) {
+std::optional<ClaimList> claim_list(const ClaimCatalogue& catalogue, const ViewerSettings& settings,
+                                    bool show_progress) {
     platform::Ui& ui = platform::ui();
     const std::size_t units = catalogue.units().size();
     if (show_progress) ui.progress_open("Please Wait..", "Listing Claims");
     platform::ProgressSteps progress(ui, units);
-    std::vector<std::string> lines;
+    ClaimList list;
+    std::size_t claims = 0;
+    long long cents = 0;
     for (std::size_t u = 0; u < units; ++u) {
         if (show_progress && !progress.step(u)) return std::nullopt;
         FieldValue value = catalogue.fields(u, 1);
+        const std::size_t count = catalogue.claim_count(u);
+        claims += count;
+        for (std::size_t k = 1; k <= count; ++k)
+            cents += amount_cents((k == 1 ? value : catalogue.fields(u, k))("CLAIMAMT"));
         if (has_fields(settings.claim_list)) {
-            lines.push_back(configured_line(settings.claim_list, value));
+            list.lines.push_back(configured_line(settings.claim_list, value));
             continue;
         }
         std::string line = padded(subscriber_column(value), kAmountColumn);
-        if (std::size_t count = catalogue.claim_count(u); count > 1)
+        if (count > 1)
             line += "Total " + std::to_string(count) + " Claims $" + value("MULTICLAIMTOTAL");
         else
             line = padded(line + money(value("CLAIMAMT")), kClaimIdColumn) + value("CLAIMID");
-        lines.push_back(line);
+        list.lines.push_back(line);
     }
     if (show_progress) ui.progress_close();
-    if (lines.empty()) lines.emplace_back("No Claims Detected");
-    return lines;
-}
-
-std::string claim_list_status(const ClaimCatalogue& catalogue) {
-    long long cents = 0;
-    for (std::size_t c = 0; c < catalogue.claims().size(); ++c)
-        cents += amount_cents(catalogue.claim_fields(c)("CLAIMAMT"));
-    std::size_t n = catalogue.claims().size();
-    return std::to_string(n) + (n == 1 ? " claim" : " claims") + " with a total of $" +
-           cents_text(cents);
+    if (list.lines.empty()) list.lines.emplace_back("No Claims Detected");
+    list.status = std::to_string(claims) + (claims == 1 ? " claim" : " claims") +
+                  " with a total of $" + cents_text(cents);
+    return list;
 }
 
 std::string first_claim_type(const ClaimCatalogue& catalogue) {

@@ -27,33 +27,38 @@ TEST(ClaimLines, ListHasOneLinePerSubscriberAndATotal) {
     SegmentTable table = test::fixture_table("claim837p.x12");
     ClaimCatalogue catalogue(table);
     ViewerSettings settings;
-    EXPECT_EQ(claim_list_lines(catalogue, settings),
+    ClaimList list = *claim_list(catalogue, settings);
+    EXPECT_EQ(list.lines,
               (std::vector<std::string>{
                   col(col("P WASHINGTONIAN ANA L.", 32) + "125.00", 42) + "RFP-23-0001",
                   col(col("P OKAFOR DAVID ", 32) + "250.5", 42) + "RFP-23-0002",
                   col("P BROWN ROSE ", 32) + "Total 2 Claims $100.25",
               }));
-    EXPECT_EQ(claim_list_status(catalogue), "4 claims with a total of $475.75");
+    EXPECT_EQ(list.status, "4 claims with a total of $475.75");
     EXPECT_EQ(claim_list_title(catalogue, "837", "5010"), "View X12 837 Version 5010 PROFESSIONAL");
 
     SegmentTable dental = test::fixture_table("claim837d.x12");
     ClaimCatalogue one(dental);
-    EXPECT_EQ(claim_list_status(one), "1 claim with a total of $260.00");
+    EXPECT_EQ(claim_list(one, settings)->status, "1 claim with a total of $260.00");
     EXPECT_EQ(first_claim_type(one), "DENTAL");
 
     SegmentTable none = test::fixture_table("status277.x12").slice(0, 3);
     ClaimCatalogue empty(none);
-    EXPECT_EQ(claim_list_lines(empty, settings), std::vector<std::string>{"No Claims Detected"});
-    EXPECT_EQ(claim_list_status(empty), "0 claims with a total of $0.00");
+    ClaimList nothing = *claim_list(empty, settings);
+    EXPECT_EQ(nothing.lines, std::vector<std::string>{"No Claims Detected"});
+    EXPECT_EQ(nothing.status, "0 claims with a total of $0.00");
 
-    // Under the progress window, which can stop it.
+    // Lines and total under the progress window, which can stop both.
     platform::ScriptedUi ui;
     platform::ScopedUi scope(ui);
-    EXPECT_EQ(claim_list_lines(catalogue, settings, true), claim_list_lines(catalogue, settings));
+    std::optional<ClaimList> shown = claim_list(catalogue, settings, true);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->lines, list.lines);
+    EXPECT_EQ(shown->status, list.status);
     EXPECT_FALSE(ui.progress_values.empty());
     EXPECT_FALSE(ui.progress_open_now);
     ui.cancel_at_percent = 30;
-    EXPECT_EQ(claim_list_lines(catalogue, settings, true), std::nullopt);
+    EXPECT_FALSE(claim_list(catalogue, settings, true));
     EXPECT_FALSE(ui.progress_open_now);
 }
 
@@ -62,7 +67,7 @@ TEST(ClaimLines, ConfiguredListCutsEachFieldToItsWidth) {
     ClaimCatalogue catalogue(table);
     ViewerSettings settings =
         parse_viewer_settings("[X12837VIEWER]\r\nFIELD=SUBLNAME,10\r\nFIELD=CLAIMID\r\n");
-    std::vector<std::string> lines = *claim_list_lines(catalogue, settings);
+    std::vector<std::string> lines = claim_list(catalogue, settings)->lines;
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "WASHINGTON RFP-23-0001 ");
     EXPECT_EQ(lines[1], "OKAFOR    RFP-23-0002 ");
