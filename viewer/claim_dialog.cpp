@@ -70,12 +70,8 @@ ClaimListDialog::ClaimListDialog(const ViewContext& context, QWidget* parent)
     connect(add_button(this, buttons, "Export"), &QPushButton::clicked, this,
             [this] { show_field_listing(this, table_, context_.file); });
     if (first_claim_type(catalogue_) == "PROFESSIONAL")
-        connect(add_button(this, buttons, "CMS-1500"), &QPushButton::clicked, this, [this] {
-            std::vector<FieldValue> claims;
-            for (std::size_t i = 0; i < catalogue_.claims().size(); ++i)
-                claims.push_back(catalogue_.claim_fields(i));
-            CTL394PRTP(this, form_job(std::move(claims), context_));
-        });
+        connect(add_button(this, buttons, "CMS-1500"), &QPushButton::clicked, this,
+                [this] { CTL394PRTP(this, form_job(professional_claims(catalogue_), context_)); });
     connect(add_button(this, buttons, "Format"), &QPushButton::clicked, this,
             [this] {
                 if (auto lines = claims_report_lines(table_, *context_.settings, false))
@@ -140,10 +136,7 @@ ClaimScreenDialog::ClaimScreenDialog(const ClaimCatalogue& catalogue, std::size_
             [this] { CTL394PRTC(this, "X12 837 Claim Data", lines_, false); });
     if (to_upper(catalogue_.fields(unit_, 1)("CLAIMTYPE")) == "PROFESSIONAL")
         connect(add_button(this, buttons, "CMS-1500"), &QPushButton::clicked, this, [this] {
-            std::vector<FieldValue> claims;
-            for (std::size_t k = 1; k <= catalogue_.claim_count(unit_); ++k)
-                claims.push_back(catalogue_.fields(unit_, k));
-            CTL394PRTI(this, form_job(std::move(claims), context_));
+            CTL394PRTI(this, form_job(professional_claims(catalogue_, unit_), context_));
         });
     // The claim's own rows; the button is not offered while sets are merged.
     if (!context_.merged)

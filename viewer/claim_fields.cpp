@@ -739,6 +739,29 @@ std::vector<long> ClaimCatalogue::line_numbers(std::size_t u, std::size_t k) con
     return numbers;
 }
 
+namespace {
+
+void add_if_professional(std::vector<FieldValue>& claims, FieldValue claim) {
+    if (iequals(claim("CLAIMTYPE"), "PROFESSIONAL")) claims.push_back(std::move(claim));
+}
+
+}  // namespace
+
+std::vector<FieldValue> professional_claims(const ClaimCatalogue& catalogue) {
+    std::vector<FieldValue> claims;
+    for (std::size_t i = 0; i < catalogue.claims().size(); ++i)
+        add_if_professional(claims, catalogue.claim_fields(i));
+    return claims;
+}
+
+std::vector<FieldValue> professional_claims(const ClaimCatalogue& catalogue, std::size_t u) {
+    std::vector<FieldValue> claims;
+    if (u >= catalogue.units().size()) return claims;
+    for (std::size_t k = 1; k <= catalogue.claim_count(u); ++k)
+        add_if_professional(claims, catalogue.fields(u, k));
+    return claims;
+}
+
 std::string CTL39406AB(const SegmentTable& table, RowSpan unit, std::size_t k,
                        std::string_view field) {
     RowSpan billing = billing_span(table, billing_level_at(table, unit.first));

@@ -54,6 +54,11 @@ class ClaimCatalogue {
     std::vector<std::size_t> claim_units_;  // per claim: its unit
 };
 
+// The professional claims (those the CMS-1500 form takes) in file order: of
+// the whole catalogue, or of unit u alone.
+std::vector<FieldValue> professional_claims(const ClaimCatalogue& catalogue);
+std::vector<FieldValue> professional_claims(const ClaimCatalogue& catalogue, std::size_t u);
+
 // A claim field (CTL39406AB) of claim k of `unit`. Fields of the subscriber,
 // patient and payer are looked up in the unit's rows before its first CLM,
 // then in claim k's own rows; claim fields only in claim k's rows (from its

@@ -387,6 +387,10 @@ void set_form_pdf_factory(FormPdfFactory factory) {
     form_pdf_factory = factory;
 }
 
+std::string no_form_claims_message(std::string_view file) {
+    return std::string(file) + " holds no professional claim";
+}
+
 std::string write_claim_forms_pdf(const std::string& path, const std::vector<FieldValue>& claims,
                                   const FormSettings& settings) {
     std::unique_ptr<FormCanvas> canvas = form_pdf_factory ? form_pdf_factory(path) : nullptr;

@@ -174,6 +174,10 @@ std::string print_claim_forms(FormCanvas& canvas, const std::vector<FieldValue>&
 using FormPdfFactory = std::unique_ptr<FormCanvas> (*)(const std::string& path);
 void set_form_pdf_factory(FormPdfFactory factory);
 
+// What a job without claims for the form says: "<file> holds no
+// professional claim".
+std::string no_form_claims_message(std::string_view file);
+
 // Writes `claims` onto the form in the PDF file `path`, one page per six
 // service lines of each claim. Empty when written, else what went wrong.
 std::string write_claim_forms_pdf(const std::string& path, const std::vector<FieldValue>& claims,

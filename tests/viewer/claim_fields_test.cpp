@@ -341,6 +341,28 @@ TEST(ClaimFields, ClaimWithoutItsFirstServiceLineHasNoType) {
     EXPECT_EQ(ClaimCatalogue(table).claim_fields(0)("CLAIMTYPE"), "Claim Type Error");
 }
 
+// The claims the CMS-1500 form takes: the professional ones only.
+TEST(ClaimFields, ProfessionalClaimsLeaveTheOthersOut) {
+    SegmentTable table = load_segments(test::interchange({test::set(
+                                           "837", "0001",
+                                           {"HL*1**20*1", "NM1*85*2*CLINIC*****XX*1",
+                                            "HL*2*1*22*0", "NM1*IL*1*DOE*JANE", "CLM*P1*10",
+                                            "LX*1", "SV1*HC:99213*10*UN*1", "CLM*I1*20", "LX*1",
+                                            "SV2*0450*HC:99284*20*UN*1", "HL*3*1*22*0",
+                                            "NM1*IL*1*ROE*RICK", "CLM*P2*30", "LX*1",
+                                            "SV1*HC:99212*30*UN*1"})}))
+                             .table;
+    ClaimCatalogue catalogue(table);
+    auto ids = [](const std::vector<FieldValue>& claims) {
+        std::vector<std::string> out;
+        for (const FieldValue& claim : claims) out.push_back(claim("CLAIMID"));
+        return out;
+    };
+    EXPECT_EQ(ids(professional_claims(catalogue)), (std::vector<std::string>{"P1", "P2"}));
+    EXPECT_EQ(ids(professional_claims(catalogue, 0)), std::vector<std::string>{"P1"});
+    EXPECT_EQ(ids(professional_claims(catalogue, 2)), std::vector<std::string>{});
+}
+
 TEST(ClaimFields, Formats) {
     struct Case {
         const char* date;
