@@ -24,6 +24,9 @@ struct ClaimRef {
 // The number of CLM segments of a unit.
 std::size_t claim_count(const SegmentTable& table, RowSpan unit);
 
+// True when the catalogue knows `name` (a name it answers, empty or not).
+bool is_claim_field(std::string_view name);
+
 // The claims of a table, found in one pass: its units (as unit_spans gives
 // them), the claim count of each, and the accessor of any claim. The table
 // must outlive the catalogue and the accessors it hands out.
