@@ -162,6 +162,15 @@ TEST(ClaimDialog, Screenshot) {
         screen->accept();
     });
     dialog.select();
+
+    SegmentTable institutional = test::fixture_table("claim837i.x12");
+    ClaimCatalogue catalogue(institutional);
+    ViewContext institutional_context = test::context_of(institutional, settings, "claim837i.x12");
+    ClaimScreenDialog screen(catalogue, 0, institutional_context);
+    screen.show();
+    screen.change_view();
+    screen.change_view();
+    zk::test::save_screenshot(&screen, folder, "viewer_claim_screen_form_institutional.png");
 }
 
 }  // namespace
