@@ -7,11 +7,14 @@
 #include <QStringListModel>
 #include <QVBoxLayout>
 
+#include "common/clock.h"
 #include "common/text.h"
 #include "platform/qt_ui.h"
 #include "platform/ui.h"
 #include "viewer/claim_form_dialog.h"
+#include "viewer/claim_transactions.h"
 #include "viewer/field_listing_dialog.h"
+#include "viewer/interchange_writer.h"
 #include "viewer/print_dialog.h"
 #include "viewer/qt_viewer_widgets.h"
 #include "viewer/segment_view.h"
@@ -77,6 +80,15 @@ ClaimListDialog::ClaimListDialog(const ViewContext& context, QWidget* parent)
                 if (auto lines = claims_report_lines(table_, *context_.settings, false))
                     CTL394RPTA(this, *lines);
             });
+    connect(add_button(this, buttons, "Create 276"), &QPushButton::clicked, this, [this] {
+        if (catalogue_.claims().empty()) {
+            platform::ui().message("No Claims Detected");
+            return;
+        }
+        write_to_chosen_file("Create 276", [this] {
+            return claims_as_276(catalogue_, std::nullopt, date_ccyymmdd(), time_hhmm(), true);
+        });
+    });
     QFontMetrics cell(list_->font());
     resize(cell.horizontalAdvance(QLatin1Char('M')) * 84, cell.height() * 24);
 }
@@ -138,13 +150,25 @@ ClaimScreenDialog::ClaimScreenDialog(const ClaimCatalogue& catalogue, std::size_
         connect(add_button(this, buttons, "CMS-1500"), &QPushButton::clicked, this, [this] {
             CTL394PRTI(this, form_job(professional_claims(catalogue_, unit_), context_));
         });
-    // The claim's own rows; the button is not offered while sets are merged.
-    if (!context_.merged)
+    // The claim as a transaction of its own, and its own rows; none of these
+    // is offered while sets are merged.
+    if (!context_.merged) {
+        connect(add_button(this, buttons, "Create 837"), &QPushButton::clicked, this, [this] {
+            write_to_chosen_file("Create 837", [this]() -> std::optional<std::string> {
+                return unit_as_837(catalogue_, unit_);
+            });
+        });
+        connect(add_button(this, buttons, "Create 276"), &QPushButton::clicked, this, [this] {
+            write_to_chosen_file("Create 276", [this] {
+                return claims_as_276(catalogue_, unit_, date_ccyymmdd(), time_hhmm());
+            });
+        });
         connect(add_button(this, buttons, "View Data"), &QPushButton::clicked, this, [this] {
             RowSpan unit = catalogue_.units()[unit_];
             SegmentTable rows = catalogue_.table().slice(unit.first, unit.last);
             CTLD39420(this, rows, context_.file);
         });
+    }
     connect(add_button(this, buttons, "Change View"), &QPushButton::clicked, this,
             &ClaimScreenDialog::change_view);
     QFontMetrics cell(list_->font());

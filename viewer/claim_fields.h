@@ -46,6 +46,12 @@ class ClaimCatalogue {
     FieldValue claim_fields(std::size_t claim_index) const;
     // The LX01 numbers of claim k of unit u, in file order.
     std::vector<long> line_numbers(std::size_t u, std::size_t k) const;
+    // The rows before the first HL: envelope, transaction header, submitter
+    // and receiver.
+    RowSpan header() const { return header_; }
+    // The billing provider level unit u stands under: its HL up to the next
+    // HL (empty when the set has none).
+    RowSpan billing_level(std::size_t u) const { return billing_[u]; }
 
   private:
     const SegmentTable& table_;
