@@ -537,8 +537,9 @@ std::vector<std::string> form_view(const ClaimCatalogue& catalogue, std::size_t 
                 std::size_t blank = line.find(' ');
                 std::string_view range = line.substr(1, blank - 1);
                 std::size_t dash = range.find('-');
-                long from = dash == std::string_view::npos ? 1 : to_number(range.substr(0, dash));
-                long to = to_number(dash == std::string_view::npos ? range : range.substr(dash + 1));
+                const bool one_to_n = dash == std::string_view::npos;
+                long from = one_to_n ? 1 : to_number(range.substr(0, dash));
+                long to = to_number(one_to_n ? range : range.substr(dash + 1));
                 for (long n = from; n <= to; ++n) numbers.push_back(std::to_string(n));
                 line = line.substr(blank + 1);
             } else if (line.find('#') != std::string_view::npos) {

@@ -55,14 +55,8 @@ void put_envelope(InterchangeWriter& out, const SegmentTable& table, std::string
     isa[12] = "00501";
     gs[4] = std::string(date);
     gs[5] = std::string(time);
-    for (const Elements* segment : {&isa, &gs}) {
-        std::string text;
-        for (std::size_t i = 0; i < segment->size(); ++i) {
-            if (i > 0) text += d.element;
-            text += (*segment)[i];
-        }
-        out.put(text);
-    }
+    out.put_elements(isa);
+    out.put_elements(gs);
 }
 
 // The HL levels of the inquiry, from the information source down to the
@@ -72,8 +66,6 @@ constexpr std::string_view kLevelCodes[kLevels] = {"20", "21", "19", "22", "23"}
 
 class Inquiry {
   public:
-    explicit Inquiry(const x12::Delimiters& delimiters) : delimiters_(delimiters) {}
-
     // The levels a claim needs (those it shares with the claim before it are
     // kept) and its own segments. The patient is not the subscriber when the
     // claim has a patient name of its own.
@@ -100,20 +92,12 @@ class Inquiry {
         if (iequals(value("CLAIMTYPE"), "INSTITUTIONAL") && !value("TYPEOFBILL").empty())
             segments_.push_back({"REF", "BLT", value("TYPEOFBILL")});
         segments_.push_back({"AMT", "T3", value("CLAIMAMT")});
-        if (!period.dates.empty()) segments_.push_back({"DTP", "472", period.qualifier, period.dates});
+        if (!period.dates.empty())
+            segments_.push_back({"DTP", "472", period.qualifier, period.dates});
     }
 
     void write(InterchangeWriter& out) const {
-        for (const Elements& segment : segments_) {
-            std::string text;
-            std::size_t last = segment.size();
-            while (last > 1 && segment[last - 1].empty()) --last;
-            for (std::size_t i = 0; i < last; ++i) {
-                if (i > 0) text += delimiters_.element;
-                text += segment[i];
-            }
-            out.put(text);
-        }
+        for (const Elements& segment : segments_) out.put_elements(segment);
     }
 
   private:
@@ -140,8 +124,9 @@ class Inquiry {
             case kProvider: {
                 std::string type = value("BILLINGPROVIDERTYPE");
                 segments_.push_back({"NM1", "1P", type.empty() ? "2" : type,
-                                     value("BILLINGPROVIDERNAME"), value("BILLINGPROVIDERFIRSTNAME"),
-                                     "", "", "", "XX", value("BILLINGPROVIDERID")});
+                                     value("BILLINGPROVIDERNAME"),
+                                     value("BILLINGPROVIDERFIRSTNAME"), "", "", "", "XX",
+                                     value("BILLINGPROVIDERID")});
                 break;
             }
             case kSubscriber:
@@ -159,7 +144,6 @@ class Inquiry {
         }
     }
 
-    x12::Delimiters delimiters_;
     std::vector<Elements> segments_;
     std::string keys_[kLevels];
     std::size_t open_[kLevels] = {};  // the HL01 of each level open now, 0 when none
@@ -225,7 +209,7 @@ std::optional<std::string> claims_as_276(const ClaimCatalogue& catalogue,
     const std::size_t units = catalogue.units().size();
     if (show_progress) ui.progress_open("Please Wait..", "Creating 276");
     platform::ProgressSteps progress(ui, units);
-    Inquiry inquiry(table.delimiters());
+    Inquiry inquiry;
     bool any = false;
     for (std::size_t unit = 0; unit < units; ++unit) {
         if (show_progress && !progress.step(unit)) return std::nullopt;

@@ -1,7 +1,5 @@
 #include "viewer/interchange_writer.h"
 
-#include <vector>
-
 #include "common/files.h"
 #include "platform/files.h"
 #include "platform/ui.h"
@@ -24,15 +22,24 @@ void InterchangeWriter::put(std::string_view segment) {
     if (counting_) ++in_set_;
 }
 
-void InterchangeWriter::put_elements(std::initializer_list<std::string_view> elements) {
-    std::vector<std::string_view> kept(elements);
-    while (kept.size() > 1 && kept.back().empty()) kept.pop_back();
+template <typename Elements>
+void InterchangeWriter::put_joined(const Elements& elements) {
+    std::size_t kept = elements.size();
+    while (kept > 1 && std::string_view(elements.begin()[kept - 1]).empty()) --kept;
     std::string segment;
-    for (std::size_t i = 0; i < kept.size(); ++i) {
+    for (std::size_t i = 0; i < kept; ++i) {
         if (i > 0) segment += delimiters_.element;
-        segment.append(kept[i]);
+        segment.append(elements.begin()[i]);
     }
     put(segment);
+}
+
+void InterchangeWriter::put_elements(std::initializer_list<std::string_view> elements) {
+    put_joined(elements);
+}
+
+void InterchangeWriter::put_elements(const std::vector<std::string>& elements) {
+    put_joined(elements);
 }
 
 std::string InterchangeWriter::close() {

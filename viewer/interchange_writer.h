@@ -7,9 +7,11 @@
 
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "x12/reader.h"
 
@@ -26,6 +28,7 @@ class InterchangeWriter {
     // A segment made of `elements`, the first being the identifier, joined
     // by the element separator; trailing empty elements are left off.
     void put_elements(std::initializer_list<std::string_view> elements);
+    void put_elements(const std::vector<std::string>& elements);
     // The segments from the ST on, SE not yet counted.
     std::size_t set_count() const { return in_set_; }
     // SE with the set's segment count and ST02, GE (one set) and IEA (one
@@ -33,6 +36,9 @@ class InterchangeWriter {
     std::string close();
 
   private:
+    template <typename Elements>
+    void put_joined(const Elements& elements);
+
     x12::Delimiters delimiters_;
     std::string out_;
     std::string isa13_, gs06_, st02_;

@@ -160,9 +160,9 @@ TEST(ClaimDialog, CreateWritesTheClaimsToTheFileChosen) {
     ViewContext context = claims_context(table, settings);
     ClaimCatalogue catalogue(table);
     ClaimScreenDialog screen(catalogue, 1, context);
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("zk_create_" + std::to_string(::getpid()) + ".x12"))
-            .string();
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("zk_create_" + std::to_string(::getpid()) + ".x12"))
+                                 .string();
     auto written = [&path] {
         FileError error;
         std::string text = read_whole_file(path, error);

@@ -343,9 +343,10 @@ TEST(ClaimFields, ClaimWithoutItsFirstServiceLineHasNoType) {
 
 // The names the catalogue knows, empty value or not, and names it does not.
 TEST(ClaimFields, KnownNames) {
-    for (const char* name : {"SUBLNAME", "PROC3", "DDDDDD_CC2", "DX12", "DX4_XX", "CLAIMTYPE",
-                             "BILLINGPROVIDERSECONDARYID2", "PRIMARYGROUPID", "SECONDARYSUBLNAME",
-                             "OTHERDX3", "K3DATA1", "SUBMITTERPHONE", "IREVCODE7", "TSCONTROLNUMBER"})
+    for (const char* name :
+         {"SUBLNAME", "PROC3", "DDDDDD_CC2", "DX12", "DX4_XX", "CLAIMTYPE",
+          "BILLINGPROVIDERSECONDARYID2", "PRIMARYGROUPID", "SECONDARYSUBLNAME", "OTHERDX3",
+          "K3DATA1", "SUBMITTERPHONE", "IREVCODE7", "TSCONTROLNUMBER"})
         EXPECT_TRUE(is_claim_field(name)) << name;
     for (const char* name : {"", "NOSUCHNAME", "PROC", "PROCX1", "DX13", "DX5_XX", "SUBFOO",
                              "OTHERDX", "CLAIMID1", "sublname"})

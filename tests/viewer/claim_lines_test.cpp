@@ -19,7 +19,8 @@ bool holds(const std::vector<std::string>& lines, const std::string& line) {
 
 // The values under a heading of the form view, without their indent;
 // "missing" when the heading is not there.
-std::vector<std::string> box_values(const std::vector<std::string>& lines, const std::string& heading) {
+std::vector<std::string> box_values(const std::vector<std::string>& lines,
+                                    const std::string& heading) {
     auto at = std::find(lines.begin(), lines.end(), heading);
     if (at == lines.end()) return {"missing"};
     std::vector<std::string> values;
@@ -163,7 +164,8 @@ TEST(ClaimLines, ScreenShowsThreeViews) {
     // The subscriber is the patient when the claim has no patient of its own.
     EXPECT_EQ(box_values(form, "Box 2 : Patient's Name"),
               std::vector<std::string>{"WASHINGTONIAN ANA L"});
-    std::vector<std::string> child = claim_screen_lines(catalogue, 1, 1, ClaimView::kByForm, settings);
+    std::vector<std::string> child =
+        claim_screen_lines(catalogue, 1, 1, ClaimView::kByForm, settings);
     EXPECT_EQ(box_values(child, "Box 2 : Patient's Name"), std::vector<std::string>{"OKAFOR TINA"});
 
     // Every form: headings at the margin, each value nine blanks in; the
@@ -224,11 +226,13 @@ TEST(ClaimLines, ScreenShowsThreeViews) {
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines[0], f.first);
         EXPECT_TRUE(holds(lines, f.last));
+        const std::string indent(9, ' ');
         for (const std::string& line : lines)
             EXPECT_TRUE(line.substr(0, 4) == "Box " || line.substr(0, 13) == "Form Locator " ||
-                        (line.substr(0, 9) == std::string(9, ' ') && line.size() > 9 && line[9] != ' '))
+                        (line.substr(0, 9) == indent && line.size() > 9 && line[9] != ' '))
                 << line;
-        for (const Box& box : f.boxes) EXPECT_EQ(box_values(lines, box.heading), box.values) << box.heading;
+        for (const Box& box : f.boxes)
+            EXPECT_EQ(box_values(lines, box.heading), box.values) << box.heading;
     }
     // A subscriber with two claims shows both, each under its number.
     std::vector<std::string> both = unit_screen_lines(catalogue, 2, ClaimView::kByParty, settings);

@@ -120,7 +120,8 @@ TEST(Create837, EachUnitStandsAloneWithTheSameClaimValues) {
     // The patient level keeps its subscriber as parent.
     ClaimCatalogue claims(sources[0].table);
     EXPECT_EQ(hl_rows(loaded(unit_as_837(claims, 1))),
-              (std::vector<Hl>{{"1", "", "20", "1"}, {"2", "1", "22", "1"}, {"3", "2", "23", "0"}}));
+              (std::vector<Hl>{
+                  {"1", "", "20", "1"}, {"2", "1", "22", "1"}, {"3", "2", "23", "0"}}));
     EXPECT_EQ(unit_as_837(claims, 3), "");
 }
 
@@ -167,7 +168,8 @@ TEST(Create276, InquiriesShareTheirLevelsAndAskForEachClaim) {
 
     // Institutional: the type of bill and the statement period.
     SegmentTable institutional = test::fixture_table("claim837i.x12");
-    SegmentTable asked = loaded(*claims_as_276(ClaimCatalogue(institutional), 0, "20261214", "1015"));
+    SegmentTable asked =
+        loaded(*claims_as_276(ClaimCatalogue(institutional), 0, "20261214", "1015"));
     EXPECT_EQ(elements_of(asked, "REF", 1), std::vector<std::string>{"BLT"});
     EXPECT_EQ(elements_of(asked, "REF", 2), std::vector<std::string>{"131"});
     EXPECT_EQ(elements_of(asked, "DTP", 2), std::vector<std::string>{"RD8"});
