@@ -7,11 +7,14 @@
 #include <QStringListModel>
 #include <QVBoxLayout>
 
+#include "common/clock.h"
 #include "common/text.h"
 #include "platform/qt_ui.h"
 #include "platform/ui.h"
 #include "viewer/claim_form_dialog.h"
+#include "viewer/claim_transactions.h"
 #include "viewer/field_listing_dialog.h"
+#include "viewer/interchange_writer.h"
 #include "viewer/print_dialog.h"
 #include "viewer/qt_viewer_widgets.h"
 #include "viewer/segment_view.h"
@@ -39,15 +42,14 @@ ClaimFormJob form_job(std::vector<FieldValue> claims, const ViewContext& context
 ClaimListDialog::ClaimListDialog(const ViewContext& context, QWidget* parent)
     : QDialog(parent), context_(context), table_(*context.table), catalogue_(table_) {
     setWindowTitle(latin1(claim_list_title(catalogue_, context.st01, context.version)));
-    std::optional<std::vector<std::string>> listed =
-        claim_list_lines(catalogue_, *context.settings, true);
+    std::optional<ClaimList> listed = claim_list(catalogue_, *context.settings, true);
     stopped_ = !listed;
-    if (listed) lines_ = std::move(*listed);
+    if (listed) lines_ = std::move(listed->lines);
     auto* layout = new QVBoxLayout(this);
     add_heading(this, layout, "Claim");
     list_ = make_line_list(this, "Claim", lines_);
     layout->addWidget(list_, 1);
-    status_ = new QLabel(latin1(claim_list_status(catalogue_)), this);
+    status_ = new QLabel(listed ? latin1(listed->status) : QString(), this);
     status_->setObjectName(QStringLiteral("status"));
     status_->setFont(platform::dialog_font(platform::DialogFont::Medium));
     layout->addWidget(status_);
@@ -71,12 +73,8 @@ ClaimListDialog::ClaimListDialog(const ViewContext& context, QWidget* parent)
     connect(add_button(this, buttons, "Export"), &QPushButton::clicked, this,
             [this] { show_field_listing(this, table_, context_.file); });
     if (first_claim_type(catalogue_) == "PROFESSIONAL")
-        connect(add_button(this, buttons, "CMS-1500"), &QPushButton::clicked, this, [this] {
-            std::vector<FieldValue> claims;
-            for (std::size_t i = 0; i < catalogue_.claims().size(); ++i)
-                claims.push_back(catalogue_.claim_fields(i));
-            CTL394PRTP(this, form_job(std::move(claims), context_));
-        });
+        connect(add_button(this, buttons, "CMS-1500"), &QPushButton::clicked, this,
+                [this] { CTL394PRTP(this, form_job(professional_claims(catalogue_), context_)); });
     connect(add_button(this, buttons, "Format"), &QPushButton::clicked, this,
             [this] {
                 CTL394RPTA(this, [this](ReportFormat format) -> std::optional<Report> {
@@ -85,6 +83,15 @@ ClaimListDialog::ClaimListDialog(const ViewContext& context, QWidget* parent)
                     return Report{std::move(*lines)};
                 });
             });
+    connect(add_button(this, buttons, "Create 276"), &QPushButton::clicked, this, [this] {
+        if (catalogue_.claims().empty()) {
+            platform::ui().message("No Claims Detected");
+            return;
+        }
+        write_to_chosen_file("Create 276", [this] {
+            return claims_as_276(catalogue_, std::nullopt, date_ccyymmdd(), time_hhmm(), true);
+        });
+    });
     QFontMetrics cell(list_->font());
     resize(cell.horizontalAdvance(QLatin1Char('M')) * 84, cell.height() * 24);
 }
@@ -144,18 +151,27 @@ ClaimScreenDialog::ClaimScreenDialog(const ClaimCatalogue& catalogue, std::size_
             [this] { CTL394PRTC(this, "X12 837 Claim Data", lines_, false); });
     if (to_upper(catalogue_.fields(unit_, 1)("CLAIMTYPE")) == "PROFESSIONAL")
         connect(add_button(this, buttons, "CMS-1500"), &QPushButton::clicked, this, [this] {
-            std::vector<FieldValue> claims;
-            for (std::size_t k = 1; k <= catalogue_.claim_count(unit_); ++k)
-                claims.push_back(catalogue_.fields(unit_, k));
-            CTL394PRTI(this, form_job(std::move(claims), context_));
+            CTL394PRTI(this, form_job(professional_claims(catalogue_, unit_), context_));
         });
-    // The claim's own rows; the button is not offered while sets are merged.
-    if (!context_.merged)
+    // The claim as a transaction of its own, and its own rows; none of these
+    // is offered while sets are merged.
+    if (!context_.merged) {
+        connect(add_button(this, buttons, "Create 837"), &QPushButton::clicked, this, [this] {
+            write_to_chosen_file("Create 837", [this]() -> std::optional<std::string> {
+                return unit_as_837(catalogue_, unit_);
+            });
+        });
+        connect(add_button(this, buttons, "Create 276"), &QPushButton::clicked, this, [this] {
+            write_to_chosen_file("Create 276", [this] {
+                return claims_as_276(catalogue_, unit_, date_ccyymmdd(), time_hhmm());
+            });
+        });
         connect(add_button(this, buttons, "View Data"), &QPushButton::clicked, this, [this] {
             RowSpan unit = catalogue_.units()[unit_];
             SegmentTable rows = catalogue_.table().slice(unit.first, unit.last);
             CTLD39420(this, rows, context_.file);
         });
+    }
     connect(add_button(this, buttons, "Change View"), &QPushButton::clicked, this,
             &ClaimScreenDialog::change_view);
     QFontMetrics cell(list_->font());

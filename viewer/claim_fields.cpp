@@ -436,9 +436,14 @@ std::string line_amount(const SegmentTable& table, RowSpan line) {
     return service_value(table, line, 3);
 }
 
-std::string line_value(const SegmentTable& table, RowSpan claim, std::string_view stem, long n) {
+// A service line name's value; none for a stem that names no line value.
+std::optional<std::string> line_value(const SegmentTable& table, RowSpan claim,
+                                      std::string_view stem, long n) {
+    bool known = stem == "AMT" || stem == "PROC" || stem == "DDDDDD_CC";
+    for (const LineField& f : kLineFields) known = known || f.stem == stem;
+    if (!known) return std::nullopt;
     RowSpan line = service_line(table, claim, n);
-    if (line.first == line.last) return {};
+    if (line.first == line.last) return std::string();
     if (stem == "AMT") return line_amount(table, line);
     if (stem == "PROC") return service_value(table, line, 2, 2);
     if (stem == "DDDDDD_CC") {
@@ -464,9 +469,9 @@ std::string line_value(const SegmentTable& table, RowSpan claim, std::string_vie
                     return value;
             }
         }
-        return {};
+        return std::string();
     }
-    return {};
+    return std::string();
 }
 
 // ---- Repeated composites of HI segments -----------------------------------
@@ -659,7 +664,9 @@ std::optional<std::string> phone(const SegmentTable& table, const ClaimRows& row
     return std::string();
 }
 
-std::string lookup(const SegmentTable& table, const ClaimRows& rows, std::string_view name) {
+// The value of a name; none for a name the catalogue does not know.
+std::optional<std::string> find_value(const SegmentTable& table, const ClaimRows& rows,
+                                      std::string_view name) {
     for (const SimpleField& f : kSimpleFields) {
         if (f.name != name) continue;
         auto r = find_row(table, rows, f.scope, f.path);
@@ -687,7 +694,7 @@ std::string lookup(const SegmentTable& table, const ClaimRows& rows, std::string
     if (auto value = party_value(table, rows, name)) return *value;
 
     auto [stem, n] = split_number(name);
-    if (n < 1) return {};
+    if (n < 1) return std::nullopt;
     for (const HiField& f : kHiFields)
         if (f.stem == stem) return nth_hi(table, rows.claim, f.qualifiers, n, f.component);
     if (stem == "K3DATA") return nth_row_value(table, rows.claim, {"K3", {}}, n, 2);
@@ -696,10 +703,19 @@ std::string lookup(const SegmentTable& table, const ClaimRows& rows, std::string
     return line_value(table, rows.claim, stem, n);
 }
 
+std::string lookup(const SegmentTable& table, const ClaimRows& rows, std::string_view name) {
+    return find_value(table, rows, name).value_or(std::string());
+}
+
 }  // namespace
 
 std::size_t claim_count(const SegmentTable& table, RowSpan unit) {
     return clm_rows(table, unit).size();
+}
+
+bool is_claim_field(std::string_view name) {
+    static const SegmentTable kNoRows;
+    return find_value(kNoRows, ClaimRows{}, name).has_value();
 }
 
 ClaimCatalogue::ClaimCatalogue(const SegmentTable& table)
@@ -737,6 +753,29 @@ std::vector<long> ClaimCatalogue::line_numbers(std::size_t u, std::size_t k) con
     for (std::size_t r : rows_with_id(table_, claim, "LX"))
         numbers.push_back(to_number(table_.element(r, 1)));
     return numbers;
+}
+
+namespace {
+
+void add_if_professional(std::vector<FieldValue>& claims, FieldValue claim) {
+    if (iequals(claim("CLAIMTYPE"), "PROFESSIONAL")) claims.push_back(std::move(claim));
+}
+
+}  // namespace
+
+std::vector<FieldValue> professional_claims(const ClaimCatalogue& catalogue) {
+    std::vector<FieldValue> claims;
+    for (std::size_t i = 0; i < catalogue.claims().size(); ++i)
+        add_if_professional(claims, catalogue.claim_fields(i));
+    return claims;
+}
+
+std::vector<FieldValue> professional_claims(const ClaimCatalogue& catalogue, std::size_t u) {
+    std::vector<FieldValue> claims;
+    if (u >= catalogue.units().size()) return claims;
+    for (std::size_t k = 1; k <= catalogue.claim_count(u); ++k)
+        add_if_professional(claims, catalogue.fields(u, k));
+    return claims;
 }
 
 std::string CTL39406AB(const SegmentTable& table, RowSpan unit, std::size_t k,

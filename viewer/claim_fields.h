@@ -24,6 +24,9 @@ struct ClaimRef {
 // The number of CLM segments of a unit.
 std::size_t claim_count(const SegmentTable& table, RowSpan unit);
 
+// True when the catalogue knows `name` (a name it answers, empty or not).
+bool is_claim_field(std::string_view name);
+
 // The claims of a table, found in one pass: its units (as unit_spans gives
 // them), the claim count of each, and the accessor of any claim. The table
 // must outlive the catalogue and the accessors it hands out.
@@ -43,6 +46,12 @@ class ClaimCatalogue {
     FieldValue claim_fields(std::size_t claim_index) const;
     // The LX01 numbers of claim k of unit u, in file order.
     std::vector<long> line_numbers(std::size_t u, std::size_t k) const;
+    // The rows before the first HL: envelope, transaction header, submitter
+    // and receiver.
+    RowSpan header() const { return header_; }
+    // The billing provider level unit u stands under: its HL up to the next
+    // HL (empty when the set has none).
+    RowSpan billing_level(std::size_t u) const { return billing_[u]; }
 
   private:
     const SegmentTable& table_;
@@ -53,6 +62,11 @@ class ClaimCatalogue {
     std::vector<ClaimRef> claims_;
     std::vector<std::size_t> claim_units_;  // per claim: its unit
 };
+
+// The professional claims (those the CMS-1500 form takes) in file order: of
+// the whole catalogue, or of unit u alone.
+std::vector<FieldValue> professional_claims(const ClaimCatalogue& catalogue);
+std::vector<FieldValue> professional_claims(const ClaimCatalogue& catalogue, std::size_t u);
 
 // A claim field (CTL39406AB) of claim k of `unit`. Fields of the subscriber,
 // patient and payer are looked up in the unit's rows before its first CLM,

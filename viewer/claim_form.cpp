@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "common/files.h"
@@ -9,6 +10,7 @@
 #include "common/text.h"
 #include "platform/files.h"
 #include "platform/ui.h"
+#include "viewer/claim_fields.h"
 #include "viewer/viewer_settings.h"
 
 namespace zk::viewer {
@@ -171,6 +173,32 @@ void provider_boxes(FormPage& page, const FieldValue& claim) {
         place(page, 60, 50, billing(claim, "ID"));
 }
 
+// A grid number of a placement: digits only, from `low` to `high`.
+std::optional<int> grid_number(std::string_view text, int low, int high) {
+    text = trim(text);
+    if (text.empty() || text.size() > 3 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const int n = static_cast<int>(to_number(text));
+    if (n < low || n > high) return std::nullopt;
+    return n;
+}
+
+// The "[X12837FORM]" placements (parts: name, line, column, width).
+void configured_boxes(FormPage& page, const FieldValue& claim, const FieldLists& placements) {
+    const auto& [names, lines, columns, widths] = placements.parts;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i >= lines.size() || i >= columns.size() || !is_claim_field(names[i])) continue;
+        const std::optional<int> line = grid_number(lines[i], 1, kFormLines);
+        const std::optional<int> column = grid_number(columns[i], 0, kFormColumns - 1);
+        if (!line || !column) continue;
+        std::string value = claim(names[i]);
+        if (const long width = i < widths.size() ? to_number(widths[i]) : 0; width > 0)
+            value = cut(value, static_cast<std::size_t>(width));
+        place(page, *line, *column, value);
+    }
+}
+
 FormPage form_page(const FieldValue& claim, const FormSettings& settings, int page_number) {
     FormPage page(kFormLines, std::string(kFormColumns, ' '));
     // Box 1 area: the payer's name and address.
@@ -218,6 +246,7 @@ FormPage form_page(const FieldValue& claim, const FormSettings& settings, int pa
     if (assignment == "Not Assigned") place(page, 55, 45, "X");
     place(page, 55, 53, claim("CLAIMAMT"));
     provider_boxes(page, claim);
+    configured_boxes(page, claim, settings.placements);
     return page;
 }
 
@@ -299,6 +328,7 @@ FormSettings read_form_settings(const std::string& folder, const std::string& pr
     ViewerSettings viewer = read_viewer_settings(folder);
     settings.box25_ein = viewer.box25_ein;
     settings.box25_ssn = viewer.box25_ssn;
+    settings.placements = viewer.form;
     return settings;
 }
 
@@ -385,6 +415,10 @@ std::string print_claim_forms(FormCanvas& canvas, const std::vector<FieldValue>&
 
 void set_form_pdf_factory(FormPdfFactory factory) {
     form_pdf_factory = factory;
+}
+
+std::string no_form_claims_message(std::string_view file) {
+    return std::string(file) + " holds no professional claim";
 }
 
 std::string write_claim_forms_pdf(const std::string& path, const std::vector<FieldValue>& claims,

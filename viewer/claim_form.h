@@ -82,12 +82,19 @@ struct FormSettings {
     FormFont font;
     std::string box25_ein;  // "[CMS1500]" BOX25EIN= and BOX25SSN=
     std::string box25_ssn;
+    // "[X12837FORM]" FIELD=<name>,<line>,<column>,<width>: the value of a
+    // claim field name printed on every page of a claim at form line <line>
+    // (1 to 61) from grid column <column> (0 to 84, counted as the boxes
+    // count them), cut to <width> characters (no width or 0: up to the
+    // page's edge). A line whose line or column is not such a number, or
+    // whose name the claim field catalogue does not know, places nothing.
+    FieldLists placements;
 };
 // The artwork file: "A1585.ZKX" in `program_folder`, else the one installed
 // beside the running program; empty when neither exists.
 std::string artwork_path(const std::string& program_folder);
-// Everything a print job reads at its start: form.cfg and the box 25 settings
-// of `folder` (the working folder), the artwork, and the font of
+// Everything a print job reads at its start: form.cfg, the box 25 settings
+// and the form placements of `folder` (the working folder), the artwork, and the font of
 // `form_switch` (the claim-form option string the initialization file gives).
 FormSettings read_form_settings(const std::string& folder, const std::string& program_folder,
                                 std::string_view form_switch);
@@ -112,7 +119,8 @@ using FormPage = std::vector<std::string>;
 int service_line_count(const FieldValue& claim);
 // The pages of one claim: ceil(service lines / 6), at least one; page k holds
 // service lines 6(k-1)+1 to 6k and repeats every other box. `settings`
-// supplies the box 25 overrides.
+// supplies the box 25 overrides and the configured placements, which are
+// written last.
 std::vector<FormPage> claim_form_pages(const FieldValue& claim, const FormSettings& settings);
 
 // ---- drawing ----------------------------------------------------------------
@@ -173,6 +181,10 @@ std::string print_claim_forms(FormCanvas& canvas, const std::vector<FieldValue>&
 // report frame's page stream is): a Letter page on file `path`.
 using FormPdfFactory = std::unique_ptr<FormCanvas> (*)(const std::string& path);
 void set_form_pdf_factory(FormPdfFactory factory);
+
+// What a job without claims for the form says: "<file> holds no
+// professional claim".
+std::string no_form_claims_message(std::string_view file);
 
 // Writes `claims` onto the form in the PDF file `path`, one page per six
 // service lines of each claim. Empty when written, else what went wrong.

@@ -116,6 +116,10 @@ void CTL394PRTK(QWidget* parent, const std::string& folder) {
 }
 
 std::string CTL394PRTI(QWidget* parent, const ClaimFormJob& job) {
+    if (job.claims.empty()) {
+        platform::ui().message(no_form_claims_message(job.file_name));
+        return {};
+    }
     const FormSettings settings =
         read_form_settings(job.folder, job.program_folder, shell::claim_form_switch(job.folder));
     QPrinter printer(QPrinter::HighResolution);
@@ -139,6 +143,7 @@ std::string CTL394PRTI(QWidget* parent, const ClaimFormJob& job) {
 }
 
 std::string CTL394PRTP(QWidget* parent, const ClaimFormJob& job) {
+    if (job.claims.empty()) return CTL394PRTI(parent, job);
     FormatDialog chooser(job.folder, parent);
     if (chooser.exec() != QDialog::Accepted) return {};
     FormConfig config = read_form_config(job.folder, kPrintRevision);

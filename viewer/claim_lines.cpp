@@ -259,12 +259,15 @@ std::vector<std::string> loop_view(const ClaimCatalogue& catalogue, std::size_t 
 // separated by '|', the first that gives a value stands (the patient's, else
 // the subscriber's). A line with '#' stands once per service line, with '#'
 // the line number; a line starting "*<n> " stands n times, '#' numbered 1
-// to n.
+// to n, and one starting "*<m>-<n> " stands for the numbers m to n. A box
+// without names (a box the claim's segments do not fill) shows its heading
+// alone.
 struct FormBox {
     std::string_view heading;
     std::string_view lines;
 };
 
+// The CMS-1500 claim form.
 constexpr FormBox kProfessionalBoxes[] = {
     {"Box 1 : Type of Coverage ", "SUBCLMTYPE"},
     {"Box 1A : Insured's ID Number", "SUBID"},
@@ -275,137 +278,245 @@ constexpr FormBox kProfessionalBoxes[] = {
      "PATADDR1|SUBADDR1/PATADDR2|SUBADDR2/PATCITY PATST PATZIP|SUBCITY SUBST SUBZIP"},
     {"Box 6 : Patient Relationship to Insured", "PATREL|SUBREL"},
     {"Box 7 : Insured's Address", "SUBADDR1/SUBADDR2/SUBCITY SUBST SUBZIP"},
-    {"Box 9 : Other Insured's Name", "SECONDARYSUBLNAME SECONDARYSUBFNAME SECONDARYSUBMI"},
-    {"Box 9A : Other Insured's Policy or Group Number", "SECONDARYGROUPID"},
-    {"Box 9D : Other Insurance Plan Name", "SECONDARYPAYERNAME"},
-    {"Box 10 : Patient's Condition Related To", "RELATEDCAUSECODE ACCIDENTDATE"},
+    {"Box 8 : Reserved for NUCC Use", ""},
+    {"Box 9 : Other Insured's Name",
+     "OISUBLNAME OISUBFNAME OISUBMI|SECONDARYSUBLNAME SECONDARYSUBFNAME SECONDARYSUBMI"},
+    {"Box 9A : Other Insured's Policy or Group Number", "SECONDARYGROUPID|OISUBID"},
+    {"Box 9B : Reserved for NUCC Use", ""},
+    {"Box 9C : Reserved for NUCC Use", ""},
+    {"Box 9D : Insurance Plan Name or Program Name",
+     "SECONDARYGROUPNAME|OIPAYERNAME|SECONDARYPAYERNAME"},
+    {"Box 10 : Is Patient's Condition Related To", "RELATEDCAUSECODE"},
+    {"Box 10A : Employment (Current or Previous)", ""},
+    {"Box 10B : Auto Accident", "ACCIDENTDATE"},
+    {"Box 10C : Other Accident", ""},
+    {"Box 10D : Claim Codes", "K3DATA1"},
     {"Box 11 : Insured's Policy Group or FECA Number", "SUBGROUPID"},
     {"Box 11A : Insured's Date of Birth and Sex", "SUBDOB SUBSEX"},
-    {"Box 11C : Insurance Plan Name", "SUBGROUPNAME PAYERNAME"},
-    {"Box 12 : Patient's Signature", "RELEASEOFINFORMATION"},
-    {"Box 13 : Insured's Signature", "BENEFITINDICATOR"},
-    {"Box 14 : Date of Current Illness", "ONSETOFILLNESDATE"},
-    {"Box 15 : Other Date", "INITIALTREATMENTDATE"},
-    {"Box 16 : Dates Unable to Work", "DISABILITYBEGINDATE DISABILITYENDDATE"},
-    {"Box 17 : Referring Provider", "REFLNAME REFFNAME"},
+    {"Box 11B : Other Claim ID", "PROPERYCASUALTYCLAIMNUMBER"},
+    {"Box 11C : Insurance Plan Name or Program Name", "SUBGROUPNAME|PAYERNAME"},
+    {"Box 11D : Is There Another Health Benefit Plan", "OIPAYERNAME|SECONDARYPAYERNAME"},
+    {"Box 12 : Patient's or Authorized Person's Signature", "RELEASEOFINFORMATION"},
+    {"Box 13 : Insured's or Authorized Person's Signature", "BENEFITINDICATOR"},
+    {"Box 14 : Date of Current Illness, Injury, or Pregnancy", "ONSETOFILLNESDATE|LMPDATE"},
+    {"Box 15 : Other Date",
+     "INITIALTREATMENTDATE|DATELASTSEEN|ACUTEMANIFESTATIONDATE|LASTXRAYDATE|"
+     "HEARINGVISIONPRESCRIPTIONDATE"},
+    {"Box 16 : Dates Patient Unable to Work", "DISABILITYBEGINDATE DISABILITYENDDATE"},
+    {"Box 17 : Name of Referring Provider", "REFLNAME REFFNAME"},
+    {"Box 17A : Referring Provider Other ID", "REFSECONDARYIDCODE1 REFSECONDARYID1"},
     {"Box 17B : Referring Provider NPI", "REFID"},
     {"Box 18 : Hospitalization Dates", "ADMISSIONDATETIME DISCHARGEDATE"},
     {"Box 19 : Additional Claim Information", "CLAIMNOTEADD"},
     {"Box 20 : Outside Lab Charges", "TOTALPURCHASEDSERVICEAMOUNT"},
-    {"Box 21 : Diagnosis Codes", "DX1 DX2 DX3 DX4/DX5 DX6 DX7 DX8/DX9 DX10 DX11 DX12"},
-    {"Box 22 : Resubmission Code", "FREQUENCYCODE ICNDCN"},
+    {"Box 21 : Diagnosis or Nature of Illness or Injury",
+     "DX1 DX2 DX3 DX4/DX5 DX6 DX7 DX8/DX9 DX10 DX11 DX12"},
+    {"Box 22 : Resubmission Code and Original Ref. No.", "FREQUENCYCODE ICNDCN"},
     {"Box 23 : Prior Authorization Number", "PRIORAUTHORIZATIONNUMBER"},
-    {"Box 24 : Service Lines",
-     "MM_DD_YY_DOSF# MM_DD_YY_DOST# POSLINECODE# PROC# MODA# MODB# MODC# DXLINK# AMT# UNITS#"},
-    {"Box 25 : Federal Tax ID Number", "BILLINGPROVIDERSECONDARYID1"},
+    {"Box 24A : Dates of Service", "MM_DD_YY_DOSF# MM_DD_YY_DOST#"},
+    {"Box 24B : Place of Service", "POSLINECODE#|POSCODE"},
+    {"Box 24C : EMG", ""},
+    {"Box 24D : Procedures, Services, or Supplies", "PROC# MODA# MODB# MODC#"},
+    {"Box 24E : Diagnosis Pointer", "DXLINK#"},
+    {"Box 24F : Charges", "AMT#"},
+    {"Box 24G : Days or Units", "UNITS#"},
+    {"Box 24H : EPSDT Family Plan", ""},
+    {"Box 24I : ID Qualifier", ""},
+    {"Box 24J : Rendering Provider ID", "RENID"},
+    {"Box 25 : Federal Tax ID Number", "EMPLOYERIDNUM|BILLINGPROVIDERSECONDARYID1"},
     {"Box 26 : Patient's Account Number", "CLAIMID"},
     {"Box 27 : Accept Assignment", "PROVACCEPTASSIGNMENTCODE"},
     {"Box 28 : Total Charge", "CLAIMAMT"},
     {"Box 29 : Amount Paid", "PATIENTAMOUNTPAID"},
-    {"Box 31 : Signature of Physician or Supplier", "PROVSIGNATUREONFILE RENLNAME RENFNAME"},
+    {"Box 30 : Reserved for NUCC Use", ""},
+    {"Box 31 : Signature of Physician or Supplier", "PROVSIGNATUREONFILE/RENLNAME RENFNAME"},
     {"Box 32 : Service Facility Location",
-     "SERVICELOCATIONNAME/SERVICELOCATIONADDR1/SERVICELOCATIONCITY SERVICELOCATIONST "
-     "SERVICELOCATIONZIP"},
+     "SERVICELOCATIONNAME/SERVICELOCATIONADDR1/SERVICELOCATIONADDR2/SERVICELOCATIONCITY "
+     "SERVICELOCATIONST SERVICELOCATIONZIP"},
     {"Box 32A : Service Facility NPI", "SERVICELOCATIONID"},
-    {"Box 33 : Billing Provider", "BILLINGPROVIDERNAME/BILLINGPROVIDERADDR1/BILLINGPROVIDERCITY "
-                                  "BILLINGPROVIDERST BILLINGPROVIDERZIP"},
-    {"Box 33A : Billing Provider Other ID", "BILLINGPROVIDERSECONDARYID1"},
+    {"Box 32B : Service Facility Other ID",
+     "SERVICELOCATIONSECONDARYIDCODE1 SERVICELOCATIONSECONDARYID1"},
+    {"Box 33 : Billing Provider", "BILLINGPROVIDERNAME/BILLINGPROVIDERADDR1/BILLINGPROVIDERADDR2/"
+                                  "BILLINGPROVIDERCITY BILLINGPROVIDERST BILLINGPROVIDERZIP/"
+                                  "BILLINGPROVIDERCOMMNUMBERA"},
+    {"Box 33A : Billing Provider Other ID",
+     "BILLINGPROVIDERSECONDARYIDCODE1 BILLINGPROVIDERSECONDARYID1"},
     {"Box 33B : Billing Provider NPI", "BILLINGPROVIDERID"},
 };
 
+// The institutional claim form, by form locator.
 constexpr FormBox kInstitutionalBoxes[] = {
     {"Form Locator : 1 - Provider Name",
-     "BILLINGPROVIDERNAME/BILLINGPROVIDERADDR1/BILLINGPROVIDERCITY BILLINGPROVIDERST "
-     "BILLINGPROVIDERZIP"},
-    {"Form Locator : 2 - Pay-to Name",
-     "PAYTOPROVIDERNAME/PAYTOPROVIDERADDR1/PAYTOPROVIDERCITY PAYTOPROVIDERST PAYTOPROVIDERZIP"},
-    {"Form Locator : 3A - Patient Control Number", "CLAIMID"},
-    {"Form Locator : 3B - Medical Record Number", "MEDICALRECORDNUMBER"},
+     "BILLINGPROVIDERNAME/BILLINGPROVIDERADDR1/BILLINGPROVIDERADDR2/BILLINGPROVIDERCITY "
+     "BILLINGPROVIDERST BILLINGPROVIDERZIP/BILLINGPROVIDERCOMMNUMBERA"},
+    {"Form Locator : 2 - Unlabeled Field", ""},
+    {"Form Locator : 3 - Patient Control Number", "CLAIMID"},
     {"Form Locator : 4 - Type of Bill", "TYPEOFBILL"},
-    {"Form Locator : 5 - Federal Tax Number", "BILLINGPROVIDERSECONDARYID1"},
+    {"Form Locator : 5 - Federal Tax Number", "EMPLOYERIDNUM|BILLINGPROVIDERSECONDARYID1"},
     {"Form Locator : 6 - Statement Covers Period", "STATEMENTDATE"},
-    {"Form Locator : 8 - Patient Name", "PATLNAME PATFNAME PATMI|SUBLNAME SUBFNAME SUBMI"},
-    {"Form Locator : 9 - Patient Address",
+    {"Form Locator : 7 - Covered Days", ""},
+    {"Form Locator : 8 - Noncovered Days", ""},
+    {"Form Locator : 9 - Coinsurance Days", ""},
+    {"Form Locator : 10 - Lifetime Reserve Days", ""},
+    {"Form Locator : 11 - Unlabeled Field", ""},
+    {"Form Locator : 12 - Patient Name", "PATLNAME PATFNAME PATMI|SUBLNAME SUBFNAME SUBMI"},
+    {"Form Locator : 13 - Patient Address",
      "PATADDR1|SUBADDR1/PATADDR2|SUBADDR2/PATCITY PATST PATZIP|SUBCITY SUBST SUBZIP"},
-    {"Form Locator : 10 - Patient Birthdate", "PATDOB|SUBDOB"},
-    {"Form Locator : 11 - Patient Sex", "PATSEX|SUBSEX"},
-    {"Form Locator : 12 - Admission Date", "ADMISSIONDATETIME"},
-    {"Form Locator : 14 - Admission Type", "ADMISSIONTYPECODE"},
-    {"Form Locator : 15 - Admission Source", "ADMISSIONSOURCECODE"},
-    {"Form Locator : 16 - Discharge Hour", "DISCHARGEHOUR"},
-    {"Form Locator : 17 - Patient Status", "PATIENTSTATUSCODE"},
-    {"Form Locator : 18 - Condition Codes", "*11 CONDITIONCODE#"},
-    {"Form Locator : 31 - Occurrence Codes and Dates", "*8 OCCURRENCECODE# OCCURRENCEDATE#"},
-    {"Form Locator : 35 - Occurrence Span", "*4 OCCURRENCESPAN#"},
-    {"Form Locator : 39 - Value Codes and Amounts", "*12 VALUECODE# VALUEAMOUNT#"},
-    {"Form Locator : 42 - Service Lines", "IREVCODE# IPROC# IMODA# IDOS# IUNITS# IAMT#"},
-    {"Form Locator : 50 - Payer Name", "PAYERNAME/SECONDARYPAYERNAME/TERTIARYPAYERNAME"},
-    {"Form Locator : 51 - Health Plan ID", "PAYERID"},
+    {"Form Locator : 14 - Patient Birthdate", "PATDOB|SUBDOB"},
+    {"Form Locator : 15 - Patient Sex", "PATSEX|SUBSEX"},
+    {"Form Locator : 16 - Patient Marital Status", "SUBMSTATUS"},
+    {"Form Locator : 17 - Admission Date", "ADMISSIONDATETIME"},
+    {"Form Locator : 18 - Admission Hour", ""},
+    {"Form Locator : 19 - Type of Admission", "ADMISSIONTYPECODE"},
+    {"Form Locator : 20 - Source of Admission", "ADMISSIONSOURCECODE"},
+    {"Form Locator : 21 - Discharge Hour", "DISCHARGEHOUR"},
+    {"Form Locator : 22 - Patient Status", "PATIENTSTATUSCODE"},
+    {"Form Locator : 23 - Medical Record Number", "MEDICALRECORDNUMBER"},
+    {"Form Locator : 24 - Condition Code", "CONDITIONCODE1"},
+    {"Form Locator : 25 - Condition Code", "CONDITIONCODE2"},
+    {"Form Locator : 26 - Condition Code", "CONDITIONCODE3"},
+    {"Form Locator : 27 - Condition Code", "CONDITIONCODE4"},
+    {"Form Locator : 28 - Condition Code", "CONDITIONCODE5"},
+    {"Form Locator : 29 - Condition Code", "CONDITIONCODE6"},
+    {"Form Locator : 30 - Condition Code", "CONDITIONCODE7"},
+    {"Form Locator : 31 - Unlabeled Field", ""},
+    {"Form Locator : 32 - Occurrence Code and Date",
+     "OCCURRENCECODE1 OCCURRENCEDATE1/OCCURRENCECODE5 OCCURRENCEDATE5"},
+    {"Form Locator : 33 - Occurrence Code and Date",
+     "OCCURRENCECODE2 OCCURRENCEDATE2/OCCURRENCECODE6 OCCURRENCEDATE6"},
+    {"Form Locator : 34 - Occurrence Code and Date",
+     "OCCURRENCECODE3 OCCURRENCEDATE3/OCCURRENCECODE7 OCCURRENCEDATE7"},
+    {"Form Locator : 35 - Occurrence Code and Date",
+     "OCCURRENCECODE4 OCCURRENCEDATE4/OCCURRENCECODE8 OCCURRENCEDATE8"},
+    {"Form Locator : 36 - Occurrence Span Code and Dates", "*2 OCCURRENCESPAN#"},
+    {"Form Locator : 37 - Internal Control Number", "ICNDCN"},
+    {"Form Locator : 38 - Responsible Party Name and Address",
+     "SUBLNAME SUBFNAME SUBMI/SUBADDR1/SUBADDR2/SUBCITY SUBST SUBZIP"},
+    {"Form Locator : 39 - Value Codes and Amounts", "*1-4 VALUECODE# VALUEAMOUNT#"},
+    {"Form Locator : 40 - Value Codes and Amounts", "*5-8 VALUECODE# VALUEAMOUNT#"},
+    {"Form Locator : 41 - Value Codes and Amounts", "*9-12 VALUECODE# VALUEAMOUNT#"},
+    {"Form Locator : 42 - Revenue Code", "IREVCODE#"},
+    {"Form Locator : 43 - Revenue Description", ""},
+    {"Form Locator : 44 - HCPCS/Rates", "IPROC# IMODA# IMODB# IMODC# IMODD# IUNITSRATE#"},
+    {"Form Locator : 45 - Service Date", "IDOS#"},
+    {"Form Locator : 46 - Units of Service", "IUNITS#"},
+    {"Form Locator : 47 - Total Charges", "IAMT#"},
+    {"Form Locator : 48 - Non-Covered Charges", ""},
+    {"Form Locator : 49 - Unlabeled Field", ""},
+    {"Form Locator : 50 - Payer Identification",
+     "PAYERNAME/SECONDARYPAYERNAME/TERTIARYPAYERNAME"},
+    {"Form Locator : 51 - Provider Number", "BILLINGPROVIDERID"},
     {"Form Locator : 52 - Release of Information", "RELEASEOFINFORMATION"},
     {"Form Locator : 53 - Assignment of Benefits", "BENEFITINDICATOR"},
     {"Form Locator : 54 - Prior Payments", "*3 PAYERPRIORPAYMENT#"},
-    {"Form Locator : 56 - NPI", "BILLINGPROVIDERID"},
+    {"Form Locator : 55 - Estimated Amount Due", ""},
+    {"Form Locator : 56 - Unlabeled Field", ""},
+    {"Form Locator : 57 - Unlabeled Field", ""},
     {"Form Locator : 58 - Insured's Name", "SUBLNAME SUBFNAME SUBMI"},
-    {"Form Locator : 59 - Patient's Relationship", "PATREL|SUBREL"},
-    {"Form Locator : 60 - Insured's Unique ID", "SUBID"},
-    {"Form Locator : 61 - Group Name", "SUBGROUPNAME"},
+    {"Form Locator : 59 - Patient's Relationship to Insured", "PATREL|SUBREL"},
+    {"Form Locator : 60 - Certificate/SSN/HIC/ID Number", "SUBID"},
+    {"Form Locator : 61 - Insured Group Name", "SUBGROUPNAME"},
     {"Form Locator : 62 - Insurance Group Number", "SUBGROUPID"},
     {"Form Locator : 63 - Treatment Authorization Code", "PRIORAUTHORIZATIONNUMBER"},
-    {"Form Locator : 64 - Document Control Number", "ICNDCN"},
-    {"Form Locator : 67 - Principal Diagnosis", "PRINCIPALDX"},
-    {"Form Locator : 67A - Other Diagnosis", "*17 OTHERDX#"},
-    {"Form Locator : 69 - Admitting Diagnosis", "ADMITDX"},
-    {"Form Locator : 71 - PPS Code", "DRG"},
-    {"Form Locator : 72 - External Cause of Injury", "ECODE"},
-    {"Form Locator : 74 - Principal Procedure", "PRINCIPLEPROC PRINCIPLEPROCDATE"},
-    {"Form Locator : 74A - Other Procedures", "*5 OTHERPROC# OTHERPROCDATE#"},
-    {"Form Locator : 76 - Attending Physician", "ATTENDID ATTENDLNAME ATTENDFNAME"},
-    {"Form Locator : 77 - Operating Physician", "OPERATEID OPERATELNAME OPERATEFNAME"},
-    {"Form Locator : 78 - Other Physician", "RENID RENLNAME RENFNAME"},
-    {"Form Locator : 80 - Remarks", "CLAIMNOTEADD"},
-    {"Form Locator : 81 - Taxonomy Code", "TAXONOMYCODE"},
-    {"Form Locator : 83 - Other Physician ID", "REFID REFLNAME REFFNAME"},
+    {"Form Locator : 64 - Employment Status Code", ""},
+    {"Form Locator : 65 - Employer Name", ""},
+    {"Form Locator : 66 - Employer Location", ""},
+    {"Form Locator : 67 - Principal Diagnosis Code", "PRINCIPALDX"},
+    {"Form Locator : 68 - Other Diagnosis Code", "OTHERDX1"},
+    {"Form Locator : 69 - Other Diagnosis Code", "OTHERDX2"},
+    {"Form Locator : 70 - Other Diagnosis Code", "OTHERDX3"},
+    {"Form Locator : 71 - Other Diagnosis Code", "OTHERDX4"},
+    {"Form Locator : 72 - Other Diagnosis Code", "OTHERDX5"},
+    {"Form Locator : 73 - Other Diagnosis Code", "OTHERDX6"},
+    {"Form Locator : 74 - Other Diagnosis Code", "OTHERDX7"},
+    {"Form Locator : 75 - Other Diagnosis Code", "OTHERDX8"},
+    {"Form Locator : 76 - Admitting Diagnosis", "ADMITDX"},
+    {"Form Locator : 77 - E-Code", "ECODE"},
+    {"Form Locator : 78 - Unlabeled Field", ""},
+    {"Form Locator : 79 - Procedure Coding Method Used", ""},
+    {"Form Locator : 80 - Principal Procedure Code and Date", "PRINCIPLEPROC PRINCIPLEPROCDATE"},
+    {"Form Locator : 81 - Other Procedure Codes and Dates", "*5 OTHERPROC# OTHERPROCDATE#"},
+    {"Form Locator : 82 - Attending Physician ID", "ATTENDID ATTENDLNAME ATTENDFNAME"},
+    {"Form Locator : 83 - Other Physician ID",
+     "OPERATEID OPERATELNAME OPERATEFNAME/RENID RENLNAME RENFNAME/REFID REFLNAME REFFNAME"},
 };
 
+// The dental claim form.
 constexpr FormBox kDentalBoxes[] = {
     {"Box 1 : Type of Transaction ", "FREQUENCYCODE"},
-    {"Box 2 : Predetermination Number", "PRIORAUTHORIZATIONNUMBER"},
-    {"Box 3 : Company Name and Address", "PAYERNAME/PAYERADDR1/PAYERCITY PAYERSTATE PAYERZIP"},
-    {"Box 4 : Other Dental Coverage", "SECONDARYPAYERNAME"},
-    {"Box 5 : Other Policyholder", "SECONDARYSUBLNAME SECONDARYSUBFNAME SECONDARYSUBMI"},
-    {"Box 8 : Other Policyholder ID", "SECONDARYSUBID"},
-    {"Box 12 : Policyholder Name and Address",
-     "SUBLNAME SUBFNAME SUBMI/SUBADDR1/SUBCITY SUBST SUBZIP"},
-    {"Box 13 : Policyholder Date of Birth", "SUBDOB"},
-    {"Box 14 : Policyholder Gender", "SUBSEX"},
-    {"Box 15 : Policyholder ID", "SUBID"},
-    {"Box 16 : Plan or Group Number", "SUBGROUPID"},
+    {"Box 2 : Predetermination/Preauthorization Number", "PRIORAUTHORIZATIONNUMBER"},
+    {"Box 3 : Company/Plan Name, Address, City, State, Zip Code",
+     "PAYERNAME/PAYERADDR1/PAYERADDR2/PAYERCITY PAYERSTATE PAYERZIP"},
+    {"Box 4 : Other Dental or Medical Coverage", "OIPAYERNAME|SECONDARYPAYERNAME"},
+    {"Box 5 : Name of Policyholder/Subscriber in #4",
+     "OISUBLNAME OISUBFNAME OISUBMI|SECONDARYSUBLNAME SECONDARYSUBFNAME SECONDARYSUBMI"},
+    {"Box 6 : Date of Birth", ""},
+    {"Box 7 : Gender", ""},
+    {"Box 8 : Policyholder/Subscriber ID", "OISUBID|SECONDARYSUBID"},
+    {"Box 9 : Plan/Group Number", "SECONDARYGROUPID"},
+    {"Box 10 : Patient's Relationship to Person Named in #5", ""},
+    {"Box 11 : Other Insurance Company/Dental Benefit Plan Name, Address",
+     "OIPAYERNAME/OIPAYERADDR1/OIPAYERADDR2/OIPAYERCITY OIPAYERSTATE OIPAYERZIP"},
+    {"Box 12 : Policyholder/Subscriber Name, Address, City, State, Zip Code",
+     "SUBLNAME SUBFNAME SUBMI/SUBADDR1/SUBADDR2/SUBCITY SUBST SUBZIP"},
+    {"Box 13 : Date of Birth", "SUBDOB"},
+    {"Box 14 : Gender", "SUBSEX"},
+    {"Box 15 : Policyholder/Subscriber ID", "SUBID"},
+    {"Box 16 : Plan/Group Number", "SUBGROUPID"},
     {"Box 17 : Employer Name", "SUBGROUPNAME"},
-    {"Box 18 : Relationship to Policyholder", "PATREL|SUBREL"},
-    {"Box 20 : Patient Name and Address",
-     "PATLNAME PATFNAME PATMI|SUBLNAME SUBFNAME SUBMI/PATADDR1|SUBADDR1/"
+    {"Box 18 : Relationship to Policyholder/Subscriber in #12", "PATREL|SUBREL"},
+    {"Box 19 : Reserved for Future Use", ""},
+    {"Box 20 : Patient Name, Address, City, State, Zip Code",
+     "PATLNAME PATFNAME PATMI|SUBLNAME SUBFNAME SUBMI/PATADDR1|SUBADDR1/PATADDR2|SUBADDR2/"
      "PATCITY PATST PATZIP|SUBCITY SUBST SUBZIP"},
-    {"Box 21 : Patient Date of Birth", "PATDOB|SUBDOB"},
-    {"Box 22 : Patient Gender", "PATSEX|SUBSEX"},
-    {"Box 23 : Patient Account Number", "CLAIMID"},
-    {"Box 24 : Record of Services", "DOS# TOOTH# TOOTHSURFACE# DPROC# DAMT#"},
+    {"Box 21 : Date of Birth", "PATDOB|SUBDOB"},
+    {"Box 22 : Gender", "PATSEX|SUBSEX"},
+    {"Box 23 : Patient ID/Account Number", "CLAIMID"},
+    {"Box 24 : Procedure Date", "DOS#"},
+    {"Box 25 : Area of Oral Cavity", ""},
+    {"Box 26 : Tooth System", ""},
+    {"Box 27 : Tooth Number(s) or Letter(s)", "TOOTH#"},
+    {"Box 28 : Tooth Surface", "TOOTHSURFACE#"},
+    {"Box 29 : Procedure Code", "DPROC# DMODA# DMODB# DMODC#"},
+    {"Box 29A : Diagnosis Pointer", ""},
+    {"Box 29B : Quantity", ""},
+    {"Box 30 : Description", ""},
+    {"Box 31 : Fee", "DAMT#"},
+    {"Box 31A : Other Fee(s)", ""},
     {"Box 32 : Total Fee", "CLAIMAMT"},
-    {"Box 34 : Diagnosis Codes", "DX1 DX2 DX3 DX4"},
+    {"Box 33 : Missing Teeth Information", ""},
+    {"Box 34 : Diagnosis Code List Qualifier", ""},
+    {"Box 34A : Diagnosis Code(s)", "DX1 DX2 DX3 DX4"},
     {"Box 35 : Remarks", "CLAIMNOTEADD"},
-    {"Box 36 : Patient Signature", "RELEASEOFINFORMATION"},
+    {"Box 36 : Patient/Guardian Signature", "RELEASEOFINFORMATION"},
     {"Box 37 : Subscriber Signature", "BENEFITINDICATOR"},
     {"Box 38 : Place of Treatment", "POSCODE"},
+    {"Box 39 : Enclosures", ""},
+    {"Box 40 : Is Treatment for Orthodontics", ""},
+    {"Box 41 : Date Appliance Placed", ""},
+    {"Box 42 : Months of Treatment", ""},
+    {"Box 43 : Replacement of Prosthesis", ""},
+    {"Box 44 : Date of Prior Placement", ""},
     {"Box 45 : Treatment Resulting From", "RELATEDCAUSECODE"},
     {"Box 46 : Date of Accident", "ACCIDENTDATE"},
-    {"Box 48 : Billing Dentist", "BILLINGPROVIDERNAME/BILLINGPROVIDERADDR1/BILLINGPROVIDERCITY "
-                                 "BILLINGPROVIDERST BILLINGPROVIDERZIP"},
+    {"Box 47 : Auto Accident State", ""},
+    {"Box 48 : Billing Dentist Name, Address, City, State, Zip Code",
+     "BILLINGPROVIDERNAME/BILLINGPROVIDERADDR1/BILLINGPROVIDERADDR2/BILLINGPROVIDERCITY "
+     "BILLINGPROVIDERST BILLINGPROVIDERZIP"},
     {"Box 49 : Billing Dentist NPI", "BILLINGPROVIDERID"},
-    {"Box 51 : Billing Dentist TIN", "BILLINGPROVIDERSECONDARYID1"},
+    {"Box 50 : License Number", ""},
+    {"Box 51 : SSN or TIN", "EMPLOYERIDNUM|BILLINGPROVIDERSECONDARYID1"},
+    {"Box 52 : Phone Number", "BILLINGPROVIDERCOMMNUMBERA"},
+    {"Box 52A : Additional Provider ID", ""},
     {"Box 53 : Treating Dentist", "RENLNAME RENFNAME"},
     {"Box 54 : Treating Dentist NPI", "RENID"},
-    {"Box 56 : Address Where Performed", "SERVICELOCATIONADDR1/SERVICELOCATIONCITY "
-                                         "SERVICELOCATIONST SERVICELOCATIONZIP"},
-    {"Box 58 : Additional Provider ID", "RENSECONDARYID1"},
+    {"Box 55 : License Number", ""},
+    {"Box 56 : Address Where Performed",
+     "SERVICELOCATIONADDR1/SERVICELOCATIONADDR2/SERVICELOCATIONCITY SERVICELOCATIONST "
+     "SERVICELOCATIONZIP"},
+    {"Box 56A : Provider Specialty Code", "TAXONOMYCODE"},
+    {"Box 57 : Phone Number", ""},
+    {"Box 58 : Additional Provider ID", "RENSECONDARYIDCODE1 RENSECONDARYID1"},
 };
 
 std::vector<std::string> form_view(const ClaimCatalogue& catalogue, std::size_t u, std::size_t k) {
@@ -424,8 +535,12 @@ std::vector<std::string> form_view(const ClaimCatalogue& catalogue, std::size_t 
             std::vector<std::string> numbers;
             if (line.substr(0, 1) == "*") {
                 std::size_t blank = line.find(' ');
-                long times = to_number(line.substr(1, blank - 1));
-                for (long n = 1; n <= times; ++n) numbers.push_back(std::to_string(n));
+                std::string_view range = line.substr(1, blank - 1);
+                std::size_t dash = range.find('-');
+                const bool one_to_n = dash == std::string_view::npos;
+                long from = one_to_n ? 1 : to_number(range.substr(0, dash));
+                long to = to_number(one_to_n ? range : range.substr(dash + 1));
+                for (long n = from; n <= to; ++n) numbers.push_back(std::to_string(n));
                 line = line.substr(blank + 1);
             } else if (line.find('#') != std::string_view::npos) {
                 for (long n : service_lines) numbers.push_back(std::to_string(n));
@@ -447,40 +562,38 @@ std::vector<std::string> form_view(const ClaimCatalogue& catalogue, std::size_t 
 
 }  // namespace
 
-std::optional<std::vector<std::string>> claim_list_lines(const ClaimCatalogue& catalogue,
-                                                         const ViewerSettings& settings,
-                                                         bool show_progress) {
+std::optional<ClaimList> claim_list(const ClaimCatalogue& catalogue, const ViewerSettings& settings,
+                                    bool show_progress) {
     platform::Ui& ui = platform::ui();
     const std::size_t units = catalogue.units().size();
     if (show_progress) ui.progress_open("Please Wait..", "Listing Claims");
     platform::ProgressSteps progress(ui, units);
-    std::vector<std::string> lines;
+    ClaimList list;
+    std::size_t claims = 0;
+    long long cents = 0;
     for (std::size_t u = 0; u < units; ++u) {
         if (show_progress && !progress.step(u)) return std::nullopt;
         FieldValue value = catalogue.fields(u, 1);
+        const std::size_t count = catalogue.claim_count(u);
+        claims += count;
+        for (std::size_t k = 1; k <= count; ++k)
+            cents += amount_cents((k == 1 ? value : catalogue.fields(u, k))("CLAIMAMT"));
         if (has_fields(settings.claim_list)) {
-            lines.push_back(configured_line(settings.claim_list, value));
+            list.lines.push_back(configured_line(settings.claim_list, value));
             continue;
         }
         std::string line = padded(subscriber_column(value), kAmountColumn);
-        if (std::size_t count = catalogue.claim_count(u); count > 1)
+        if (count > 1)
             line += "Total " + std::to_string(count) + " Claims $" + value("MULTICLAIMTOTAL");
         else
             line = padded(line + money(value("CLAIMAMT")), kClaimIdColumn) + value("CLAIMID");
-        lines.push_back(line);
+        list.lines.push_back(line);
     }
     if (show_progress) ui.progress_close();
-    if (lines.empty()) lines.emplace_back("No Claims Detected");
-    return lines;
-}
-
-std::string claim_list_status(const ClaimCatalogue& catalogue) {
-    long long cents = 0;
-    for (std::size_t c = 0; c < catalogue.claims().size(); ++c)
-        cents += amount_cents(catalogue.claim_fields(c)("CLAIMAMT"));
-    std::size_t n = catalogue.claims().size();
-    return std::to_string(n) + (n == 1 ? " claim" : " claims") + " with a total of $" +
-           cents_text(cents);
+    if (list.lines.empty()) list.lines.emplace_back("No Claims Detected");
+    list.status = std::to_string(claims) + (claims == 1 ? " claim" : " claims") +
+                  " with a total of $" + cents_text(cents);
+    return list;
 }
 
 std::string first_claim_type(const ClaimCatalogue& catalogue) {

@@ -17,15 +17,17 @@
 namespace zk::viewer {
 
 // The claim list: one line per claim unit (from the "[X12837VIEWER]" fields
-// when the settings give some), or the single line "No Claims Detected".
-// With `show_progress` under the progress window; none when the user
-// stopped it.
-std::optional<std::vector<std::string>> claim_list_lines(const ClaimCatalogue& catalogue,
-                                                         const ViewerSettings& settings,
-                                                         bool show_progress = false);
-// "<n> claim with a total of $<sum>" / "<n> claims with a total of $<sum>":
-// n the claims of all units, sum their CLM02 amounts.
-std::string claim_list_status(const ClaimCatalogue& catalogue);
+// when the settings give some), or the single line "No Claims Detected"; and
+// its status line "<n> claim with a total of $<sum>" / "<n> claims with a
+// total of $<sum>", n the claims of all units, sum their CLM02 amounts. Both
+// come from one pass over the units, with `show_progress` under the progress
+// window; none when the user stopped it.
+struct ClaimList {
+    std::vector<std::string> lines;
+    std::string status;
+};
+std::optional<ClaimList> claim_list(const ClaimCatalogue& catalogue, const ViewerSettings& settings,
+                                    bool show_progress = false);
 // The list window's title: "View X12 <st01> Version <version> <claim type>",
 // the claim type that of the first claim.
 std::string claim_list_title(const ClaimCatalogue& catalogue, std::string_view st01,

@@ -7,12 +7,11 @@
 #include <QStringListModel>
 #include <QVBoxLayout>
 
-#include "common/files.h"
 #include "common/text.h"
-#include "platform/files.h"
 #include "platform/qt_ui.h"
 #include "platform/ui.h"
 #include "viewer/field_listing_dialog.h"
+#include "viewer/interchange_writer.h"
 #include "viewer/print_dialog.h"
 #include "viewer/qt_viewer_widgets.h"
 #include "viewer/segment_view.h"
@@ -135,9 +134,9 @@ void RemittanceDetailDialog::change_view() {
 }
 
 void RemittanceDetailDialog::create_835() {
-    std::string path = platform::ui().choose_new_file("Create 835", "*.x12", "");
-    if (path.empty()) return;
-    CSC_0001E(item_as_835(remittance_, k_), path, kCreate);
+    write_to_chosen_file("Create 835", [this]() -> std::optional<std::string> {
+        return item_as_835(remittance_, k_);
+    });
 }
 
 void CTLD39407(QWidget* parent, const ViewContext& context) {

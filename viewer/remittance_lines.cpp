@@ -12,6 +12,7 @@
 #include "common/text.h"
 #include "platform/ui.h"
 #include "viewer/code_lists.h"
+#include "viewer/interchange_writer.h"
 #include "viewer/segment_dictionary.h"
 #include "viewer/segment_view.h"
 #include "x12/adjudication_names.h"
@@ -1002,37 +1003,14 @@ std::string item_as_835(const Remittance& remittance, std::size_t k) {
     auto one_of = [](const std::string& id, std::initializer_list<std::string_view> ids) {
         return std::find(ids.begin(), ids.end(), id) != ids.end();
     };
-    const x12::Delimiters& d = table.delimiters();
-    std::string out;
-    bool counting = false;
-    std::size_t in_set = 0;  // segments from ST on, SE included
-    auto put = [&](std::string_view segment) {
-        out.append(segment);
-        out += d.terminator;
-        if (counting) ++in_set;
-    };
-    std::string st02, gs06, isa13;
-    for (std::size_t r = 0; r < remittance.item(1).first; ++r) {
-        std::string id = table.id(r);
-        if (one_of(id, {"LX", "TS3", "TS2"})) continue;
-        if (id == "ISA") isa13 = table.element(r, 13);
-        if (id == "GS") gs06 = table.element(r, 6);
-        if (id == "ST") {
-            st02 = table.element(r, 2);
-            counting = true;
-        }
-        put(table.raw(r));
-    }
+    InterchangeWriter out(table.delimiters());
+    for (std::size_t r = 0; r < remittance.item(1).first; ++r)
+        if (!one_of(table.id(r), {"LX", "TS3", "TS2"})) out.put(table.raw(r));
     for (std::size_t r = item.first; r < item.last; ++r) {
         if (one_of(table.id(r), {"LX", "TS3", "TS2", "PLB", "SE", "GE", "IEA"})) break;
-        put(table.raw(r));
+        out.put(table.raw(r));
     }
-    const std::string e(1, d.element);
-    put("SE" + e + std::to_string(in_set + 1) + e + st02);
-    counting = false;
-    put("GE" + e + "1" + e + gs06);
-    put("IEA" + e + "1" + e + isa13);
-    return out;
+    return out.close();
 }
 
 void load_remittance_code_lists(const std::string& folder) {

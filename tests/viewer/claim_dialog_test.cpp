@@ -1,6 +1,8 @@
 #include "viewer/claim_dialog.h"
 
+#include <unistd.h>
 #include <algorithm>
+#include <filesystem>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -9,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include "common/files.h"
 #include "platform/ui.h"
 #include "support/gui_test_support.h"
+#include "viewer/claim_transactions.h"
 #include "viewer/viewer_fixture_files.h"
 
 namespace zk::viewer {
@@ -137,11 +141,56 @@ TEST(ClaimDialog, SelectOpensTheClaimScreenWithItsThreeViews) {
                                    "Box 1 : Type of Coverage "}));
     EXPECT_TRUE(has_view_data);
 
-    // Merged sets: the screen offers no "View Data".
+    // Merged sets: the screen offers no "View Data", "Create 837" or "Create 276".
     context.merged = true;
     ClaimCatalogue catalogue(table);
     ClaimScreenDialog merged(catalogue, 0, context);
-    EXPECT_EQ(merged.findChild<QPushButton*>("View Data"), nullptr);
+    for (const char* caption : {"View Data", "Create 837", "Create 276"})
+        EXPECT_EQ(merged.findChild<QPushButton*>(caption), nullptr) << caption;
+}
+
+// "Create 837" and "Create 276" write the shown claims, and the list's
+// "Create 276" every claim, to the file chosen; a file that cannot be
+// written shows the file error message.
+TEST(ClaimDialog, CreateWritesTheClaimsToTheFileChosen) {
+    platform::ScriptedUi ui;
+    platform::ScopedUi scope(ui);
+    SegmentTable table = test::fixture_table("claim837p.x12");
+    ViewerSettings settings;
+    ViewContext context = claims_context(table, settings);
+    ClaimCatalogue catalogue(table);
+    ClaimScreenDialog screen(catalogue, 1, context);
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("zk_create_" + std::to_string(::getpid()) + ".x12"))
+                                 .string();
+    auto written = [&path] {
+        FileError error;
+        std::string text = read_whole_file(path, error);
+        std::filesystem::remove(path);
+        return text;
+    };
+    ui.chosen_paths = {path};
+    button_of(&screen, "Create 837")->click();
+    EXPECT_EQ(written(), unit_as_837(catalogue, 1));
+    ui.chosen_paths = {path};
+    button_of(&screen, "Create 276")->click();
+    std::string inquiry = written();
+    EXPECT_NE(inquiry.find("~ST*276*0001*005010X212~"), std::string::npos);
+    EXPECT_NE(inquiry.find("~TRN*1*RFP-23-0002~"), std::string::npos);
+    EXPECT_EQ(inquiry.find("~TRN*1*RFP-23-0001~"), std::string::npos);
+
+    ClaimListDialog list(context);
+    ui.chosen_paths = {path};
+    button_of(&list, "Create 276")->click();
+    inquiry = written();
+    for (const char* claim : {"RFP-23-0001", "RFP-23-0002", "RFP-23-0003", "RFP-23-0004"})
+        EXPECT_NE(inquiry.find(std::string("~TRN*1*") + claim + "~"), std::string::npos) << claim;
+
+    EXPECT_TRUE(ui.messages().empty());
+    ui.chosen_paths = {"/no-such-folder-zk/claim.x12"};
+    button_of(&screen, "Create 837")->click();
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].rfind("Cfile <ERROR> FC-Open #", 0), 0u) << ui.messages()[0];
 }
 
 TEST(ClaimDialog, Screenshot) {
@@ -162,6 +211,15 @@ TEST(ClaimDialog, Screenshot) {
         screen->accept();
     });
     dialog.select();
+
+    SegmentTable institutional = test::fixture_table("claim837i.x12");
+    ClaimCatalogue catalogue(institutional);
+    ViewContext institutional_context = test::context_of(institutional, settings, "claim837i.x12");
+    ClaimScreenDialog screen(catalogue, 0, institutional_context);
+    screen.show();
+    screen.change_view();
+    screen.change_view();
+    zk::test::save_screenshot(&screen, folder, "viewer_claim_screen_form_institutional.png");
 }
 
 }  // namespace

@@ -341,6 +341,40 @@ TEST(ClaimFields, ClaimWithoutItsFirstServiceLineHasNoType) {
     EXPECT_EQ(ClaimCatalogue(table).claim_fields(0)("CLAIMTYPE"), "Claim Type Error");
 }
 
+// The names the catalogue knows, empty value or not, and names it does not.
+TEST(ClaimFields, KnownNames) {
+    for (const char* name :
+         {"SUBLNAME", "PROC3", "DDDDDD_CC2", "DX12", "DX4_XX", "CLAIMTYPE",
+          "BILLINGPROVIDERSECONDARYID2", "PRIMARYGROUPID", "SECONDARYSUBLNAME", "OTHERDX3",
+          "K3DATA1", "SUBMITTERPHONE", "IREVCODE7", "TSCONTROLNUMBER"})
+        EXPECT_TRUE(is_claim_field(name)) << name;
+    for (const char* name : {"", "NOSUCHNAME", "PROC", "PROCX1", "DX13", "DX5_XX", "SUBFOO",
+                             "OTHERDX", "CLAIMID1", "sublname"})
+        EXPECT_FALSE(is_claim_field(name)) << name;
+}
+
+// The claims the CMS-1500 form takes: the professional ones only.
+TEST(ClaimFields, ProfessionalClaimsLeaveTheOthersOut) {
+    SegmentTable table = load_segments(test::interchange({test::set(
+                                           "837", "0001",
+                                           {"HL*1**20*1", "NM1*85*2*CLINIC*****XX*1",
+                                            "HL*2*1*22*0", "NM1*IL*1*DOE*JANE", "CLM*P1*10",
+                                            "LX*1", "SV1*HC:99213*10*UN*1", "CLM*I1*20", "LX*1",
+                                            "SV2*0450*HC:99284*20*UN*1", "HL*3*1*22*0",
+                                            "NM1*IL*1*ROE*RICK", "CLM*P2*30", "LX*1",
+                                            "SV1*HC:99212*30*UN*1"})}))
+                             .table;
+    ClaimCatalogue catalogue(table);
+    auto ids = [](const std::vector<FieldValue>& claims) {
+        std::vector<std::string> out;
+        for (const FieldValue& claim : claims) out.push_back(claim("CLAIMID"));
+        return out;
+    };
+    EXPECT_EQ(ids(professional_claims(catalogue)), (std::vector<std::string>{"P1", "P2"}));
+    EXPECT_EQ(ids(professional_claims(catalogue, 0)), std::vector<std::string>{"P1"});
+    EXPECT_EQ(ids(professional_claims(catalogue, 2)), std::vector<std::string>{});
+}
+
 TEST(ClaimFields, Formats) {
     struct Case {
         const char* date;

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -157,6 +158,28 @@ TEST(ClaimFormPrint, PreviewDrawsTheJobUnderTheWaitWindow) {
     EXPECT_EQ(ui.shown.front().kind, "progress");
     EXPECT_EQ(ui.shown.front().text, "CMS-1500 Printing/Preview");
     EXPECT_EQ(ui.shown.front().title, " Printing/Preview...");
+}
+
+// A job without professional claims says so and opens neither the chooser
+// nor the preview.
+TEST(ClaimFormPrint, JobWithoutClaimsSaysSo) {
+    TempFolder folder;
+    ClaimFormJob job{{}, "claims.x12", folder.str(), folder.str()};
+    platform::ScriptedUi ui;
+    platform::ScopedUi scope(ui);
+    bool opened = false;
+    QTimer closer;  // closes any window that opens, for as long as the test runs
+    QObject::connect(&closer, &QTimer::timeout, [&opened] {
+        if (auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened = true;
+            window->reject();
+        }
+    });
+    closer.start(10);
+    EXPECT_EQ(CTL394PRTP(nullptr, job), "");
+    EXPECT_EQ(CTL394PRTI(nullptr, job), "");
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(ui.messages(), std::vector<std::string>(2, "claims.x12 holds no professional claim"));
 }
 
 // The words of a PDF page as pdftotext places them: text, left edge and top

@@ -305,6 +305,34 @@ TEST_F(FormConfigFile, PrintJobSettingsFromTheFolders) {
     EXPECT_EQ(settings.box25_ein, "");
 }
 
+// "[X12837FORM]" FIELD=<name>,<line>,<column>,<width> places a catalogue
+// value on every page; lines that cannot be placed print nothing.
+TEST_F(FormConfigFile, ConfiguredPlacementsPrintOnEveryPage) {
+    std::ofstream(folder_ / "zk.ini") << "[X12837FORM]\r\n"
+                                         "FIELD=SUBID,5,60,6\r\n"
+                                         "FIELD=NOSUCHNAME,6,0,10\r\n"
+                                         "FIELD=PAYERNAME,62,0,10\r\n"
+                                         "FIELD=PAYERNAME,0,0,10\r\n"
+                                         "FIELD=PAYERNAME,6,85,10\r\n"
+                                         "FIELD=PAYERNAME,6,X,10\r\n"
+                                         "FIELD=claimid,61,0\r\n";
+    FormSettings settings = read_form_settings(folder(), folder(), kFormSwitchDefault);
+    Fields fields = seven_line_claim();
+    fields["NOSUCHNAME"] = "UNKNOWN";  // answered by this claim, but no catalogue name
+    std::vector<FormPage> plain = pages_of(fields);
+    std::vector<FormPage> placed = pages_of(fields, settings);
+    ASSERT_EQ(placed.size(), 2u);
+    for (std::size_t p = 0; p < placed.size(); ++p) {
+        EXPECT_EQ(at(placed[p], 5, 60), "XYZ123");
+        EXPECT_EQ(at(placed[p], 61, 0), "PATACCT7");
+        for (int line = 1; line <= kFormLines; ++line) {
+            if (line == 5 || line == 61) continue;
+            const auto i = static_cast<std::size_t>(line - 1);
+            EXPECT_EQ(placed[p][i], plain[p][i]) << "page " << p << " line " << line;
+        }
+    }
+}
+
 TEST(FormConfigText, TagsInAnyCaseAndForgivingValues) {
     FormConfig c = parse_form_config(
         "<artSwitch>off</ArtSwitch>\r\n<Vertical> 7 </VERTICAL><horizontal>1234</horizontal>",

@@ -17,6 +17,18 @@ bool holds(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+// The values under a heading of the form view, without their indent;
+// "missing" when the heading is not there.
+std::vector<std::string> box_values(const std::vector<std::string>& lines,
+                                    const std::string& heading) {
+    auto at = std::find(lines.begin(), lines.end(), heading);
+    if (at == lines.end()) return {"missing"};
+    std::vector<std::string> values;
+    for (++at; at != lines.end() && at->substr(0, 9) == std::string(9, ' '); ++at)
+        values.push_back(at->substr(9));
+    return values;
+}
+
 // `text` padded with blanks to `width`.
 std::string col(std::string text, std::size_t width) {
     text.resize(width, ' ');
@@ -27,33 +39,38 @@ TEST(ClaimLines, ListHasOneLinePerSubscriberAndATotal) {
     SegmentTable table = test::fixture_table("claim837p.x12");
     ClaimCatalogue catalogue(table);
     ViewerSettings settings;
-    EXPECT_EQ(claim_list_lines(catalogue, settings),
+    ClaimList list = *claim_list(catalogue, settings);
+    EXPECT_EQ(list.lines,
               (std::vector<std::string>{
                   col(col("P WASHINGTONIAN ANA L.", 32) + "125.00", 42) + "RFP-23-0001",
                   col(col("P OKAFOR DAVID ", 32) + "250.5", 42) + "RFP-23-0002",
                   col("P BROWN ROSE ", 32) + "Total 2 Claims $100.25",
               }));
-    EXPECT_EQ(claim_list_status(catalogue), "4 claims with a total of $475.75");
+    EXPECT_EQ(list.status, "4 claims with a total of $475.75");
     EXPECT_EQ(claim_list_title(catalogue, "837", "5010"), "View X12 837 Version 5010 PROFESSIONAL");
 
     SegmentTable dental = test::fixture_table("claim837d.x12");
     ClaimCatalogue one(dental);
-    EXPECT_EQ(claim_list_status(one), "1 claim with a total of $260.00");
+    EXPECT_EQ(claim_list(one, settings)->status, "1 claim with a total of $260.00");
     EXPECT_EQ(first_claim_type(one), "DENTAL");
 
     SegmentTable none = test::fixture_table("status277.x12").slice(0, 3);
     ClaimCatalogue empty(none);
-    EXPECT_EQ(claim_list_lines(empty, settings), std::vector<std::string>{"No Claims Detected"});
-    EXPECT_EQ(claim_list_status(empty), "0 claims with a total of $0.00");
+    ClaimList nothing = *claim_list(empty, settings);
+    EXPECT_EQ(nothing.lines, std::vector<std::string>{"No Claims Detected"});
+    EXPECT_EQ(nothing.status, "0 claims with a total of $0.00");
 
-    // Under the progress window, which can stop it.
+    // Lines and total under the progress window, which can stop both.
     platform::ScriptedUi ui;
     platform::ScopedUi scope(ui);
-    EXPECT_EQ(claim_list_lines(catalogue, settings, true), claim_list_lines(catalogue, settings));
+    std::optional<ClaimList> shown = claim_list(catalogue, settings, true);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->lines, list.lines);
+    EXPECT_EQ(shown->status, list.status);
     EXPECT_FALSE(ui.progress_values.empty());
     EXPECT_FALSE(ui.progress_open_now);
     ui.cancel_at_percent = 30;
-    EXPECT_EQ(claim_list_lines(catalogue, settings, true), std::nullopt);
+    EXPECT_FALSE(claim_list(catalogue, settings, true));
     EXPECT_FALSE(ui.progress_open_now);
 }
 
@@ -62,7 +79,7 @@ TEST(ClaimLines, ConfiguredListCutsEachFieldToItsWidth) {
     ClaimCatalogue catalogue(table);
     ViewerSettings settings =
         parse_viewer_settings("[X12837VIEWER]\r\nFIELD=SUBLNAME,10\r\nFIELD=CLAIMID\r\n");
-    std::vector<std::string> lines = *claim_list_lines(catalogue, settings);
+    std::vector<std::string> lines = claim_list(catalogue, settings)->lines;
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "WASHINGTON RFP-23-0001 ");
     EXPECT_EQ(lines[1], "OKAFOR    RFP-23-0002 ");
@@ -145,28 +162,77 @@ TEST(ClaimLines, ScreenShowsThreeViews) {
     EXPECT_EQ(form[form.size() - 2], "Box 33B : Billing Provider NPI");
     EXPECT_EQ(form.back(), "         1234567893");
     // The subscriber is the patient when the claim has no patient of its own.
-    auto box2 = std::find(form.begin(), form.end(), "Box 2 : Patient's Name");
-    ASSERT_NE(box2, form.end());
-    EXPECT_EQ(box2[1], "         WASHINGTONIAN ANA L");
-    std::vector<std::string> child = claim_screen_lines(catalogue, 1, 1, ClaimView::kByForm, settings);
-    EXPECT_EQ(std::find(child.begin(), child.end(), "Box 2 : Patient's Name")[1],
-              "         OKAFOR TINA");
-    // Box 24: one line per service line, LX 1, 2 and 4.
-    EXPECT_TRUE(holds(form, "         03 01 23 03 03 23 11 99213 25 1:2 95 1"));
-    EXPECT_TRUE(holds(form, "         03 02 23 81002 2 4.5 1"));
+    EXPECT_EQ(box_values(form, "Box 2 : Patient's Name"),
+              std::vector<std::string>{"WASHINGTONIAN ANA L"});
+    std::vector<std::string> child =
+        claim_screen_lines(catalogue, 1, 1, ClaimView::kByForm, settings);
+    EXPECT_EQ(box_values(child, "Box 2 : Patient's Name"), std::vector<std::string>{"OKAFOR TINA"});
 
-    struct Case {
+    // Every form: headings at the margin, each value nine blanks in; the
+    // boxes filled from the claims.
+    struct Box {
+        const char* heading;
+        std::vector<std::string> values;
+    };
+    struct Form {
         const char* file;
         const char* first;
+        const char* last;
+        std::vector<Box> boxes;
     };
-    for (const Case& c : {Case{"claim837i.x12", "Form Locator : 1 - Provider Name"},
-                          Case{"claim837d.x12", "Box 1 : Type of Transaction "}}) {
-        SegmentTable other = test::fixture_table(c.file);
+    const Form forms[] = {
+        {"claim837p.x12",
+         "Box 1 : Type of Coverage ",
+         "Box 33B : Billing Provider NPI",
+         {// Box 24, one line per service line: LX 1, 2 and 4.
+          {"Box 24A : Dates of Service", {"03 01 23 03 03 23", "03 01 23", "03 02 23"}},
+          {"Box 24B : Place of Service", {"11", "11", "11"}},
+          {"Box 24D : Procedures, Services, or Supplies", {"99213 25", "87880", "81002"}},
+          {"Box 24E : Diagnosis Pointer", {"1:2", "1", "2"}},
+          {"Box 24F : Charges", {"95", "25.5", "4.5"}},
+          {"Box 9 : Other Insured's Name", {"WASHINGTONIAN MARCO"}},
+          {"Box 21 : Diagnosis or Nature of Illness or Injury", {"J069 R509 R05"}},
+          {"Box 25 : Federal Tax ID Number", {"371234567"}},
+          {"Box 8 : Reserved for NUCC Use", {}}}},
+        {"claim837i.x12",
+         "Form Locator : 1 - Provider Name",
+         "Form Locator : 83 - Other Physician ID",
+         {{"Form Locator : 4 - Type of Bill", {"131"}},
+          {"Form Locator : 6 - Statement Covers Period", {"20230101-20230105"}},
+          {"Form Locator : 24 - Condition Code", {"01"}},
+          {"Form Locator : 25 - Condition Code", {"02"}},
+          {"Form Locator : 39 - Value Codes and Amounts", {"80 4", "A1 150.75"}},
+          {"Form Locator : 40 - Value Codes and Amounts", {}},
+          {"Form Locator : 42 - Revenue Code", {"0450", "0300"}},
+          {"Form Locator : 47 - Total Charges", {"1200", "300.75"}},
+          {"Form Locator : 67 - Principal Diagnosis Code", {"I10"}},
+          {"Form Locator : 68 - Other Diagnosis Code", {"E119"}},
+          {"Form Locator : 82 - Attending Physician ID", {"1098765432 HOUSE GREG"}},
+          {"Form Locator : 83 - Other Physician ID", {"1098765433 YANG CRISTINA"}}}},
+        {"claim837d.x12",
+         "Box 1 : Type of Transaction ",
+         "Box 58 : Additional Provider ID",
+         {{"Box 27 : Tooth Number(s) or Letter(s)", {"30"}},
+          {"Box 28 : Tooth Surface", {"M:O"}},
+          {"Box 29 : Procedure Code", {"D2391", "D0120"}},
+          {"Box 34A : Diagnosis Code(s)", {"K0252"}}}},
+    };
+    for (const Form& f : forms) {
+        SCOPED_TRACE(f.file);
+        SegmentTable other = test::fixture_table(f.file);
         ClaimCatalogue claims(other);
         std::vector<std::string> lines =
             claim_screen_lines(claims, 0, 1, ClaimView::kByForm, settings);
-        ASSERT_FALSE(lines.empty()) << c.file;
-        EXPECT_EQ(lines[0], c.first);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], f.first);
+        EXPECT_TRUE(holds(lines, f.last));
+        const std::string indent(9, ' ');
+        for (const std::string& line : lines)
+            EXPECT_TRUE(line.substr(0, 4) == "Box " || line.substr(0, 13) == "Form Locator " ||
+                        (line.substr(0, 9) == indent && line.size() > 9 && line[9] != ' '))
+                << line;
+        for (const Box& box : f.boxes)
+            EXPECT_EQ(box_values(lines, box.heading), box.values) << box.heading;
     }
     // A subscriber with two claims shows both, each under its number.
     std::vector<std::string> both = unit_screen_lines(catalogue, 2, ClaimView::kByParty, settings);
