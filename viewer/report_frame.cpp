@@ -342,12 +342,8 @@ std::string write_claim_form_report(const std::string& file, const std::string& 
     LoadResult loaded = CTL39400B(file, true);
     if (!loaded.problem.empty()) return loaded.problem;
     ClaimCatalogue catalogue(loaded.table);
-    std::vector<FieldValue> claims;
-    for (std::size_t i = 0; i < catalogue.claims().size(); ++i) {
-        FieldValue claim = catalogue.claim_fields(i);
-        if (iequals(claim("CLAIMTYPE"), "PROFESSIONAL")) claims.push_back(std::move(claim));
-    }
-    if (claims.empty()) return file + " holds no professional claim";
+    std::vector<FieldValue> claims = professional_claims(catalogue);
+    if (claims.empty()) return no_form_claims_message(file);
     const std::string folder = current_folder();
     return write_claim_forms_pdf(destination, claims,
                                  read_form_settings(folder, folder, form_switch));
