@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "common/clock.h"
@@ -177,30 +178,28 @@ class CsvOutput : public FlatOutput {
     void write_record(Map& map, TextSpool&) override {
         std::string& record = pieces_.text();
         if (!by_line_) {
-            // Room for every value as it stands, then each value copied with
-            // one search for a double quote; a quoted value (rare) makes more
-            // room. The level-0 values are cleared on the way.
-            size_t size = record.size() + map.fields.size() + kCrLf.size();
-            for (const MapField& f : map.fields) size += f.value.size();
+            // Room for every value held as it stands and a comma for each
+            // field; the values are copied unquoted, and one search of the
+            // line for a double quote tells whether a value needs quoting
+            // (rare: the line is then written again with values quoted).
+            // Only the fields that may hold a value are visited.
             const size_t at = record.size();
+            // (and room for the commas' last eight-byte store)
+            size_t size = at + map.fields.size() + kCrLf.size() + 8;
+            map.for_each_held([&](int i) { size += map.fields[static_cast<size_t>(i)].value.size(); });
             record.resize(size);
-            char* out = record.data() + at;
-            bool first = true;
-            for (MapField& f : map.fields) {
-                if (!first) *out++ = ',';
-                first = false;
-                if (f.value.empty()) continue;
-                const char* quote = first_quote(f.value);
-                if (quote) {
-                    const size_t written = static_cast<size_t>(out - record.data());
-                    record.resize(record.size() + quoting_size(f.value, quote));
-                    out = record.data() + written;
-                }
-                out = put_csv_value(out, f.value, quote);
-                if (f.level_n == 0) f.value.clear();
+            char* out = put_csv_line(record.data() + at, map, false);
+            if (std::memchr(record.data() + at, '"', static_cast<size_t>(out - record.data()) - at)) {
+                map.for_each_held([&](int i) {
+                    const std::string& value = map.fields[static_cast<size_t>(i)].value;
+                    if (const char* quote = first_quote(value)) size += quoting_size(value, quote);
+                });
+                record.resize(size);
+                out = put_csv_line(record.data() + at, map, true);
             }
             std::memcpy(out, kCrLf.data(), kCrLf.size());
             record.resize(static_cast<size_t>(out - record.data()) + kCrLf.size());
+            clear_level(map, 0);
         } else {
             int lines = count_record_lines(map);
             for (int n = 1; n <= lines; ++n) {
@@ -222,6 +221,31 @@ class CsvOutput : public FlatOutput {
     void finish(TextSpool& log) override { finish_file(log, {}); }
 
   private:
+    // Writes the values of the record's fields at `out`, separated by commas,
+    // and returns the end; values holding a double quote are written quoted
+    // when `quoting` is set, all as they stand otherwise.
+    static char* put_csv_line(char* out, const Map& map, bool quoting) {
+        size_t commas = 0;  // written so far: field i's value follows the i-th
+        // Commas eight at a time (the caller leaves room for the last store).
+        auto put_commas = [&](size_t upto) {
+            constexpr std::uint64_t kCommas = 0x2c2c2c2c2c2c2c2cull;
+            while (commas < upto) {
+                std::memcpy(out, &kCommas, sizeof kCommas);
+                const size_t n = std::min<size_t>(sizeof kCommas, upto - commas);
+                out += n;
+                commas += n;
+            }
+        };
+        map.for_each_held([&](int i) {
+            const std::string& value = map.fields[static_cast<size_t>(i)].value;
+            if (value.empty()) return;
+            put_commas(static_cast<size_t>(i));
+            out = put_csv_value(out, value, quoting ? first_quote(value) : nullptr);
+        });
+        put_commas(map.fields.empty() ? 0 : map.fields.size() - 1);
+        return out;
+    }
+
     bool by_line_;
 };
 
@@ -233,7 +257,10 @@ class XmlOutput : public FlatOutput {
         for (const MapField& f : map.fields) {
             opening_tags_.push_back("<" + f.name + ">");
             closing_tags_.push_back("</" + f.name + ">" + std::string(kCrLf));
+            empty_starts_.push_back(empty_elements_.size());
+            empty_elements_ += opening_tags_.back() + closing_tags_.back();
         }
+        empty_starts_.push_back(empty_elements_.size());
         std::string prolog(utf8_ ? kXmlPrologUtf8 : kXmlProlog);
         prolog += kCrLf;
         prolog += "<EXPORTDATA>";
@@ -243,7 +270,40 @@ class XmlOutput : public FlatOutput {
 
     void write_record(Map& map, TextSpool&) override {
         std::string& record = pieces_.text();
-        int lines = by_line_ ? count_record_lines(map) : 1;
+        if (!by_line_) {
+            // The elements of the fields without a value go in runs, copied
+            // from the text of every field's empty element.
+            record += "<CLAIM>";
+            record += kCrLf;
+            size_t next = 0;  // the first field not written yet
+            auto empty_run = [&](size_t end) {
+                record.append(empty_elements_, empty_starts_[next],
+                              empty_starts_[end] - empty_starts_[next]);
+            };
+            map.for_each_held([&](int index) {
+                const auto i = static_cast<size_t>(index);
+                MapField& f = map.fields[i];
+                if (f.value.empty()) {
+                    map.unmark_held(index);
+                    return;
+                }
+                empty_run(i);
+                record += opening_tags_[i];
+                append_xml_escaped(record, f.value, utf8_);
+                record += closing_tags_[i];
+                next = i + 1;
+                if (f.level_n == 0) {
+                    f.value.clear();
+                    map.unmark_held(index);
+                }
+            });
+            empty_run(map.fields.size());
+            record += "</CLAIM>";
+            record += kCrLf;
+            record_added();
+            return;
+        }
+        int lines = count_record_lines(map);
         for (int n = 1; n <= lines; ++n) {
             record += "<CLAIM>";
             record += kCrLf;
@@ -279,6 +339,10 @@ class XmlOutput : public FlatOutput {
     // "<NAME>" and "</NAME>" + CR LF of each field, made once.
     std::vector<std::string> opening_tags_;
     std::vector<std::string> closing_tags_;
+    // Every field's empty element one after the other, and where each starts
+    // (one more for the end).
+    std::string empty_elements_;
+    std::vector<size_t> empty_starts_;
 };
 
 }  // namespace

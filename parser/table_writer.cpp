@@ -834,9 +834,11 @@ class TableOutput : public RecordOutput {
         Map& record(size_t record) {
             size_t end = records_[record].first_end;
             size_t start = end == 0 ? 0 : ends_[end - 1];
-            for (MapField& f : fields_->fields) {
+            for (size_t i = 0; i < fields_->fields.size(); ++i) {
+                MapField& f = fields_->fields[i];
                 f.value.assign(values_, start, ends_[end] - start);
                 start = ends_[end++];
+                if (!f.value.empty()) fields_->mark_held(static_cast<int>(i));
             }
             return *fields_;
         }
