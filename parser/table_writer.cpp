@@ -458,7 +458,9 @@ void TableWriter::Impl::write_dbf(size_t n, Map& map, int line, const std::strin
     const std::vector<dbf::Field>& columns = table.fields();
     s.row.resize(from.size());
     for (size_t c = 0; c < from.size(); ++c) {
-        if (from[c] < 0) {
+        // An empty value leaves the blanks the new record holds, whatever the
+        // column's type.
+        if (from[c] < 0 || map.fields[static_cast<size_t>(from[c])].value.empty()) {
             s.row[c].reset();
             continue;
         }
