@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -258,9 +259,15 @@ class XmlOutput : public FlatOutput {
             opening_tags_.push_back("<" + f.name + ">");
             closing_tags_.push_back("</" + f.name + ">" + std::string(kCrLf));
             empty_starts_.push_back(empty_elements_.size());
+            closing_starts_.push_back(empty_elements_.size() + opening_tags_.back().size());
             empty_elements_ += opening_tags_.back() + closing_tags_.back();
         }
         empty_starts_.push_back(empty_elements_.size());
+        // The bytes append_xml_escaped changes or checks: markup, control
+        // characters, and beyond ASCII those a UTF-8 source must validate.
+        for (int c = 0; c < 256; ++c)
+            escaped_[static_cast<size_t>(c)] = c < 0x20 || c == '&' || c == '<' || c == '>' ||
+                                               (c >= 0x80 && utf8_);
         std::string prolog(utf8_ ? kXmlPrologUtf8 : kXmlProlog);
         prolog += kCrLf;
         prolog += "<EXPORTDATA>";
@@ -270,6 +277,10 @@ class XmlOutput : public FlatOutput {
 
     void write_record(Map& map, TextSpool&) override {
         std::string& record = pieces_.text();
+        if (!by_line_ && write_plain_record(map, record)) {
+            record_added();
+            return;
+        }
         if (!by_line_) {
             // The elements of the fields without a value go in runs, copied
             // from the text of every field's empty element.
@@ -334,6 +345,47 @@ class XmlOutput : public FlatOutput {
     }
 
   private:
+    // Writes the record when no value holds a byte that escaping would
+    // touch (nearly always): the text is sized once, and the value of each
+    // field that holds one goes in between the runs of the empty elements
+    // around it, which end with its opening tag and start with its closing
+    // tag. False, with nothing written, when some value needs escaping. The
+    // level-0 values are cleared.
+    bool write_plain_record(Map& map, std::string& record) {
+        constexpr std::string_view kOpen = "<CLAIM>\r\n";
+        constexpr std::string_view kClose = "</CLAIM>\r\n";
+        size_t size = record.size() + kOpen.size() + empty_elements_.size() + kClose.size();
+        bool plain = true;
+        map.for_each_held([&](int i) {
+            const std::string& value = map.fields[static_cast<size_t>(i)].value;
+            size += value.size();
+            for (char c : value)
+                if (escaped_[static_cast<unsigned char>(c)]) plain = false;
+        });
+        if (!plain) return false;
+        const size_t at = record.size();
+        record.resize(size);
+        char* out = record.data() + at;
+        auto put = [&out](const char* from, size_t n) {
+            std::memcpy(out, from, n);
+            out += n;
+        };
+        put(kOpen.data(), kOpen.size());
+        size_t next = 0;  // where the run of empty elements not written yet starts
+        map.for_each_held([&](int index) {
+            const auto i = static_cast<size_t>(index);
+            const std::string& value = map.fields[i].value;
+            if (value.empty()) return;
+            put(empty_elements_.data() + next, closing_starts_[i] - next);
+            put(value.data(), value.size());
+            next = closing_starts_[i];
+        });
+        put(empty_elements_.data() + next, empty_elements_.size() - next);
+        put(kClose.data(), kClose.size());
+        clear_level(map, 0);
+        return true;
+    }
+
     bool by_line_;
     bool utf8_;
     // "<NAME>" and "</NAME>" + CR LF of each field, made once.
@@ -343,6 +395,8 @@ class XmlOutput : public FlatOutput {
     // (one more for the end).
     std::string empty_elements_;
     std::vector<size_t> empty_starts_;
+    std::vector<size_t> closing_starts_;  // of each field's closing tag in empty_elements_
+    std::array<bool, 256> escaped_{};
 };
 
 }  // namespace
