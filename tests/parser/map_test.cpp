@@ -324,7 +324,9 @@ TEST(MapHeld, ClearingTakesHeldValuesOfTheLevel) {
         clear_all_values(map);
         EXPECT_FALSE(record_has_value(map));
         EXPECT_TRUE(map.fields[1].value.empty());
-        if (kept) EXPECT_TRUE(held_of(map).empty());
+        if (kept) {
+            EXPECT_TRUE(held_of(map).empty());
+        }
     }
 }
 
