@@ -231,6 +231,8 @@ class TableWriter::Impl {
         // SQL
         odbc::Connection connection;
         bool connected = false;
+        long long connection_handle = 0;  // the one connection_line names
+        std::string connection_line;      // "Connection :" and the handle, CR LF
         bool explicit_transaction = false;  // begun and ended by statements (SQLite)
         odbc::Statement insert;
         odbc::Params values;  // of the row being added, kept to reuse their buffers
@@ -368,7 +370,7 @@ std::string TableWriter::Impl::write(Map& map, int line, int lines,
         map.reset_occurrence_counters();
     }
     if (held_.empty()) return log;
-    held_.push_back({std::move(log), -1, 0});
+    if (!log.empty()) held_.push_back({std::move(log), -1, 0});
     return release();
 }
 
@@ -451,9 +453,12 @@ void TableWriter::Impl::write_dbf(size_t n, Map& map, int line, const std::strin
     // Logged as added once the record is saved.
     held_.push_back({std::move(log), -1, 0});
     log.clear();
-    held_.push_back({label + " Added Record Key=" + key + " Record Number " +
-                         std::to_string(table.record_number()) + "\r\n",
-                     static_cast<int>(n), table.record_number()});
+    // Made in one piece: a row's lines are its most frequent allocations.
+    std::string added;
+    added.reserve(label.size() + key.size() + 48);
+    added.append(label).append(" Added Record Key=").append(key).append(" Record Number ");
+    added.append(std::to_string(table.record_number())).append("\r\n");
+    held_.push_back({std::move(added), static_cast<int>(n), table.record_number()});
     const std::vector<int>& from = sources(s, map, t, line);
     const std::vector<dbf::Field>& columns = table.fields();
     s.row.resize(from.size());
@@ -544,7 +549,8 @@ bool TableWriter::Impl::write_sql(size_t n, Map& map, int line, const std::strin
         ++s.not_written;
         return !s.never_connected;
     }
-    log += "Table " + std::to_string(n + 1) + " - " + t.name + "\r\n";
+    log += s.label;
+    log += "\r\n";
     if (o.ntx || o.cdx) {
         once(s, log, problems,
              "Table " + std::to_string(n + 1) + " - " + t.name +
@@ -572,8 +578,12 @@ bool TableWriter::Impl::write_sql(size_t n, Map& map, int line, const std::strin
 
     if (!s.connected && !connect(n, log)) return false;
     if (s.failed) return true;
-    log +=
-        "Connection :" + right_aligned(static_cast<long long>(s.connection.handle()), 10) + "\r\n";
+    const auto handle = static_cast<long long>(s.connection.handle());
+    if (handle != s.connection_handle) {
+        s.connection_handle = handle;
+        s.connection_line = "Connection :" + right_aligned(handle, 10) + "\r\n";
+    }
+    log += s.connection_line;
 
     if (o.lookup && !t.key_column.empty()) {
         // Looked up as it is stored: cut to the key field's width.
@@ -646,8 +656,11 @@ std::string TableWriter::Impl::insert_row(size_t n, const odbc::Params& values,
     }
     odbc::Status inserted = s.insert.execute(values);
     if (inserted.ok) {
-        ++s.added;
-        return "Added Record Key=" + key + " Record Number " + std::to_string(s.added) + "\r\n";
+        std::string added;
+        added.reserve(key.size() + 48);
+        added.append("Added Record Key=").append(key).append(" Record Number ");
+        added.append(std::to_string(++s.added)).append("\r\n");
+        return added;
     }
     if (row_refused(inserted)) {
         problems.push_back("Error Unable to Add Record Key=" + key + " : Table " +
