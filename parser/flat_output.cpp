@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "common/clock.h"
 #include "common/files.h"
@@ -92,27 +93,44 @@ class RecordPieces {
   public:
     static constexpr size_t kPieceSize = 256u << 10;
 
-    std::string& text() { return text_; }
-    // Counts the record just added to text(); writes the piece once full.
+    // The piece as a string, for a record added by appending to it.
+    std::string& text() {
+        text_.resize(used_);
+        appending_ = true;
+        return text_;
+    }
+    // Room for `n` more bytes at the end of the piece, for a record written
+    // in place (then call put() with its end). The buffer keeps its size from
+    // piece to piece, so a record's room is not filled before it is written.
+    char* room(size_t n) {
+        if (text_.size() < used_ + n) text_.resize(used_ + n);
+        return text_.data() + used_;
+    }
+    // The record written in the room ends at `end`.
+    void put(const char* end) { used_ = static_cast<size_t>(end - text_.data()); }
+    // Counts the record just added; writes the piece once full.
     void record_added(DestinationFile& file, long long& failures) {
+        if (std::exchange(appending_, false)) used_ = text_.size();
         ++records_;
-        if (text_.size() >= kPieceSize) write(file, failures);
+        if (used_ >= kPieceSize) write(file, failures);
     }
     void write(DestinationFile& file, long long& failures) {
-        if (!text_.empty()) {
-            if (file.write(text_))
+        if (used_ > 0) {
+            if (file.write(std::string_view(text_.data(), used_)))
                 written_ += records_;
             else
                 failures += records_;
         }
-        text_.clear();
+        used_ = 0;
         records_ = 0;
     }
     // Records that reached the file.
     long long written() const { return written_; }
 
   private:
-    std::string text_;
+    std::string text_;  // the piece is its first used_ bytes
+    size_t used_ = 0;
+    bool appending_ = false;  // text() was handed out for the record in hand
     long long records_ = 0;
     long long written_ = 0;
 };
@@ -177,31 +195,31 @@ class CsvOutput : public FlatOutput {
     }
 
     void write_record(Map& map, TextSpool&) override {
-        std::string& record = pieces_.text();
         if (!by_line_) {
             // Room for every value held as it stands and a comma for each
             // field; the values are copied unquoted, and one search of the
             // line for a double quote tells whether a value needs quoting
             // (rare: the line is then written again with values quoted).
             // Only the fields that may hold a value are visited.
-            const size_t at = record.size();
             // (and room for the commas' last eight-byte store)
-            size_t size = at + map.fields.size() + kCrLf.size() + 8;
-            map.for_each_held([&](int i) { size += map.fields[static_cast<size_t>(i)].value.size(); });
-            record.resize(size);
-            char* out = put_csv_line(record.data() + at, map, false);
-            if (std::memchr(record.data() + at, '"', static_cast<size_t>(out - record.data()) - at)) {
+            size_t size = map.fields.size() + kCrLf.size() + 8;
+            map.for_each_held(
+                [&](int i) { size += map.fields[static_cast<size_t>(i)].value.size(); });
+            char* start = pieces_.room(size);
+            char* out = put_csv_line(start, map, false);
+            if (std::memchr(start, '"', static_cast<size_t>(out - start))) {
                 map.for_each_held([&](int i) {
                     const std::string& value = map.fields[static_cast<size_t>(i)].value;
                     if (const char* quote = first_quote(value)) size += quoting_size(value, quote);
                 });
-                record.resize(size);
-                out = put_csv_line(record.data() + at, map, true);
+                start = pieces_.room(size);
+                out = put_csv_line(start, map, true);
             }
             std::memcpy(out, kCrLf.data(), kCrLf.size());
-            record.resize(static_cast<size_t>(out - record.data()) + kCrLf.size());
+            pieces_.put(out + kCrLf.size());
             clear_level(map, 0);
         } else {
+            std::string& record = pieces_.text();
             int lines = count_record_lines(map);
             for (int n = 1; n <= lines; ++n) {
                 bool first = true;
@@ -276,11 +294,11 @@ class XmlOutput : public FlatOutput {
     }
 
     void write_record(Map& map, TextSpool&) override {
-        std::string& record = pieces_.text();
-        if (!by_line_ && write_plain_record(map, record)) {
+        if (!by_line_ && write_plain_record(map)) {
             record_added();
             return;
         }
+        std::string& record = pieces_.text();
         if (!by_line_) {
             // The elements of the fields without a value go in runs, copied
             // from the text of every field's empty element.
@@ -351,10 +369,10 @@ class XmlOutput : public FlatOutput {
     // around it, which end with its opening tag and start with its closing
     // tag. False, with nothing written, when some value needs escaping. The
     // level-0 values are cleared.
-    bool write_plain_record(Map& map, std::string& record) {
+    bool write_plain_record(Map& map) {
         constexpr std::string_view kOpen = "<CLAIM>\r\n";
         constexpr std::string_view kClose = "</CLAIM>\r\n";
-        size_t size = record.size() + kOpen.size() + empty_elements_.size() + kClose.size();
+        size_t size = kOpen.size() + empty_elements_.size() + kClose.size();
         bool plain = true;
         map.for_each_held([&](int i) {
             const std::string& value = map.fields[static_cast<size_t>(i)].value;
@@ -363,9 +381,7 @@ class XmlOutput : public FlatOutput {
                 if (escaped_[static_cast<unsigned char>(c)]) plain = false;
         });
         if (!plain) return false;
-        const size_t at = record.size();
-        record.resize(size);
-        char* out = record.data() + at;
+        char* out = pieces_.room(size);
         auto put = [&out](const char* from, size_t n) {
             std::memcpy(out, from, n);
             out += n;
@@ -382,6 +398,7 @@ class XmlOutput : public FlatOutput {
         });
         put(empty_elements_.data() + next, empty_elements_.size() - next);
         put(kClose.data(), kClose.size());
+        pieces_.put(out);
         clear_level(map, 0);
         return true;
     }
