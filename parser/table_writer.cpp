@@ -235,7 +235,9 @@ class TableWriter::Impl {
         std::string connection_line;      // "Connection :" and the handle, CR LF
         bool explicit_transaction = false;  // begun and ended by statements (SQLite)
         odbc::Statement insert;
-        odbc::Params values;  // of the row being added, kept to reuse their buffers
+        // Of the row being added: views of the map's values (the statement
+        // copies them).
+        std::vector<std::optional<std::string_view>> values;
         // Rows of a table without LOOKUP go in batches of `batch_rows`, one
         // statement for all: their values row after row, and their keys.
         odbc::Statement batch_insert;
@@ -291,7 +293,7 @@ class TableWriter::Impl {
     bool connect(size_t n, std::string& log);
     // Inserts one row of table `n`; returns the log line of the outcome. A
     // failed transaction fails the table.
-    std::string insert_row(size_t n, const odbc::Params& values, const std::string& key,
+    std::string insert_row(size_t n, odbc::ParamViews values, const std::string& key,
                            std::vector<std::string>& problems);
     // Sends the batch of table `n` and gives its rows' held lines their text;
     // a batch the database refuses goes again row by row.
@@ -560,7 +562,7 @@ bool TableWriter::Impl::write_sql(size_t n, Map& map, int line, const std::strin
 
     // The value of every column, cut to its field's width.
     const std::vector<int>& from = sources(s, map, t, line);
-    odbc::Params& values = s.values;
+    auto& values = s.values;
     values.resize(t.columns.size());
     for (size_t c = 0; c < from.size(); ++c) {
         if (from[c] < 0) {
@@ -568,12 +570,12 @@ bool TableWriter::Impl::write_sql(size_t n, Map& map, int line, const std::strin
             continue;
         }
         const MapField& f = map.fields[static_cast<size_t>(from[c])];
-        std::string& value = values[c] ? *values[c] : values[c].emplace();
-        value = f.value;
+        std::string_view value = f.value;
         if (f.width_n > 0 && value.size() > static_cast<size_t>(f.width_n)) {
             log_truncation(log, f.name, f.width_n, value.size());
-            value.resize(static_cast<size_t>(f.width_n));
+            value = value.substr(0, static_cast<size_t>(f.width_n));
         }
+        values[c] = value;
     }
 
     if (!s.connected && !connect(n, log)) return false;
@@ -645,7 +647,7 @@ bool TableWriter::Impl::write_sql(size_t n, Map& map, int line, const std::strin
     return true;
 }
 
-std::string TableWriter::Impl::insert_row(size_t n, const odbc::Params& values,
+std::string TableWriter::Impl::insert_row(size_t n, odbc::ParamViews values,
                                           const std::string& key,
                                           std::vector<std::string>& problems) {
     const TableDef& t = tables_[n];
@@ -700,7 +702,8 @@ void TableWriter::Impl::send_batch(size_t n, std::vector<std::string>& problems)
         const size_t columns = t.columns.size();
         for (size_t r = 0; r < rows; ++r) {
             const auto first = s.batch.begin() + static_cast<std::ptrdiff_t>(r * columns);
-            const odbc::Params row(first, first + static_cast<std::ptrdiff_t>(columns));
+            const std::vector<std::optional<std::string_view>> row(
+                first, first + static_cast<std::ptrdiff_t>(columns));
             texts[r] = insert_row(n, row, s.batch_keys[r], problems);
         }
     } else {
