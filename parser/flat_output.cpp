@@ -196,12 +196,12 @@ class CsvOutput : public FlatOutput {
 
     void write_record(Map& map, TextSpool&) override {
         if (!by_line_) {
-            // Room for every value held as it stands and a comma for each
-            // field; the values are copied unquoted, and one search of the
-            // line for a double quote tells whether a value needs quoting
-            // (rare: the line is then written again with values quoted).
-            // Only the fields that may hold a value are visited.
-            // (and room for the commas' last eight-byte store)
+            // Room for every value held as it stands, a comma for each field
+            // and the commas' last eight-byte store; the values are copied
+            // unquoted, and one search of the line for a double quote tells
+            // whether a value needs quoting (rare: the line is then written
+            // again with values quoted). Only the fields that may hold a
+            // value are visited.
             size_t size = map.fields.size() + kCrLf.size() + 8;
             map.for_each_held(
                 [&](int i) { size += map.fields[static_cast<size_t>(i)].value.size(); });

@@ -581,7 +581,7 @@ bool TableWriter::Impl::write_sql(size_t n, Map& map, int line, const std::strin
     if (!s.connected && !connect(n, log)) return false;
     if (s.failed) return true;
     const auto handle = static_cast<long long>(s.connection.handle());
-    if (handle != s.connection_handle) {
+    if (handle != s.connection_handle || s.connection_line.empty()) {
         s.connection_handle = handle;
         s.connection_line = "Connection :" + right_aligned(handle, 10) + "\r\n";
     }
