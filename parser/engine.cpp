@@ -486,9 +486,12 @@ void X12Parse::run() {
     prepare_functions();
     prepare_candidates();
     prepare_loops();
-    for (MapField& f : map_.fields) {
+    map_.keep_held();
+    for (size_t i = 0; i < map_.fields.size(); ++i) {
+        MapField& f = map_.fields[i];
         if (f.level_n == 5) f.value = request_.source;
         if (f.level_n == 6) f.value = request_.destination_file;
+        if (!f.value.empty()) map_.mark_held(static_cast<int>(i));
     }
     keep_history_ = trace_.on();
     for (const MapField& f : map_.fields)
@@ -607,11 +610,15 @@ void X12Parse::close_record() {
 }
 
 void X12Parse::clear_loop_values(const std::vector<int>& levels) {
-    for (int index : loop_fields_) {
+    // Only a field that may hold a value has one to clear.
+    map_.for_each_held([&](int index) {
+        if (!is_loop_field_[static_cast<size_t>(index)]) return;
         const int loop = value_loop_[static_cast<size_t>(index)];
-        if (std::find(levels.begin(), levels.end(), loop) != levels.end())
+        if (std::find(levels.begin(), levels.end(), loop) != levels.end()) {
             map_.fields[static_cast<size_t>(index)].value.clear();
-    }
+            map_.unmark_held(index);
+        }
+    });
 }
 
 void X12Parse::enter_loop(const LevelKey& key, bool traced) {
@@ -854,7 +861,10 @@ void X12Parse::write_record() {
         map_.reset_occurrence_counters();
     }
     // The loop-level values taken inside the claim end with its record.
-    for (int index : claim_values_) map_.fields[static_cast<size_t>(index)].value.clear();
+    for (int index : claim_values_) {
+        map_.fields[static_cast<size_t>(index)].value.clear();
+        map_.unmark_held(index);
+    }
     claim_values_.clear();
     if (written) ++outcome_.records;
     if (trace_.tracing()) trace_.line(written ? "- WRITE Record " : "- WRITE Record (no values) ");
@@ -891,8 +901,10 @@ void X12Parse::segment_loop() {
                 }
                 clear_level(map_, 2);
                 // A header group encloses every loop.
-                for (int index : loop_fields_)
+                for (int index : loop_fields_) {
                     map_.fields[static_cast<size_t>(index)].value.clear();
+                    map_.unmark_held(index);
+                }
                 current_loop_ = loop_before_claim_ = kNoLoop;
                 if (traced) trace_.line("- Key Header Field Match, Level 2 Cleared ");
             }
@@ -997,6 +1009,7 @@ void X12Parse::take_value(MapField& f, int index, std::string_view segment, char
         value = x12::CTL48400D(value, delimiters_.component, f.subelement_position_n);
     f.value.clear();
     f.value.append(value);
+    if (!value.empty()) map_.mark_held(index);
     if (is_loop_field_[static_cast<size_t>(index)]) {
         // The value belongs to the innermost loop open now, or to its own level's.
         int loop = f.level_n;

@@ -3,7 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "common/clock.h"
 #include "common/files.h"
@@ -90,27 +93,44 @@ class RecordPieces {
   public:
     static constexpr size_t kPieceSize = 256u << 10;
 
-    std::string& text() { return text_; }
-    // Counts the record just added to text(); writes the piece once full.
+    // The piece as a string, for a record added by appending to it.
+    std::string& text() {
+        text_.resize(used_);
+        appending_ = true;
+        return text_;
+    }
+    // Room for `n` more bytes at the end of the piece, for a record written
+    // in place (then call put() with its end). The buffer keeps its size from
+    // piece to piece, so a record's room is not filled before it is written.
+    char* room(size_t n) {
+        if (text_.size() < used_ + n) text_.resize(used_ + n);
+        return text_.data() + used_;
+    }
+    // The record written in the room ends at `end`.
+    void put(const char* end) { used_ = static_cast<size_t>(end - text_.data()); }
+    // Counts the record just added; writes the piece once full.
     void record_added(DestinationFile& file, long long& failures) {
+        if (std::exchange(appending_, false)) used_ = text_.size();
         ++records_;
-        if (text_.size() >= kPieceSize) write(file, failures);
+        if (used_ >= kPieceSize) write(file, failures);
     }
     void write(DestinationFile& file, long long& failures) {
-        if (!text_.empty()) {
-            if (file.write(text_))
+        if (used_ > 0) {
+            if (file.write(std::string_view(text_.data(), used_)))
                 written_ += records_;
             else
                 failures += records_;
         }
-        text_.clear();
+        used_ = 0;
         records_ = 0;
     }
     // Records that reached the file.
     long long written() const { return written_; }
 
   private:
-    std::string text_;
+    std::string text_;  // the piece is its first used_ bytes
+    size_t used_ = 0;
+    bool appending_ = false;  // text() was handed out for the record in hand
     long long records_ = 0;
     long long written_ = 0;
 };
@@ -175,33 +195,31 @@ class CsvOutput : public FlatOutput {
     }
 
     void write_record(Map& map, TextSpool&) override {
-        std::string& record = pieces_.text();
         if (!by_line_) {
-            // Room for every value as it stands, then each value copied with
-            // one search for a double quote; a quoted value (rare) makes more
-            // room. The level-0 values are cleared on the way.
-            size_t size = record.size() + map.fields.size() + kCrLf.size();
-            for (const MapField& f : map.fields) size += f.value.size();
-            const size_t at = record.size();
-            record.resize(size);
-            char* out = record.data() + at;
-            bool first = true;
-            for (MapField& f : map.fields) {
-                if (!first) *out++ = ',';
-                first = false;
-                if (f.value.empty()) continue;
-                const char* quote = first_quote(f.value);
-                if (quote) {
-                    const size_t written = static_cast<size_t>(out - record.data());
-                    record.resize(record.size() + quoting_size(f.value, quote));
-                    out = record.data() + written;
-                }
-                out = put_csv_value(out, f.value, quote);
-                if (f.level_n == 0) f.value.clear();
+            // Room for every value held as it stands, a comma for each field
+            // and the commas' last eight-byte store; the values are copied
+            // unquoted, and one search of the line for a double quote tells
+            // whether a value needs quoting (rare: the line is then written
+            // again with values quoted). Only the fields that may hold a
+            // value are visited.
+            size_t size = map.fields.size() + kCrLf.size() + 8;
+            map.for_each_held(
+                [&](int i) { size += map.fields[static_cast<size_t>(i)].value.size(); });
+            char* start = pieces_.room(size);
+            char* out = put_csv_line(start, map, false);
+            if (std::memchr(start, '"', static_cast<size_t>(out - start))) {
+                map.for_each_held([&](int i) {
+                    const std::string& value = map.fields[static_cast<size_t>(i)].value;
+                    if (const char* quote = first_quote(value)) size += quoting_size(value, quote);
+                });
+                start = pieces_.room(size);
+                out = put_csv_line(start, map, true);
             }
             std::memcpy(out, kCrLf.data(), kCrLf.size());
-            record.resize(static_cast<size_t>(out - record.data()) + kCrLf.size());
+            pieces_.put(out + kCrLf.size());
+            clear_level(map, 0);
         } else {
+            std::string& record = pieces_.text();
             int lines = count_record_lines(map);
             for (int n = 1; n <= lines; ++n) {
                 bool first = true;
@@ -222,6 +240,31 @@ class CsvOutput : public FlatOutput {
     void finish(TextSpool& log) override { finish_file(log, {}); }
 
   private:
+    // Writes the values of the record's fields at `out`, separated by commas,
+    // and returns the end; values holding a double quote are written quoted
+    // when `quoting` is set, all as they stand otherwise.
+    static char* put_csv_line(char* out, const Map& map, bool quoting) {
+        size_t commas = 0;  // written so far: field i's value follows the i-th
+        // Commas eight at a time (the caller leaves room for the last store).
+        auto put_commas = [&](size_t upto) {
+            constexpr std::uint64_t kCommas = 0x2c2c2c2c2c2c2c2cull;
+            while (commas < upto) {
+                std::memcpy(out, &kCommas, sizeof kCommas);
+                const size_t n = std::min<size_t>(sizeof kCommas, upto - commas);
+                out += n;
+                commas += n;
+            }
+        };
+        map.for_each_held([&](int i) {
+            const std::string& value = map.fields[static_cast<size_t>(i)].value;
+            if (value.empty()) return;
+            put_commas(static_cast<size_t>(i));
+            out = put_csv_value(out, value, quoting ? first_quote(value) : nullptr);
+        });
+        put_commas(map.fields.empty() ? 0 : map.fields.size() - 1);
+        return out;
+    }
+
     bool by_line_;
 };
 
@@ -233,7 +276,16 @@ class XmlOutput : public FlatOutput {
         for (const MapField& f : map.fields) {
             opening_tags_.push_back("<" + f.name + ">");
             closing_tags_.push_back("</" + f.name + ">" + std::string(kCrLf));
+            empty_starts_.push_back(empty_elements_.size());
+            closing_starts_.push_back(empty_elements_.size() + opening_tags_.back().size());
+            empty_elements_ += opening_tags_.back() + closing_tags_.back();
         }
+        empty_starts_.push_back(empty_elements_.size());
+        // The bytes append_xml_escaped changes or checks: markup, control
+        // characters, and beyond ASCII those a UTF-8 source must validate.
+        for (int c = 0; c < 256; ++c)
+            escaped_[static_cast<size_t>(c)] = c < 0x20 || c == '&' || c == '<' || c == '>' ||
+                                               (c >= 0x80 && utf8_);
         std::string prolog(utf8_ ? kXmlPrologUtf8 : kXmlProlog);
         prolog += kCrLf;
         prolog += "<EXPORTDATA>";
@@ -242,8 +294,45 @@ class XmlOutput : public FlatOutput {
     }
 
     void write_record(Map& map, TextSpool&) override {
+        if (!by_line_ && write_plain_record(map)) {
+            record_added();
+            return;
+        }
         std::string& record = pieces_.text();
-        int lines = by_line_ ? count_record_lines(map) : 1;
+        if (!by_line_) {
+            // The elements of the fields without a value go in runs, copied
+            // from the text of every field's empty element.
+            record += "<CLAIM>";
+            record += kCrLf;
+            size_t next = 0;  // the first field not written yet
+            auto empty_run = [&](size_t end) {
+                record.append(empty_elements_, empty_starts_[next],
+                              empty_starts_[end] - empty_starts_[next]);
+            };
+            map.for_each_held([&](int index) {
+                const auto i = static_cast<size_t>(index);
+                MapField& f = map.fields[i];
+                if (f.value.empty()) {
+                    map.unmark_held(index);
+                    return;
+                }
+                empty_run(i);
+                record += opening_tags_[i];
+                append_xml_escaped(record, f.value, utf8_);
+                record += closing_tags_[i];
+                next = i + 1;
+                if (f.level_n == 0) {
+                    f.value.clear();
+                    map.unmark_held(index);
+                }
+            });
+            empty_run(map.fields.size());
+            record += "</CLAIM>";
+            record += kCrLf;
+            record_added();
+            return;
+        }
+        int lines = count_record_lines(map);
         for (int n = 1; n <= lines; ++n) {
             record += "<CLAIM>";
             record += kCrLf;
@@ -274,11 +363,57 @@ class XmlOutput : public FlatOutput {
     }
 
   private:
+    // Writes the record when no value holds a byte that escaping would
+    // touch (nearly always): the text is sized once, and the value of each
+    // field that holds one goes in between the runs of the empty elements
+    // around it, which end with its opening tag and start with its closing
+    // tag. False, with nothing written, when some value needs escaping. The
+    // level-0 values are cleared.
+    bool write_plain_record(Map& map) {
+        constexpr std::string_view kOpen = "<CLAIM>\r\n";
+        constexpr std::string_view kClose = "</CLAIM>\r\n";
+        size_t size = kOpen.size() + empty_elements_.size() + kClose.size();
+        bool plain = true;
+        map.for_each_held([&](int i) {
+            const std::string& value = map.fields[static_cast<size_t>(i)].value;
+            size += value.size();
+            for (char c : value)
+                if (escaped_[static_cast<unsigned char>(c)]) plain = false;
+        });
+        if (!plain) return false;
+        char* out = pieces_.room(size);
+        auto put = [&out](const char* from, size_t n) {
+            std::memcpy(out, from, n);
+            out += n;
+        };
+        put(kOpen.data(), kOpen.size());
+        size_t next = 0;  // where the run of empty elements not written yet starts
+        map.for_each_held([&](int index) {
+            const auto i = static_cast<size_t>(index);
+            const std::string& value = map.fields[i].value;
+            if (value.empty()) return;
+            put(empty_elements_.data() + next, closing_starts_[i] - next);
+            put(value.data(), value.size());
+            next = closing_starts_[i];
+        });
+        put(empty_elements_.data() + next, empty_elements_.size() - next);
+        put(kClose.data(), kClose.size());
+        pieces_.put(out);
+        clear_level(map, 0);
+        return true;
+    }
+
     bool by_line_;
     bool utf8_;
     // "<NAME>" and "</NAME>" + CR LF of each field, made once.
     std::vector<std::string> opening_tags_;
     std::vector<std::string> closing_tags_;
+    // Every field's empty element one after the other, and where each starts
+    // (one more for the end).
+    std::string empty_elements_;
+    std::vector<size_t> empty_starts_;
+    std::vector<size_t> closing_starts_;  // of each field's closing tag in empty_elements_
+    std::array<bool, 256> escaped_{};
 };
 
 }  // namespace

@@ -214,6 +214,9 @@ void MapField::refresh_numbers() {
 }
 
 void Map::rebuild_index() {
+    // Field numbers may have moved: every field counts again.
+    held_kept_ = false;
+    held_.clear();
     by_segment_.clear();
     by_name_.clear();
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -239,6 +242,18 @@ bool Map::is_loop_level(int level) const {
     for (const LevelKey& k : level_keys)
         if (std::find(k.levels.begin(), k.levels.end(), level) != k.levels.end()) return true;
     return false;
+}
+
+void Map::keep_held() {
+    const std::size_t words = (fields.size() + 63) / 64;
+    held_.assign(words, 0);
+    held_kept_ = true;
+    level_bits_.assign(16, std::vector<std::uint64_t>(words, 0));
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const int level = fields[i].level_n;
+        if (level >= 0 && static_cast<std::size_t>(level) < level_bits_.size())
+            level_bits_[static_cast<std::size_t>(level)][i >> 6] |= bit_of(static_cast<int>(i));
+    }
 }
 
 void Map::reset_occurrence_counters() {

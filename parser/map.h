@@ -22,6 +22,8 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -145,7 +147,55 @@ struct Map {
     // Sets the occurrence counter of every field back to 0.
     void reset_occurrence_counters();
 
+    // The fields that may hold a value. Until keep_held() every field counts
+    // (a map whose values are set by hand); after it only the fields marked
+    // since, which the parser engine marks as it fills them: every field whose
+    // value is not empty is among them, so that clearing and writing a record
+    // visit those alone. Call keep_held() once every value is empty.
+    void keep_held();
+    void mark_held(int index) {
+        if (held_kept_) held_[static_cast<std::size_t>(index) >> 6] |= bit_of(index);
+    }
+    void unmark_held(int index) {
+        if (held_kept_) held_[static_cast<std::size_t>(index) >> 6] &= ~bit_of(index);
+    }
+    // Calls visit(index) for each field that may hold a value, in field order;
+    // visit may unmark the field it is given.
+    template <class Visit>
+    void for_each_held(Visit&& visit) const {
+        if (!held_kept_) {
+            for (std::size_t i = 0; i < fields.size(); ++i) visit(static_cast<int>(i));
+            return;
+        }
+        for (std::size_t w = 0; w < held_.size(); ++w) {
+            for (std::uint64_t bits = held_[w]; bits != 0; bits &= bits - 1)
+                visit(static_cast<int>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
+        }
+    }
+
+    // The same for the fields of `level` alone.
+    template <class Visit>
+    void for_each_held_at_level(int level, Visit&& visit) const {
+        if (!held_kept_ || level < 0 || static_cast<std::size_t>(level) >= level_bits_.size()) {
+            for_each_held([&](int i) {
+                if (fields[static_cast<std::size_t>(i)].level_n == level) visit(i);
+            });
+            return;
+        }
+        const std::vector<std::uint64_t>& of_level = level_bits_[static_cast<std::size_t>(level)];
+        for (std::size_t w = 0; w < held_.size(); ++w) {
+            for (std::uint64_t bits = held_[w] & of_level[w]; bits != 0; bits &= bits - 1)
+                visit(static_cast<int>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
+        }
+    }
+
   private:
+    static std::uint64_t bit_of(int index) { return std::uint64_t{1} << (index & 63); }
+
+    std::vector<std::uint64_t> held_;
+    bool held_kept_ = false;
+    // For the levels 0 to 15: the fields of that level, as bits like held_'s.
+    std::vector<std::vector<std::uint64_t>> level_bits_;
     TextMap<std::vector<int>> by_segment_;
     TextMap<int> by_name_;
     std::vector<int> counted_;  // the fields with an Occurence, whose counters move

@@ -20,9 +20,11 @@ bool is_blank(std::string_view s) {
 }  // namespace
 
 bool record_has_value(const Map& map) {
-    for (const MapField& f : map.fields)
-        if (!is_blank(f.value)) return true;
-    return false;
+    bool found = false;
+    map.for_each_held([&](int i) {
+        if (!found) found = !is_blank(map.fields[static_cast<size_t>(i)].value);
+    });
+    return found;
 }
 
 int count_record_lines(const Map& map) {
@@ -43,13 +45,17 @@ int count_record_lines(const Map& map) {
 }
 
 void clear_level(Map& map, int level) {
-    // Most fields of a record hold nothing: their size is tested first.
-    for (MapField& f : map.fields)
-        if (!f.value.empty() && f.level_n == level) f.value.clear();
+    map.for_each_held_at_level(level, [&](int i) {
+        map.fields[static_cast<size_t>(i)].value.clear();
+        map.unmark_held(i);
+    });
 }
 
 void clear_all_values(Map& map) {
-    for (MapField& f : map.fields) f.value.clear();
+    map.for_each_held([&](int i) {
+        map.fields[static_cast<size_t>(i)].value.clear();
+        map.unmark_held(i);
+    });
 }
 
 void RecordOutput::report(TextSpool& log, const std::string& text) {

@@ -231,9 +231,13 @@ class TableWriter::Impl {
         // SQL
         odbc::Connection connection;
         bool connected = false;
+        long long connection_handle = 0;  // the one connection_line names
+        std::string connection_line;      // "Connection :" and the handle, CR LF
         bool explicit_transaction = false;  // begun and ended by statements (SQLite)
         odbc::Statement insert;
-        odbc::Params values;  // of the row being added, kept to reuse their buffers
+        // Of the row being added: views of the map's values (the statement
+        // copies them).
+        std::vector<std::optional<std::string_view>> values;
         // Rows of a table without LOOKUP go in batches of `batch_rows`, one
         // statement for all: their values row after row, and their keys.
         odbc::Statement batch_insert;
@@ -289,7 +293,7 @@ class TableWriter::Impl {
     bool connect(size_t n, std::string& log);
     // Inserts one row of table `n`; returns the log line of the outcome. A
     // failed transaction fails the table.
-    std::string insert_row(size_t n, const odbc::Params& values, const std::string& key,
+    std::string insert_row(size_t n, odbc::ParamViews values, const std::string& key,
                            std::vector<std::string>& problems);
     // Sends the batch of table `n` and gives its rows' held lines their text;
     // a batch the database refuses goes again row by row.
@@ -368,7 +372,7 @@ std::string TableWriter::Impl::write(Map& map, int line, int lines,
         map.reset_occurrence_counters();
     }
     if (held_.empty()) return log;
-    held_.push_back({std::move(log), -1, 0});
+    if (!log.empty()) held_.push_back({std::move(log), -1, 0});
     return release();
 }
 
@@ -451,14 +455,19 @@ void TableWriter::Impl::write_dbf(size_t n, Map& map, int line, const std::strin
     // Logged as added once the record is saved.
     held_.push_back({std::move(log), -1, 0});
     log.clear();
-    held_.push_back({label + " Added Record Key=" + key + " Record Number " +
-                         std::to_string(table.record_number()) + "\r\n",
-                     static_cast<int>(n), table.record_number()});
+    // Made in one piece: a row's lines are its most frequent allocations.
+    std::string added;
+    added.reserve(label.size() + key.size() + 48);
+    added.append(label).append(" Added Record Key=").append(key).append(" Record Number ");
+    added.append(std::to_string(table.record_number())).append("\r\n");
+    held_.push_back({std::move(added), static_cast<int>(n), table.record_number()});
     const std::vector<int>& from = sources(s, map, t, line);
     const std::vector<dbf::Field>& columns = table.fields();
     s.row.resize(from.size());
     for (size_t c = 0; c < from.size(); ++c) {
-        if (from[c] < 0) {
+        // An empty value leaves the blanks the new record holds, whatever the
+        // column's type.
+        if (from[c] < 0 || map.fields[static_cast<size_t>(from[c])].value.empty()) {
             s.row[c].reset();
             continue;
         }
@@ -542,7 +551,8 @@ bool TableWriter::Impl::write_sql(size_t n, Map& map, int line, const std::strin
         ++s.not_written;
         return !s.never_connected;
     }
-    log += "Table " + std::to_string(n + 1) + " - " + t.name + "\r\n";
+    log += s.label;
+    log += "\r\n";
     if (o.ntx || o.cdx) {
         once(s, log, problems,
              "Table " + std::to_string(n + 1) + " - " + t.name +
@@ -552,7 +562,7 @@ bool TableWriter::Impl::write_sql(size_t n, Map& map, int line, const std::strin
 
     // The value of every column, cut to its field's width.
     const std::vector<int>& from = sources(s, map, t, line);
-    odbc::Params& values = s.values;
+    auto& values = s.values;
     values.resize(t.columns.size());
     for (size_t c = 0; c < from.size(); ++c) {
         if (from[c] < 0) {
@@ -560,18 +570,22 @@ bool TableWriter::Impl::write_sql(size_t n, Map& map, int line, const std::strin
             continue;
         }
         const MapField& f = map.fields[static_cast<size_t>(from[c])];
-        std::string& value = values[c] ? *values[c] : values[c].emplace();
-        value = f.value;
+        std::string_view value = f.value;
         if (f.width_n > 0 && value.size() > static_cast<size_t>(f.width_n)) {
             log_truncation(log, f.name, f.width_n, value.size());
-            value.resize(static_cast<size_t>(f.width_n));
+            value = value.substr(0, static_cast<size_t>(f.width_n));
         }
+        values[c] = value;
     }
 
     if (!s.connected && !connect(n, log)) return false;
     if (s.failed) return true;
-    log +=
-        "Connection :" + right_aligned(static_cast<long long>(s.connection.handle()), 10) + "\r\n";
+    const auto handle = static_cast<long long>(s.connection.handle());
+    if (handle != s.connection_handle || s.connection_line.empty()) {
+        s.connection_handle = handle;
+        s.connection_line = "Connection :" + right_aligned(handle, 10) + "\r\n";
+    }
+    log += s.connection_line;
 
     if (o.lookup && !t.key_column.empty()) {
         // Looked up as it is stored: cut to the key field's width.
@@ -633,7 +647,7 @@ bool TableWriter::Impl::write_sql(size_t n, Map& map, int line, const std::strin
     return true;
 }
 
-std::string TableWriter::Impl::insert_row(size_t n, const odbc::Params& values,
+std::string TableWriter::Impl::insert_row(size_t n, odbc::ParamViews values,
                                           const std::string& key,
                                           std::vector<std::string>& problems) {
     const TableDef& t = tables_[n];
@@ -644,8 +658,11 @@ std::string TableWriter::Impl::insert_row(size_t n, const odbc::Params& values,
     }
     odbc::Status inserted = s.insert.execute(values);
     if (inserted.ok) {
-        ++s.added;
-        return "Added Record Key=" + key + " Record Number " + std::to_string(s.added) + "\r\n";
+        std::string added;
+        added.reserve(key.size() + 48);
+        added.append("Added Record Key=").append(key).append(" Record Number ");
+        added.append(std::to_string(++s.added)).append("\r\n");
+        return added;
     }
     if (row_refused(inserted)) {
         problems.push_back("Error Unable to Add Record Key=" + key + " : Table " +
@@ -685,7 +702,8 @@ void TableWriter::Impl::send_batch(size_t n, std::vector<std::string>& problems)
         const size_t columns = t.columns.size();
         for (size_t r = 0; r < rows; ++r) {
             const auto first = s.batch.begin() + static_cast<std::ptrdiff_t>(r * columns);
-            const odbc::Params row(first, first + static_cast<std::ptrdiff_t>(columns));
+            const std::vector<std::optional<std::string_view>> row(
+                first, first + static_cast<std::ptrdiff_t>(columns));
             texts[r] = insert_row(n, row, s.batch_keys[r], problems);
         }
     } else {
@@ -834,9 +852,11 @@ class TableOutput : public RecordOutput {
         Map& record(size_t record) {
             size_t end = records_[record].first_end;
             size_t start = end == 0 ? 0 : ends_[end - 1];
-            for (MapField& f : fields_->fields) {
+            for (size_t i = 0; i < fields_->fields.size(); ++i) {
+                MapField& f = fields_->fields[i];
                 f.value.assign(values_, start, ends_[end] - start);
                 start = ends_[end++];
+                if (!f.value.empty()) fields_->mark_held(static_cast<int>(i));
             }
             return *fields_;
         }

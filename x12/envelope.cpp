@@ -62,6 +62,8 @@ void EnvelopeCheck::segment(std::span<const std::string_view> elements) {
     if (elements.empty() || elements[0].empty()) return;
     if (in_st_) ++segments_;
     const std::string_view id = elements[0];
+    // Past the first ISA only ISA, IEA, GS, GE, ST and SE concern the envelope.
+    if (seen_isa_ && id[0] != 'I' && id[0] != 'G' && id[0] != 'S') return;
     // Bytes in front of the first ISA (a byte-order mark) stay in its identifier.
     const bool isa =
         id == "ISA" || (!seen_isa_ && id.size() >= 3 && iequals(id.substr(id.size() - 3), "ISA"));

@@ -265,6 +265,7 @@ class Table::Impl {
     std::string rec_orig_;  // as last stored, to see which keys changed
     bool rec_dirty_ = false;
     bool rec_new_ = false;  // appended, not yet in the indexes
+    bool rec_set_ = false;  // a field was set since the record was appended
     std::optional<IndexEntry> order_pos_;
     bool header_dirty_ = false;
     std::set<std::uint32_t> locks_;
@@ -303,8 +304,9 @@ class Table::Impl {
     std::uint64_t lock_offset(std::uint32_t r) const;
     int find_field(std::string_view name) const;
     // Writes `value` into field `fi` of rec_ as set() stores it; a refused
-    // value leaves the field as it was.
-    Status put_field(std::size_t fi, std::string_view value);
+    // value leaves the field as it was. `blank`: the field holds blanks (a
+    // new record), so a text value needs no padding.
+    Status put_field(std::size_t fi, std::string_view value, bool blank = false);
 };
 
 int Table::Impl::find_field(std::string_view name) const {
@@ -945,15 +947,16 @@ Result<std::string> Table::get(std::string_view name) const {
     return get(i);
 }
 
-Status Table::Impl::put_field(std::size_t fi, std::string_view value) {
+Status Table::Impl::put_field(std::size_t fi, std::string_view value, bool blank) {
     const Field& f = h_.fields[fi];
     const std::size_t len = static_cast<std::size_t>(f.length);
     char* out = rec_.data() + h_.offsets[fi];
+    rec_set_ = true;
     if (f.type == 'C') {
         // Cut or padded with blanks, straight into the record.
         const std::size_t n = std::min(len, value.size());
         if (n > 0) std::memcpy(out, value.data(), n);
-        std::memset(out + n, ' ', len - n);
+        if (!blank) std::memset(out + n, ' ', len - n);
         return {};
     }
     std::string stored;
@@ -1034,10 +1037,12 @@ Status Table::set_record(std::span<const std::optional<std::string_view>> values
         return bad_argument(t.path_ + ": no field at position " +
                             std::to_string(t.h_.fields.size()));
     if (Status s = t.writable_check(true); !s.ok()) return s;
+    // The fields of a record appended and not set since hold blanks.
+    const bool blank = t.rec_new_ && !t.rec_set_;
     Status first;
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (!values[i]) continue;
-        Status s = t.put_field(i, *values[i]);
+        Status s = t.put_field(i, *values[i], blank);
         if (s.ok())
             t.rec_dirty_ = true;
         else if (first.ok())
@@ -1068,6 +1073,7 @@ Status Table::append_blank() {
     t.recno_ = t.count_;
     t.rec_orig_ = t.rec_;
     t.rec_new_ = true;
+    t.rec_set_ = false;
     t.rec_dirty_ = true;
     t.header_dirty_ = true;
     t.order_pos_.reset();

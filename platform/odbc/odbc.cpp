@@ -726,6 +726,11 @@ Statement::Statement(Statement&&) noexcept = default;
 Statement& Statement::operator=(Statement&&) noexcept = default;
 
 Status Statement::execute(const Params& params) {
+    const std::vector<std::optional<std::string_view>> views(params.begin(), params.end());
+    return execute(ParamViews(views));
+}
+
+Status Statement::execute(ParamViews params) {
     if (!state_ || state_->stmt == SQL_NULL_HSTMT) return closed_connection();
     StatementState& state = *state_;
     SQLHSTMT stmt = state.stmt;
@@ -757,7 +762,7 @@ Status Statement::execute(const Params& params) {
         std::string& data = state.param_data[i];
         SQLLEN& length = state.param_length[i];
         if (params[i]) {
-            data = *params[i];
+            data.assign(*params[i]);
             // A value without a NUL byte goes as a terminated string (the
             // buffer's own terminator), which the SQLite driver binds in place;
             // given a length, it copies the value on every execution.

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -116,6 +117,8 @@ std::string quote_identifier(std::string_view name, char quote = '"');
 using Value = std::optional<std::string>;  // std::nullopt is SQL NULL
 using Row = std::vector<Value>;
 using Params = std::vector<Value>;
+// Parameter values that the statement copies into its own buffers.
+using ParamViews = std::span<const std::optional<std::string_view>>;
 
 // A column of a table (catalog) or of a result set.
 struct ColumnInfo {
@@ -256,6 +259,7 @@ class Statement {
     // Binds `params` to the markers in order and executes. Any result of an
     // earlier execution is closed first.
     Status execute(const Params& params = {});
+    Status execute(ParamViews params);
     // Rows affected by the last execution; -1 when unknown (always so for an
     // insert from Connection::prepare_insert on SQLite).
     std::int64_t row_count();

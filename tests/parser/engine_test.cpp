@@ -296,6 +296,30 @@ TEST(EngineOutputs, XmlValuesAreEscapedAndEmptyRecordsAddNothing) {
               "<CLAIM>\r\n<NAME>A&amp;B&lt;C&gt;</NAME>\r\n</CLAIM>\r\n</EXPORTDATA>\r\n");
 }
 
+// Records that need quoting or escaping among plain ones, over more than one
+// piece of output: every record comes out whole and in order.
+TEST(EngineOutputs, QuotedAndEscapedRecordsAmongPlainOnes) {
+    const std::string map =
+        "KEYFIELD=CLM\r\nFIELD=ID,20,CLM,,,1\r\nFIELD=EMPTY,5,REF,,,2\r\n"
+        "FIELD=NAME,20,NM1,,,3\r\n";
+    std::string body, csv, xml;
+    for (int i = 0; i < 5000; ++i) {
+        const std::string id = "C" + std::to_string(i);
+        const std::string name =
+            i % 7 == 0 ? "A&B" : i % 5 == 0 ? "Q\"T" : "N" + std::to_string(i);
+        body += "CLM*" + id + "~NM1*IL*1*" + name + "~";
+        csv += id + ",," + (i % 7 != 0 && i % 5 == 0 ? "\"Q\"\"T\"" : name) + "\r\n";
+        xml += "<CLAIM>\r\n<ID>" + id + "</ID>\r\n<EMPTY></EMPTY>\r\n<NAME>" +
+               (i % 7 == 0 ? "A&amp;B" : name) + "</NAME>\r\n</CLAIM>\r\n";
+    }
+    TempDir dir(true);
+    EXPECT_EQ(parse_text(dir, map, interchange(body)).output, csv);
+    const std::string prolog =
+        "<?xml version=\"1.0\"  encoding=\"ISO-8859-1\"?>\r\n<EXPORTDATA>\r\n";
+    EXPECT_EQ(parse_text(dir, map, interchange(body), "", "XML").output,
+              prolog + xml + "</EXPORTDATA>\r\n");
+}
+
 TEST(EngineOutputs, MergeAppendsWithoutANewStart) {
     TempDir dir(true);
     std::string map = "KEYFIELD=CLM\r\nFIELD=ID,5,CLM,,,1\r\n";

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "parser/output.h"
+
 namespace zk {
 namespace {
 
@@ -256,6 +258,76 @@ TEST(MapIndex, LookupsFollowFieldOrder) {
     EXPECT_EQ(map.find_field("Z"), 3);
     EXPECT_EQ(map.fields_of_segment("NM1"), (std::vector<int>{0, 1, 2}));
     EXPECT_TRUE(map.fields_of_segment("CLM").empty());
+}
+
+// 130 fields over three words of the held set, levels 0, 7 and 20 (beyond
+// the per-level masks) in turn.
+Map held_test_map() {
+    std::string text;
+    const char* levels[] = {"0", "7", "20"};
+    for (int i = 0; i < 130; ++i)
+        text += "FIELD=F" + std::to_string(i) + ",9,REF,,,1,,,," + levels[i % 3] + "\r\n";
+    return parse_map(text);
+}
+
+std::vector<int> held_of(const Map& map) {
+    std::vector<int> held;
+    map.for_each_held([&](int i) { held.push_back(i); });
+    return held;
+}
+
+TEST(MapHeld, KeptSetWalksMarkedFieldsInOrder) {
+    Map map = held_test_map();
+    // Not kept: every field counts.
+    EXPECT_EQ(held_of(map).size(), 130u);
+    map.mark_held(5);  // no effect on a set that is not kept
+    EXPECT_EQ(held_of(map).size(), 130u);
+
+    map.keep_held();
+    EXPECT_TRUE(held_of(map).empty());
+    for (int i : {129, 64, 0, 63, 65, 3, 64}) map.mark_held(i);
+    EXPECT_EQ(held_of(map), (std::vector<int>{0, 3, 63, 64, 65, 129}));
+    std::vector<int> seven;
+    map.for_each_held_at_level(7, [&](int i) { seven.push_back(i); });
+    EXPECT_EQ(seven, (std::vector<int>{64}));
+    std::vector<int> twenty;
+    map.for_each_held_at_level(20, [&](int i) { twenty.push_back(i); });
+    EXPECT_EQ(twenty, (std::vector<int>{65}));
+    map.unmark_held(63);
+    EXPECT_EQ(held_of(map), (std::vector<int>{0, 3, 64, 65, 129}));
+
+    // Field numbers may move on a rebuild: every field counts again.
+    map.rebuild_index();
+    EXPECT_EQ(held_of(map).size(), 130u);
+}
+
+TEST(MapHeld, ClearingTakesHeldValuesOfTheLevel) {
+    for (bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "kept" : "whole");
+        Map map = held_test_map();
+        if (kept) map.keep_held();
+        for (int i : {0, 1, 2, 63, 64, 65, 129}) {
+            map.fields[static_cast<size_t>(i)].value = "v" + std::to_string(i);
+            map.mark_held(i);
+        }
+        EXPECT_TRUE(record_has_value(map));
+        clear_level(map, 0);
+        std::vector<int> holding;
+        for (size_t i = 0; i < map.fields.size(); ++i)
+            if (!map.fields[i].value.empty()) holding.push_back(static_cast<int>(i));
+        EXPECT_EQ(holding, (std::vector<int>{1, 2, 64, 65}));
+        clear_level(map, 20);
+        clear_level(map, 7);
+        EXPECT_FALSE(record_has_value(map));
+        map.fields[1].value = "again";
+        map.mark_held(1);
+        clear_all_values(map);
+        EXPECT_FALSE(record_has_value(map));
+        EXPECT_TRUE(map.fields[1].value.empty());
+        if (kept) {
+            EXPECT_TRUE(held_of(map).empty());
+        }
+    }
 }
 
 TEST(MapParse, EmptyAndBinaryText) {

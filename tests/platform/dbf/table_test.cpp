@@ -187,6 +187,29 @@ TEST(TableAssign, SetRecordKeepsUnsetAndRefusedFieldsAndGoesOnAfterARefusal) {
     EXPECT_EQ(t->set_record(row).kind(), StatusKind::BadArgument);
 }
 
+// A new record's fields hold blanks until set: a value set again, shorter,
+// is padded all the same.
+TEST(TableAssign, SetRecordPadsAShorterValueOnTheSameNewRecord) {
+    TempDir dir;
+    auto t = Table::create(dir.file("p.dbf"), {{"A", 'C', 4, 0}, {"B", 'C', 2, 0}});
+    ASSERT_TRUE(t.ok());
+    ASSERT_TRUE(t->append_blank().ok());
+    const std::optional<std::string_view> first[] = {"abcd", std::nullopt};
+    ASSERT_TRUE(t->set_record(first).ok());
+    EXPECT_EQ(*t->raw(0), "abcd");
+    EXPECT_EQ(*t->raw(1), "  ");
+    const std::optional<std::string_view> again[] = {"x", "y"};
+    ASSERT_TRUE(t->set_record(again).ok());
+    EXPECT_EQ(*t->raw(0), "x   ");
+    EXPECT_EQ(*t->raw(1), "y ");
+    ASSERT_TRUE(t->append_blank().ok());
+    const std::optional<std::string_view> next[] = {"q", std::nullopt};
+    ASSERT_TRUE(t->set_record(next).ok());
+    EXPECT_EQ(*t->raw(0), "q   ");
+    EXPECT_EQ(*t->raw(1), "  ");
+    ASSERT_TRUE(t->close().ok());
+}
+
 TEST(TableAccess, FieldsByNameAndPositionAndTheirErrors) {
     TempDir dir;
     auto t = Table::create(dir.file("a.dbf"), {{"first", 'C', 4, 0}, {"Second", 'C', 4, 0}});
