@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <ctime>
 #include <deque>
 #include <map>
@@ -810,10 +811,11 @@ class TableOutput : public RecordOutput {
 
     void write_record(Map& map, TextSpool& log) override {
         if (waiting_ && turns_->holds(turn_)) take_turn(log);
-        if (waiting_ && backlog_.bytes() < kBacklogLimit) {
+        if (waiting_ && (!backlog_ || backlog_->bytes() < kBacklogLimit)) {
             // Not this source's turn yet: the record waits, and the map
             // changes as the write would change it.
-            backlog_.add(map, log.size());
+            if (!backlog_) backlog_.emplace();
+            backlog_->add(map, log.size());
             clear_level(map, 0);
             map.reset_occurrence_counters();
             return;
@@ -833,30 +835,60 @@ class TableOutput : public RecordOutput {
 
   private:
     // Records of a source parsed before its turn came, with the log size at
-    // each: their field values one after the other in one text.
+    // each: the values of their filled fields one after the other in one
+    // text, each with its field's index (a record fills some hundred of a
+    // wide map's fields, so the empty ones are not kept). The storage is the
+    // parsing thread's own and keeps its size from one source to the next:
+    // growing it anew for every source cost more in copies and page faults
+    // than the parse it lets run ahead.
     class Backlog {
       public:
+        Backlog() : store_(thread_store()) { store_.clear(); }
+        Backlog(const Backlog&) = delete;
+        Backlog& operator=(const Backlog&) = delete;
+        ~Backlog() { store_.clear(); }
+
         void add(const Map& map, size_t log_at) {
-            if (!fields_) fields_.emplace(map);
-            records_.push_back({log_at, ends_.size()});
-            for (const MapField& f : map.fields) {
-                values_ += f.value;
-                ends_.push_back(values_.size());
+            if (!fields_) {
+                fields_.emplace(map);
+                for (size_t i = 0; i < fields_->fields.size(); ++i) {
+                    fields_->fields[i].value.clear();
+                    fields_->unmark_held(static_cast<int>(i));
+                }
             }
+            store_.records.push_back({log_at, store_.values.size()});
+            map.for_each_held([&](int i) {
+                const std::string& value = map.fields[static_cast<size_t>(i)].value;
+                if (value.empty()) return;
+                store_.values.push_back({static_cast<std::uint32_t>(i),
+                                         static_cast<std::uint32_t>(value.size())});
+                store_.text += value;
+            });
         }
-        size_t bytes() const { return values_.size() + ends_.size() * sizeof(size_t); }
-        bool empty() const { return records_.empty(); }
-        size_t size() const { return records_.size(); }
-        size_t log_at(size_t record) const { return records_[record].log_at; }
-        // The map holding record `record`'s values.
+        size_t bytes() const {
+            return store_.text.size() + store_.values.size() * sizeof(Value) +
+                   store_.records.size() * sizeof(Record);
+        }
+        bool empty() const { return store_.records.empty(); }
+        size_t size() const { return store_.records.size(); }
+        size_t log_at(size_t record) const { return store_.records[record].log_at; }
+        // The map holding record `record`'s values; records are taken in order.
         Map& record(size_t record) {
-            size_t end = records_[record].first_end;
-            size_t start = end == 0 ? 0 : ends_[end - 1];
-            for (size_t i = 0; i < fields_->fields.size(); ++i) {
-                MapField& f = fields_->fields[i];
-                f.value.assign(values_, start, ends_[end] - start);
-                start = ends_[end++];
-                if (!f.value.empty()) fields_->mark_held(static_cast<int>(i));
+            for (int i : shown_) {
+                fields_->fields[static_cast<size_t>(i)].value.clear();
+                fields_->unmark_held(i);
+            }
+            shown_.clear();
+            const std::vector<Record>& records = store_.records;
+            const size_t first = records[record].first_value;
+            const size_t last = record + 1 < records.size() ? records[record + 1].first_value
+                                                            : store_.values.size();
+            for (size_t v = first; v < last; ++v) {
+                const Value& value = store_.values[v];
+                fields_->fields[value.field].value.assign(store_.text, at_, value.size);
+                fields_->mark_held(static_cast<int>(value.field));
+                shown_.push_back(static_cast<int>(value.field));
+                at_ += value.size;
             }
             return *fields_;
         }
@@ -864,16 +896,37 @@ class TableOutput : public RecordOutput {
       private:
         struct Record {
             size_t log_at;
-            size_t first_end;  // index into ends_ of its first field
+            size_t first_value;  // index into the values
         };
+        struct Value {
+            std::uint32_t field;
+            std::uint32_t size;
+        };
+        struct Store {
+            std::vector<Record> records;
+            std::vector<Value> values;
+            std::string text;
+            void clear() {
+                records.clear();
+                values.clear();
+                text.clear();
+            }
+        };
+        static Store& thread_store() {
+            thread_local Store store;
+            return store;
+        }
+
+        Store& store_;
         std::optional<Map> fields_;  // the map's fields, to put values in
-        std::vector<Record> records_;
-        std::string values_;
-        std::vector<size_t> ends_;
+        size_t at_ = 0;              // where the next record's values start in the text
+        std::vector<int> shown_;     // the fields the record last taken filled
     };
 
-    // Held-back records beyond this many bytes wait for the turn instead.
-    static constexpr size_t kBacklogLimit = 32u << 20;
+    // Held-back records beyond this many bytes wait for the turn instead: a
+    // later source parses up to some 60 MB of X12 while the one before it
+    // writes, so that two sources keep both cores busy.
+    static constexpr size_t kBacklogLimit = 256u << 20;
 
     void write_now(Map& map, TextSpool& log) {
         size_t before = problems_.size();
@@ -891,18 +944,19 @@ class TableOutput : public RecordOutput {
     void take_turn(TextSpool& log) {
         turns_->wait(turn_);
         waiting_ = false;
-        if (backlog_.empty()) return;
+        if (!backlog_) return;
+        Backlog& backlog = *backlog_;
         TextSpool merged;
         size_t at = 0;  // of the piece in hand
         size_t next = 0;
         auto write_due = [&](size_t upto) {
-            for (; next < backlog_.size() && backlog_.log_at(next) <= upto; ++next)
-                write_now(backlog_.record(next), merged);
+            for (; next < backlog.size() && backlog.log_at(next) <= upto; ++next)
+                write_now(backlog.record(next), merged);
         };
         log.for_each_piece([&](std::string_view piece) {
             size_t offset = 0;
-            while (next < backlog_.size() && backlog_.log_at(next) < at + piece.size()) {
-                const size_t cut = backlog_.log_at(next) - at;
+            while (next < backlog.size() && backlog.log_at(next) < at + piece.size()) {
+                const size_t cut = backlog.log_at(next) - at;
                 merged += piece.substr(offset, cut - offset);
                 offset = cut;
                 write_due(at + cut);
@@ -913,7 +967,7 @@ class TableOutput : public RecordOutput {
         });
         write_due(at);
         log = std::move(merged);
-        backlog_ = Backlog();
+        backlog_.reset();
     }
 
     bool by_line_;
@@ -921,7 +975,7 @@ class TableOutput : public RecordOutput {
     WriteTurns* turns_;  // set when sources are parsed at the same time
     int turn_;
     bool waiting_;  // records wait in the backlog until the turn comes
-    Backlog backlog_;
+    std::optional<Backlog> backlog_;  // made when the first record waits
 };
 
 }  // namespace
