@@ -144,28 +144,58 @@ std::size_t utf8_char_length(std::string_view s) {
 }
 
 bool is_utf8_beyond_ascii(std::string_view bytes) {
-    bool beyond = false;
+    Utf8Check check;
+    check.add(bytes);
+    return check.beyond_ascii();
+}
+
+void Utf8Check::add(std::string_view piece) {
+    if (invalid_) return;
     std::size_t i = 0;
-    while (i < bytes.size()) {
+    if (!carry_.empty()) {
+        // Complete the character the last piece began.
+        const std::size_t taken = std::min<std::size_t>(piece.size(), 4 - carry_.size());
+        std::string joined = carry_ + std::string(piece.substr(0, taken));
+        std::size_t length = utf8_char_length(joined);
+        if (length == 0) {
+            if (joined.size() < 4 && taken == piece.size()) {
+                carry_ = std::move(joined);  // still short: wait for more
+                return;
+            }
+            invalid_ = true;
+            return;
+        }
+        i = length - carry_.size();
+        carry_.clear();
+    }
+    while (i < piece.size()) {
         // Eight ASCII bytes at a time.
-        if (i + 8 <= bytes.size()) {
+        if (i + 8 <= piece.size()) {
             std::uint64_t word;
-            std::memcpy(&word, bytes.data() + i, 8);
+            std::memcpy(&word, piece.data() + i, 8);
             if ((word & 0x8080808080808080ull) == 0) {
                 i += 8;
                 continue;
             }
         }
-        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+        if (static_cast<unsigned char>(piece[i]) < 0x80) {
             ++i;
             continue;
         }
-        std::size_t length = utf8_char_length(bytes.substr(i));
-        if (length == 0) return false;
-        beyond = true;
+        std::size_t length = utf8_char_length(piece.substr(i));
+        if (length == 0) {
+            // A character cut by the piece's end waits for the next piece.
+            if (piece.size() - i < 4) {
+                carry_ = std::string(piece.substr(i));
+                beyond_ = true;
+                return;
+            }
+            invalid_ = true;
+            return;
+        }
+        beyond_ = true;
         i += length;
     }
-    return beyond;
 }
 
 void append_xml_escaped(std::string& out, std::string_view value, bool utf8) {

@@ -91,6 +91,19 @@ std::size_t utf8_char_length(std::string_view s);
 // True when `bytes` hold a byte above 127 and every such byte belongs to a
 // valid UTF-8 character.
 bool is_utf8_beyond_ascii(std::string_view bytes);
+// The same over bytes given piece by piece (a file read in pieces): a
+// character may be split between two pieces.
+class Utf8Check {
+  public:
+    void add(std::string_view piece);
+    // After the last piece: the answer is_utf8_beyond_ascii gives the whole.
+    bool beyond_ascii() const { return beyond_ && !invalid_ && carry_.empty(); }
+
+  private:
+    std::string carry_;  // the start of a character the next piece ends
+    bool beyond_ = false;
+    bool invalid_ = false;
+};
 // Decodes "&amp;", "&lt;", "&gt;", "&quot;" and "&apos;"; anything else stays.
 std::string xml_unescape(std::string_view value);
 

@@ -1,12 +1,14 @@
 // CSV and XML outputs: one line or one <CLAIM> block per record (or per
 // service line with "SL"/"ML"), columns and tags in field-table order.
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "common/clock.h"
 #include "common/files.h"
@@ -21,13 +23,18 @@ constexpr std::string_view kXmlProlog = "<?xml version=\"1.0\"  encoding=\"ISO-8
 constexpr std::string_view kXmlPrologUtf8 = "<?xml version=\"1.0\"  encoding=\"UTF-8\"?>";
 
 // True when the source's bytes above 127 form valid UTF-8: the XML output
-// then declares UTF-8, otherwise ISO-8859-1.
+// then declares UTF-8, otherwise ISO-8859-1. The file is read in pieces, so
+// that the check holds no more of it in memory than the parse does.
 bool utf8_source(const std::string& path) {
     // A source the engine could not read has had its file error message.
-    if (::access(path.c_str(), R_OK) != 0) return false;
-    MappedFile source;
-    if (!source.open(path)) return false;
-    return is_utf8_beyond_ascii(source.bytes());
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                         std::fclose);
+    if (!file) return false;
+    std::vector<char> piece(1u << 20);
+    Utf8Check check;
+    while (std::size_t got = std::fread(piece.data(), 1, piece.size(), file.get()))
+        check.add(std::string_view(piece.data(), got));
+    return std::ferror(file.get()) == 0 && check.beyond_ascii();
 }
 
 // Writes `value` at `out` as a CSV value and returns the end: a value that

@@ -41,5 +41,36 @@ TEST(RightAligned, PadsButNeverCuts) {
     EXPECT_EQ(right_aligned(123, 2), "123");
 }
 
+// A file checked piece by piece answers as the whole does, wherever the
+// pieces cut a character.
+TEST(Utf8Check, PiecesAnswerAsTheWholeWhereverTheyCut) {
+    struct Case {
+        const char* bytes;
+        bool beyond;
+    };
+    const Case cases[] = {
+        {"PLAIN ASCII ONLY", false},
+        {"M\xC3\xBCLLER \xE2\x82\xAC 10 \xF0\x9F\x98\x80", true},
+        {"LATIN-1 M\xFCLLER", false},        // a lone byte above 127
+        {"CUT AT THE END \xE2\x82", false},  // a character never finished
+        {"OVERLONG \xE0\x80\xAF", false},
+        {"SURROGATE \xED\xA0\x80", false},
+    };
+    for (const Case& c : cases) {
+        const std::string_view bytes(c.bytes);
+        EXPECT_EQ(is_utf8_beyond_ascii(bytes), c.beyond) << c.bytes;
+        for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+            for (std::size_t second = cut; second <= bytes.size(); ++second) {
+                Utf8Check check;
+                check.add(bytes.substr(0, cut));
+                check.add(bytes.substr(cut, second - cut));
+                check.add(bytes.substr(second));
+                EXPECT_EQ(check.beyond_ascii(), c.beyond)
+                    << c.bytes << " cut at " << cut << ", " << second;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zk
