@@ -523,8 +523,9 @@ bool TableWriter::Impl::connect(size_t n, std::string& log) {
     // in the process, gains nothing from them.
     if (!options_[n].lookup && !is_sqlite(t) && !t.columns.empty()) {
         // psqlODBC loses its way in the server's description of some 8,000
-        // parameters.
-        const size_t rows = std::min<size_t>(kBatchRows, 2000 / t.columns.size());
+        // parameters; 4,000 keep clear of that and take a third more rows a
+        // second than 2,000 (the server's cost per statement weighs).
+        const size_t rows = std::min<size_t>(kBatchRows, 4000 / t.columns.size());
         if (rows > 1) {
             auto batch = s.connection.prepare_insert(t.name, t.columns, rows);
             if (batch.ok()) {
