@@ -61,6 +61,8 @@ std::vector<std::string_view> split(std::string_view s, char sep);
 // leading blanks skipped, an optional sign, then digits up to the first
 // non-digit. Empty or non-numeric text reads as 0.
 long to_number(std::string_view s);
+// True when `s` is not empty and holds the digits 0 to 9 alone.
+bool all_digits(std::string_view s);
 
 // Option lists: comma-separated items; an item is recognised when it begins
 // with the keyword, in any letter case (leading blanks of an item are ignored).

@@ -176,9 +176,7 @@ void provider_boxes(FormPage& page, const FieldValue& claim) {
 // A grid number of a placement: digits only, from `low` to `high`.
 std::optional<int> grid_number(std::string_view text, int low, int high) {
     text = trim(text);
-    if (text.empty() || text.size() > 3 ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
+    if (text.size() > 3 || !all_digits(text)) return std::nullopt;
     const int n = static_cast<int>(to_number(text));
     if (n < low || n > high) return std::nullopt;
     return n;

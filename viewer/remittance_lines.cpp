@@ -195,14 +195,6 @@ const Source* find_source(const Source (&list)[N], std::string_view name) {
     return nullptr;
 }
 
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool all_digits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), is_digit);
-}
-
 std::string value_of(const SegmentTable& table, RowSpan span, const Source& source) {
     std::string value = located_value(table, span, source.where, source.element + 1);
     if (source.component > 0) value = component_of(table, value, source.component);
@@ -864,6 +856,23 @@ std::vector<std::string> eob(const Remittance& remittance, std::size_t k) {
 }
 
 // The list line of one item.
+// The billed (CLP03), paid (CLP04) and patient-responsibility (CLP05)
+// amounts summed over the items.
+struct RemittanceTotals {
+    double billed = 0, paid = 0, patient = 0;
+};
+RemittanceTotals remittance_totals(const Remittance& remittance) {
+    const SegmentTable& table = remittance.table();
+    RemittanceTotals totals;
+    for (std::size_t k = 1; k <= remittance.items(); ++k) {
+        std::size_t clp = remittance.item(k).first;
+        totals.billed += amount_of(table.element(clp, 3));
+        totals.paid += amount_of(table.element(clp, 4));
+        totals.patient += amount_of(table.element(clp, 5));
+    }
+    return totals;
+}
+
 std::string list_line(const Remittance& remittance, std::size_t k) {
     const SegmentTable& table = remittance.table();
     RowSpan item = remittance.item(k);
@@ -951,18 +960,11 @@ std::vector<std::string> remittance_list_lines(const Remittance& remittance) {
 }
 
 std::vector<std::string> remittance_total_lines(const Remittance& remittance) {
-    const SegmentTable& table = remittance.table();
-    double billed = 0, paid = 0, patient = 0;
-    for (std::size_t k = 1; k <= remittance.items(); ++k) {
-        std::size_t clp = remittance.item(k).first;
-        billed += amount_of(table.element(clp, 3));
-        paid += amount_of(table.element(clp, 4));
-        patient += amount_of(table.element(clp, 5));
-    }
+    const RemittanceTotals totals = remittance_totals(remittance);
     std::size_t n = remittance.items();
     return {std::to_string(n) + (n == 1 ? " claim" : " claims") + "  Billed = $" +
-                sum_text(billed) + "   Paid = $" + sum_text(paid),
-            "Patient Responsibility = $" + sum_text(patient)};
+                sum_text(totals.billed) + "   Paid = $" + sum_text(totals.paid),
+            "Patient Responsibility = $" + sum_text(totals.patient)};
 }
 
 std::vector<std::string> CTL39407E(const Remittance& remittance, std::size_t k, int view) {
@@ -1054,16 +1056,11 @@ Report remittance_report(const SegmentTable& table, std::string_view file, Repor
         case ReportFormat::kHtml: {
             // A page of links to each item, then the items, each with a link
             // back to the top, then the segments.
-            double billed = 0, paid = 0;
-            for (std::size_t k = 1; k <= remittance.items(); ++k) {
-                std::size_t clp = remittance.item(k).first;
-                billed += amount_of(table.element(clp, 3));
-                paid += amount_of(table.element(clp, 4));
-            }
+            const RemittanceTotals totals = remittance_totals(remittance);
             out = {html_top("835 Remittance Data."),
                    "Remittances in file=" + std::to_string(remittance.items()),
-                   "Total charges in file=" + sum_text(billed),
-                   "Total paid in file=" + sum_text(paid),
+                   "Total charges in file=" + sum_text(totals.billed),
+                   "Total paid in file=" + sum_text(totals.paid),
                    html_link(kSegmentDataAnchor, "[Segment Data]")};
             for (std::size_t k = 1; k <= remittance.items(); ++k) {
                 auto name = [&](std::string_view n) { return CTL39407AB(remittance, k, n); };

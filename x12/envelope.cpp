@@ -10,13 +10,6 @@ std::string_view element_of(std::span<const std::string_view> elements, std::siz
     return n < elements.size() ? trim(elements[n]) : std::string_view();
 }
 
-bool all_digits(std::string_view s) {
-    if (s.empty()) return false;
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
 // Control numbers agree when they are the same text, or the same number
 // written with a different count of leading zeros.
 bool same_control_number(std::string_view a, std::string_view b) {
