@@ -307,6 +307,9 @@ class X12Parse {
     const std::vector<int>& candidates_of(std::string_view id, int line);
     void trace_start();
     void segment_loop();
+    // The reader moved to its other buffer: values and history entries that
+    // refer to the one it will fill next time are copied now.
+    void keep_values_past_refill();
     // Logs what the envelope check found missing or mismatched.
     void report_envelope();
     void write_record();
@@ -337,6 +340,7 @@ class X12Parse {
     long isa_position_ = 1;
     x12::EnvelopeCheck envelope_;
     x12::SegmentReader source_;
+    std::uint64_t refills_seen_ = 0;
     std::unique_ptr<RecordOutput> output_;
     std::unordered_map<std::string, std::optional<ValueFunction>> function_cache_;
     std::vector<const ValueFunction*> field_functions_;
@@ -430,7 +434,7 @@ class X12Parse {
     }
     void cut_elements(std::string_view segment);
 
-    std::array<std::string, 8> history_;
+    std::array<FieldValue, 8> history_;            // views of the segments, as values are
     std::array<std::string_view, 8> history_ids_;  // the identifier of each entry
     int history_head_ = 0;
     bool keep_history_ = false;
@@ -793,9 +797,11 @@ void X12Parse::push_history(std::string_view segment) {
     if (!keep_history_) return;
     history_head_ = (history_head_ + 7) % 8;
     const auto at = static_cast<size_t>(history_head_);
-    history_[at].clear();
-    history_[at].append(segment);
-    history_ids_[at] = std::string_view(history_[at].data(), elements_.front().size());
+    if (source_.rewritten())
+        history_[at] = segment;
+    else
+        history_[at].refer(segment);
+    history_ids_[at] = std::string_view(history_[at].view().data(), elements_.front().size());
 }
 
 std::string_view X12Parse::history_entry(int i) const {
@@ -870,6 +876,15 @@ void X12Parse::write_record() {
     if (trace_.tracing()) trace_.line(written ? "- WRITE Record " : "- WRITE Record (no values) ");
 }
 
+void X12Parse::keep_values_past_refill() {
+    refills_seen_ = source_.refills();
+    map_.for_each_held([this](int index) { map_.fields[static_cast<size_t>(index)].value.own(); });
+    for (size_t i = 0; i < history_.size(); ++i) {
+        history_[i].own();
+        history_ids_[i] = std::string_view(history_[i].view().data(), history_ids_[i].size());
+    }
+}
+
 void X12Parse::segment_loop() {
     const bool progress = settings_.progress_mode == 0 && !settings_.map_log;
     const size_t total = source_.size();
@@ -879,6 +894,7 @@ void X12Parse::segment_loop() {
 
     std::string_view segment;
     while (source_.next(segment)) {
+        if (source_.refills() != refills_seen_) keep_values_past_refill();
         ++segment_count_;
         cut_elements(segment);
         push_history(segment);
@@ -1007,8 +1023,12 @@ void X12Parse::take_value(MapField& f, int index, std::string_view segment, char
     std::string_view value = element(f.element_position_n);
     if (f.subelement_position_n > 0)
         value = x12::CTL48400D(value, delimiters_.component, f.subelement_position_n);
-    f.value.clear();
-    f.value.append(value);
+    // A view of the segment stays valid until the reader moves on twice
+    // (see keep_values_past_refill); a rewritten segment's only until the next.
+    if (source_.rewritten())
+        f.value = value;
+    else
+        f.value.refer(value);
     if (!value.empty()) map_.mark_held(index);
     if (is_loop_field_[static_cast<size_t>(index)]) {
         // The value belongs to the innermost loop open now, or to its own level's.
@@ -1022,13 +1042,16 @@ void X12Parse::take_value(MapField& f, int index, std::string_view segment, char
         value_loop_[static_cast<size_t>(index)] = loop;
     }
     const ValueFunction* function = field_functions_[static_cast<size_t>(index)];
-    if (function && f.value.find_first_not_of(' ') != std::string::npos)
-        function->apply(f.value, segment);
+    if (function && f.value.view().find_first_not_of(' ') != std::string_view::npos) {
+        std::string translated = f.value.str();
+        function->apply(translated, segment);
+        f.value = std::move(translated);
+    }
     if (trace_.tracing()) trace_value(f, branch);
 }
 
 void X12Parse::trace_value(const MapField& f, char branch) {
-    trace_.line(std::string(" Field SET ") + branch + " = " + f.name + " " + f.value);
+    trace_.line(std::string(" Field SET ") + branch + " = " + f.name + " " + f.value.str());
 }
 
 void X12Parse::match_segment(std::string_view segment, int line) {

@@ -216,7 +216,7 @@ class CsvOutput : public FlatOutput {
             char* out = put_csv_line(start, map, false);
             if (std::memchr(start, '"', static_cast<size_t>(out - start))) {
                 map.for_each_held([&](int i) {
-                    const std::string& value = map.fields[static_cast<size_t>(i)].value;
+                    const std::string_view value = map.fields[static_cast<size_t>(i)].value;
                     if (const char* quote = first_quote(value)) size += quoting_size(value, quote);
                 });
                 start = pieces_.room(size);
@@ -263,7 +263,7 @@ class CsvOutput : public FlatOutput {
             }
         };
         map.for_each_held([&](int i) {
-            const std::string& value = map.fields[static_cast<size_t>(i)].value;
+            const std::string_view value = map.fields[static_cast<size_t>(i)].value;
             if (value.empty()) return;
             put_commas(static_cast<size_t>(i));
             out = put_csv_value(out, value, quoting ? first_quote(value) : nullptr);
@@ -382,7 +382,7 @@ class XmlOutput : public FlatOutput {
         size_t size = kOpen.size() + empty_elements_.size() + kClose.size();
         bool plain = true;
         map.for_each_held([&](int i) {
-            const std::string& value = map.fields[static_cast<size_t>(i)].value;
+            const std::string_view value = map.fields[static_cast<size_t>(i)].value;
             size += value.size();
             for (char c : value)
                 if (escaped_[static_cast<unsigned char>(c)]) plain = false;
@@ -397,7 +397,7 @@ class XmlOutput : public FlatOutput {
         size_t next = 0;  // where the run of empty elements not written yet starts
         map.for_each_held([&](int index) {
             const auto i = static_cast<size_t>(index);
-            const std::string& value = map.fields[i].value;
+            const std::string_view value = map.fields[i].value;
             if (value.empty()) return;
             put(empty_elements_.data() + next, closing_starts_[i] - next);
             put(value.data(), value.size());

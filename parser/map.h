@@ -29,6 +29,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "common/text.h"
@@ -67,6 +68,74 @@ struct LevelKey {
 
 inline constexpr int kFirstLoopLevel = 7;
 
+// A field's current value (or any text kept a while): text of its own, or a
+// view of text that stays valid for a while. The parser engine refers to the
+// source's segments instead of copying every value, and takes its own copy of
+// each view before the source's buffer is reused.
+class FieldValue {
+  public:
+    FieldValue() = default;
+    FieldValue(const FieldValue& other) { *this = other; }
+    FieldValue& operator=(const FieldValue& other) {
+        if (this != &other) *this = other.view();
+        return *this;
+    }
+    FieldValue(FieldValue&& other) noexcept { *this = std::move(other); }
+    FieldValue& operator=(FieldValue&& other) noexcept {
+        if (this == &other) return *this;
+        own_ = std::move(other.own_);
+        ref_ = other.ref_;
+        size_ = other.size_;
+        other.clear();
+        return *this;
+    }
+
+    FieldValue& operator=(std::string_view text) {
+        own_.assign(text);
+        ref_ = nullptr;
+        size_ = own_.size();
+        return *this;
+    }
+    FieldValue& operator=(const std::string& text) { return *this = std::string_view(text); }
+    FieldValue& operator=(const char* text) { return *this = std::string_view(text); }
+    FieldValue& operator=(std::string&& text) {
+        own_ = std::move(text);
+        ref_ = nullptr;
+        size_ = own_.size();
+        return *this;
+    }
+    // Refers to `text` without copying it: it must stay as it is until own()
+    // or the next change.
+    void refer(std::string_view text) {
+        ref_ = text.empty() ? nullptr : text.data();
+        size_ = text.size();
+    }
+    // Copies the text referred to, if any.
+    void own() {
+        if (!ref_) return;
+        own_.assign(ref_, size_);
+        ref_ = nullptr;
+    }
+    void clear() {
+        own_.clear();
+        ref_ = nullptr;
+        size_ = 0;
+    }
+
+    std::string_view view() const { return {ref_ ? ref_ : own_.data(), size_}; }
+    operator std::string_view() const { return view(); }
+    std::string str() const { return std::string(view()); }
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+
+    friend bool operator==(const FieldValue& a, std::string_view b) { return a.view() == b; }
+
+  private:
+    std::string own_;
+    const char* ref_ = nullptr;  // the text referred to; null: own_
+    std::size_t size_ = 0;
+};
+
 // One field line of a map. The components stay as written (text); the numeric
 // ones are also kept as numbers, read the forgiving way (empty or garbage = 0).
 struct MapField {
@@ -99,7 +168,7 @@ struct MapField {
     int service_line_n = 0;
     int previous_qualifier_position_n = 0;
 
-    std::string value;           // the current value
+    FieldValue value;            // the current value
     int occurrence_counter = 0;  // qualifying segments seen for Occurence
 
     // Filled by Map::rebuild_index(): the fields named by Condition Field and

@@ -357,7 +357,7 @@ const std::string& TableWriter::Impl::stamp() {
 std::string TableWriter::Impl::write(Map& map, int line, int lines,
                                      std::vector<std::string>& problems) {
     std::string log = stamp();
-    const std::string key = map.fields.empty() ? std::string() : map.fields.front().value;
+    const std::string key = map.fields.empty() ? std::string() : map.fields.front().value.str();
     for (size_t n = 0; n < tables_.size(); ++n) {
         if (!plain_table_name(tables_[n].name)) {
             once(states_[n], log, problems,
@@ -859,7 +859,7 @@ class TableOutput : public RecordOutput {
             }
             store_.records.push_back({log_at, store_.values.size()});
             map.for_each_held([&](int i) {
-                const std::string& value = map.fields[static_cast<size_t>(i)].value;
+                const std::string_view value = map.fields[static_cast<size_t>(i)].value;
                 if (value.empty()) return;
                 store_.values.push_back({static_cast<std::uint32_t>(i),
                                          static_cast<std::uint32_t>(value.size())});
@@ -886,7 +886,8 @@ class TableOutput : public RecordOutput {
                                                             : store_.values.size();
             for (size_t v = first; v < last; ++v) {
                 const Value& value = store_.values[v];
-                fields_->fields[value.field].value.assign(store_.text, at_, value.size);
+                fields_->fields[value.field].value =
+                    std::string_view(store_.text).substr(at_, value.size);
                 fields_->mark_held(static_cast<int>(value.field));
                 shown_.push_back(static_cast<int>(value.field));
                 at_ += value.size;

@@ -947,7 +947,7 @@ GenerationStats generate_interchange(
             if (!std::exchange(heading, false) && !blank_record(values, count)) {
                 // Columns beyond the last field are ignored.
                 for (std::size_t column = 0; column < count && column < field_count; ++column)
-                    map.fields[column].value.swap(values[column]);
+                    map.fields[column].value = std::move(values[column]);
                 generate_record();
             }
             progress.at(2, records.position());

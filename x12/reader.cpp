@@ -509,7 +509,8 @@ bool SegmentSplitter::next(std::string_view& segment) {
     while (begin < end && is_dropped_in_front(data[begin]) && !(commas_kept_ && data[begin] == ','))
         ++begin;
     const std::string_view text(data + begin, end - begin);
-    if (begin == end || !needs_rewrite(begin, end)) {
+    rewritten_ = begin != end && needs_rewrite(begin, end);
+    if (!rewritten_) {
         segment = text;
         return true;
     }
@@ -558,14 +559,14 @@ bool SegmentReader::next(std::string_view& segment) {
 
 bool SegmentReader::ends_in_mid_segment() const {
     for (std::size_t i = walked_end_; i < filled_; ++i) {
-        const auto c = static_cast<unsigned char>(buffer_[i]);
+        const auto c = static_cast<unsigned char>((*buffer_)[i]);
         if (c > ' ' && c != 127) return true;
     }
     return false;
 }
 
 std::size_t SegmentReader::complete_end() const {
-    const char* data = buffer_.data();
+    const char* data = buffer_->data();
     if (terminator_ == ' ' && !commas_kept_) {
         for (std::size_t i = filled_; i > 0; --i)
             if (data[i - 1] == ' ' || data[i - 1] == ',') return i;
@@ -585,24 +586,29 @@ ssize_t SegmentReader::read_text(char* buffer, std::size_t n) {
 bool SegmentReader::refill() {
     // A comma terminator reads as a blank, so it never ends a segment.
     if (terminator_ == ',' && !commas_kept_) return false;
-    if (walked_end_ > 0) {
-        std::memmove(buffer_.data(), buffer_.data() + walked_end_, filled_ - walked_end_);
-        filled_ -= walked_end_;
-        buffer_offset_ += walked_end_;
-        walked_end_ = 0;
-    }
+    // The unfinished tail moves to the front of the other buffer, so the
+    // segments handed out from this one stay in place meanwhile.
+    std::string& next_buffer = buffer_ == &buffers_[0] ? buffers_[1] : buffers_[0];
+    const std::size_t tail = filled_ - walked_end_;
+    if (next_buffer.size() < tail + piece_size_) next_buffer.resize(tail + piece_size_);
+    std::memcpy(next_buffer.data(), buffer_->data() + walked_end_, tail);
+    buffer_ = &next_buffer;
+    ++refills_;
+    filled_ = tail;
+    buffer_offset_ += walked_end_;
+    walked_end_ = 0;
     splitter_ = SegmentSplitter(std::string_view(), terminator_);
     bool ended = false;
     while (!at_end_ && !ended) {
-        if (buffer_.size() < filled_ + piece_size_) buffer_.resize(filled_ + piece_size_);
-        ssize_t got = read_text(buffer_.data() + filled_, piece_size_);
+        if (buffer_->size() < filled_ + piece_size_) buffer_->resize(filled_ + piece_size_);
+        ssize_t got = read_text(buffer_->data() + filled_, piece_size_);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) report_file_error(kReadError, errno);
         if (got <= 0) {
             at_end_ = true;
             break;
         }
-        const char* fresh = buffer_.data() + filled_;
+        const char* fresh = buffer_->data() + filled_;
         const auto count = static_cast<std::size_t>(got);
         filled_ += count;
         ended = terminator_ == ' ' && !commas_kept_
@@ -612,7 +618,7 @@ bool SegmentReader::refill() {
     walked_end_ = complete_end();
     if (walked_end_ == 0) return false;
     splitter_ =
-        SegmentSplitter(std::string_view(buffer_.data(), walked_end_), terminator_, commas_kept_);
+        SegmentSplitter(std::string_view(buffer_->data(), walked_end_), terminator_, commas_kept_);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -128,6 +129,8 @@ class SegmentSplitter {
     bool next(std::string_view& segment);
     // Bytes consumed so far (for progress meters).
     std::size_t position() const { return pos_; }
+    // True when the last segment was rewritten into the scratch.
+    bool rewritten() const { return rewritten_; }
 
   private:
     // True when bytes [begin, end) hold a comma, CR or LF.
@@ -138,6 +141,7 @@ class SegmentSplitter {
     bool commas_kept_;
     std::size_t pos_ = 0;
     std::string scratch_;
+    bool rewritten_ = false;
     // Where the next comma, CR and LF stand (the buffer's size when none is
     // left): each is searched again only once the walk has passed it, so a
     // byte kind that never occurs costs one search for the whole buffer.
@@ -146,8 +150,10 @@ class SegmentSplitter {
 };
 
 // The same segments as SegmentSplitter over the whole file, read from the file
-// in pieces: memory stays at about two pieces (more only for a segment longer
-// than a piece), whatever the file's size.
+// in pieces: memory stays at about four pieces (more only for a segment longer
+// than a piece), whatever the file's size. The pieces go into two buffers in
+// turn, so a segment handed out stays where it is until the second refill
+// after it (see refills()), unless it had to be rewritten.
 class SegmentReader {
   public:
     // Small enough for the buffer to stay in the processor's cache.
@@ -171,6 +177,11 @@ class SegmentReader {
     // As SegmentSplitter::next; a read error shows the file error message and
     // ends the walk.
     bool next(std::string_view& segment);
+    // How often the reader moved to its other buffer. A segment handed out
+    // before the count changed stays valid until it changes again; one that
+    // was rewritten() only until the next call.
+    std::uint64_t refills() const { return refills_; }
+    bool rewritten() const { return splitter_.rewritten(); }
     // Bytes of the file consumed so far, and the file's size (for progress).
     std::size_t position() const { return buffer_offset_ + splitter_.position(); }
     std::size_t size() const { return file_size_; }
@@ -197,8 +208,10 @@ class SegmentReader {
     int fd_ = -1;
     bool at_end_ = true;
     std::size_t file_size_ = 0;
-    std::string buffer_;
-    std::size_t filled_ = 0;         // bytes of buffer_ holding file data
+    std::string buffers_[2];
+    std::string* buffer_ = &buffers_[0];  // the one being walked
+    std::uint64_t refills_ = 0;
+    std::size_t filled_ = 0;         // bytes of *buffer_ holding file data
     std::size_t buffer_offset_ = 0;  // file offset of buffer_[0]
     std::size_t walked_end_ = 0;     // bytes of buffer_ the splitter walks
     SegmentSplitter splitter_{std::string_view(), '~'};

@@ -259,6 +259,32 @@ TEST(EngineSources, CommaDelimitedAndUtf16SourcesGiveTheOrdinaryRecords) {
     }
 }
 
+// Values refer to the source's segments where they can: a value taken long
+// before (more than the reader's buffers hold) and values of segments whose
+// commas had to be rewritten come out whole.
+TEST(EngineSources, ValuesOutliveTheSegmentsTheyCameFrom) {
+    const std::string map =
+        "KEYFIELD=CLM\r\nFIELD=ID,6,CLM,,,1\r\nFIELD=SUB,5,NM1,IL,2,3,,,,7\r\n"
+        "FIELD=NAME,9,NM1,QC,2,3\r\nFIELD=REF,9,REF,EA,2,2\r\n";
+    std::string body = "NM1*IL*1*S1~";
+    std::string csv;
+    const int claims = 60000;  // some 1 MB: the reader's buffers are filled several times
+    for (int k = 1; k <= claims; ++k) {
+        const std::string id = "C" + std::to_string(100000 + k);
+        body += "CLM*" + id + "~";
+        if (k % 1000 == 0) {
+            body += "NM1*QC*1*P," + std::to_string(k) + "~REF*EA*R," + std::to_string(k) + "~";
+            csv += id + ",S1,P " + std::to_string(k) + ",R " + std::to_string(k) + "\r\n";
+        } else {
+            csv += id + ",S1,,\r\n";
+        }
+    }
+    TempDir dir(true);
+    ParseRun run = parse_text(dir, map, interchange(body));
+    EXPECT_EQ(run.outcome.records, claims);
+    EXPECT_TRUE(run.output == csv) << run.output.substr(0, 200);
+}
+
 TEST(EngineRecords, ValuesAreClearedAtEverySetEnd) {
     TempDir dir(true);
     std::string map = "KEYFIELD=CLM\r\nFIELD=ID,5,CLM,,,1\r\nFIELD=SRC,99,,,,,,,,5\r\n";

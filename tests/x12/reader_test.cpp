@@ -169,6 +169,42 @@ TEST(SegmentSplitter, HandsOutViewsIntoTheBufferUnlessBytesWereRewritten) {
     EXPECT_FALSE(splitter.next(segment));
 }
 
+// Segments handed out by the reader stay where they are until the reader
+// has moved to its other buffer twice; rewritten ones are flagged, since
+// they live only until the next segment.
+TEST(SegmentReaderBuffers, SegmentsStayValidUntilTheSecondRefillAfterThem) {
+    std::string bytes;
+    for (int k = 0; k < 200; ++k) bytes += "S*" + std::to_string(k) + (k % 7 == 3 ? ",X~" : "*Y~");
+    for (std::size_t piece : {std::size_t{5}, std::size_t{16}, std::size_t{64}}) {
+        int fd = ::memfd_create("segments", 0);
+        ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        SegmentReader reader(piece);
+        ASSERT_TRUE(reader.open("/proc/self/fd/" + std::to_string(fd)));
+        ::close(fd);
+        struct Kept {
+            std::string_view view;
+            std::string text;
+            std::uint64_t refills;
+        };
+        std::vector<Kept> kept;
+        std::string_view segment;
+        int k = 0;
+        while (reader.next(segment)) {
+            EXPECT_EQ(reader.rewritten(), k % 7 == 3) << k;
+            for (const Kept& earlier : kept) {
+                if (reader.refills() <= earlier.refills + 1) {
+                    EXPECT_EQ(earlier.view, earlier.text) << "piece " << piece << ", segment " << k;
+                }
+            }
+            if (!reader.rewritten())
+                kept.push_back({segment, std::string(segment), reader.refills()});
+            ++k;
+        }
+        EXPECT_EQ(k, 200);
+        EXPECT_GT(reader.refills(), 2u);
+    }
+}
+
 TEST(ElementAccess, CountsElementsFromTheIdentifier) {
     struct Case {
         std::string_view segment;
