@@ -150,13 +150,13 @@ class SegmentSplitter {
 };
 
 // The same segments as SegmentSplitter over the whole file, read from the file
-// in pieces: memory stays at about four pieces (more only for a segment longer
-// than a piece), whatever the file's size. The pieces go into two buffers in
-// turn, so a segment handed out stays where it is until the second refill
+// in pieces into two buffers of about a piece each (more only for a segment
+// longer than a piece), whatever the file's size. The buffers take the pieces
+// in turn, so a segment handed out stays where it is until the second refill
 // after it (see refills()), unless it had to be rewritten.
 class SegmentReader {
   public:
-    // Small enough for the buffer to stay in the processor's cache.
+    // Small enough for the buffers to stay in the processor's cache.
     static constexpr std::size_t kDefaultPieceSize = 256u << 10;
 
     explicit SegmentReader(std::size_t piece_size = kDefaultPieceSize);
