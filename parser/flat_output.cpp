@@ -283,11 +283,9 @@ class XmlOutput : public FlatOutput {
         for (const MapField& f : map.fields) {
             opening_tags_.push_back("<" + f.name + ">");
             closing_tags_.push_back("</" + f.name + ">" + std::string(kCrLf));
-            empty_starts_.push_back(empty_elements_.size());
             closing_starts_.push_back(empty_elements_.size() + opening_tags_.back().size());
             empty_elements_ += opening_tags_.back() + closing_tags_.back();
         }
-        empty_starts_.push_back(empty_elements_.size());
         // The bytes append_xml_escaped changes or checks: markup, control
         // characters, and beyond ASCII those a UTF-8 source must validate.
         for (int c = 0; c < 256; ++c)
@@ -306,40 +304,8 @@ class XmlOutput : public FlatOutput {
             return;
         }
         std::string& record = pieces_.text();
-        if (!by_line_) {
-            // The elements of the fields without a value go in runs, copied
-            // from the text of every field's empty element.
-            record += "<CLAIM>";
-            record += kCrLf;
-            size_t next = 0;  // the first field not written yet
-            auto empty_run = [&](size_t end) {
-                record.append(empty_elements_, empty_starts_[next],
-                              empty_starts_[end] - empty_starts_[next]);
-            };
-            map.for_each_held([&](int index) {
-                const auto i = static_cast<size_t>(index);
-                MapField& f = map.fields[i];
-                if (f.value.empty()) {
-                    map.unmark_held(index);
-                    return;
-                }
-                empty_run(i);
-                record += opening_tags_[i];
-                append_xml_escaped(record, f.value, utf8_);
-                record += closing_tags_[i];
-                next = i + 1;
-                if (f.level_n == 0) {
-                    f.value.clear();
-                    map.unmark_held(index);
-                }
-            });
-            empty_run(map.fields.size());
-            record += "</CLAIM>";
-            record += kCrLf;
-            record_added();
-            return;
-        }
-        int lines = count_record_lines(map);
+        // A record whose values need escaping (rare), or one block per line.
+        int lines = by_line_ ? count_record_lines(map) : 1;
         for (int n = 1; n <= lines; ++n) {
             record += "<CLAIM>";
             record += kCrLf;
@@ -415,10 +381,8 @@ class XmlOutput : public FlatOutput {
     // "<NAME>" and "</NAME>" + CR LF of each field, made once.
     std::vector<std::string> opening_tags_;
     std::vector<std::string> closing_tags_;
-    // Every field's empty element one after the other, and where each starts
-    // (one more for the end).
+    // Every field's empty element one after the other.
     std::string empty_elements_;
-    std::vector<size_t> empty_starts_;
     std::vector<size_t> closing_starts_;  // of each field's closing tag in empty_elements_
     std::array<bool, 256> escaped_{};
 };

@@ -886,8 +886,9 @@ class TableOutput : public RecordOutput {
                                                             : store_.values.size();
             for (size_t v = first; v < last; ++v) {
                 const Value& value = store_.values[v];
-                fields_->fields[value.field].value =
-                    std::string_view(store_.text).substr(at_, value.size);
+                // The text stays as it is while the backlog is taken.
+                fields_->fields[value.field].value.refer(
+                    std::string_view(store_.text).substr(at_, value.size));
                 fields_->mark_held(static_cast<int>(value.field));
                 shown_.push_back(static_cast<int>(value.field));
                 at_ += value.size;
