@@ -505,8 +505,9 @@ Status CdxFile::flush() {
     });
     if (Status s = writer.finish(); !s.ok()) return s;
     for (Cached* c : dirty) c->dirty = false;
-    // Every node is in the file now: beyond the limit they are let go.
-    if (cache_.held() > page_limit_) cache_.clear();
+    // Every page is in the file now: beyond the limit, those used least
+    // recently are let go.
+    cache_.trim(page_limit_);
     for (auto& tag : tags_)
         if (Status s = tag->write_header(); !s.ok()) return s;
     return {};
@@ -819,6 +820,7 @@ Status CdxTag::remove(std::string_view key, std::uint32_t record) {
 Result<std::unique_ptr<IndexFile>> open_cdx(const std::string& path, Access access) {
     auto file = File::open(path, access);
     if (!file.ok()) return file.status();
+    file->map_reads();
     auto cdx = std::make_unique<CdxFile>(std::move(*file));
     if (Status s = cdx->load(); !s.ok()) return s;
     return std::unique_ptr<IndexFile>(std::move(cdx));
@@ -837,6 +839,7 @@ Result<std::unique_ptr<IndexFile>> create_cdx(const std::string& path,
     }
     auto file = File::create(path);
     if (!file.ok()) return file.status();
+    file->map_reads();
     auto cdx = std::make_unique<CdxFile>(std::move(*file));
     if (Status s = cdx->create(tags); !s.ok()) return s;
     return std::unique_ptr<IndexFile>(std::move(cdx));

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/falloc.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,17 +19,19 @@ File::~File() {
     close();
 }
 
-File::File(File&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      writable_(other.writable_),
-      size_(other.size_),
-      path_(std::move(other.path_)) {}
+File::File(File&& other) noexcept {
+    *this = std::move(other);
+}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
         close();
         fd_ = std::exchange(other.fd_, -1);
         writable_ = other.writable_;
+        exclusive_ = other.exclusive_;
+        map_wanted_ = std::exchange(other.map_wanted_, false);
+        map_ = std::exchange(other.map_, nullptr);
+        map_length_ = std::exchange(other.map_length_, 0);
         size_ = other.size_;
         path_ = std::move(other.path_);
     }
@@ -36,8 +39,37 @@ File& File::operator=(File&& other) noexcept {
 }
 
 void File::close() {
+    unmap();
+    map_wanted_ = false;
     if (fd_ >= 0) ::close(fd_);  // also drops the flock and byte-range locks
     fd_ = -1;
+}
+
+void File::unmap() const {
+    if (map_) ::munmap(const_cast<char*>(map_), map_length_);
+    map_ = nullptr;
+    map_length_ = 0;
+}
+
+void File::map_reads() {
+    if (fd_ < 0 || !exclusive_) return;
+    map_wanted_ = true;
+    if (size_ > 0) map_at_least(size_);
+}
+
+void File::map_at_least(std::uint64_t length) const {
+    unmap();
+    // Twice what is needed, at least 16 MB: a growing file is mapped again
+    // now and then, not at every page it gains. A mapping may reach past the
+    // end of the file; only bytes inside it are read.
+    const std::uint64_t wanted = std::max<std::uint64_t>(length * 2, 16u << 20);
+    void* at = ::mmap(nullptr, wanted, PROT_READ, MAP_SHARED, fd_, 0);
+    if (at == MAP_FAILED) {
+        map_wanted_ = false;
+        return;
+    }
+    map_ = static_cast<const char*>(at);
+    map_length_ = wanted;
 }
 
 Status File::io_error(std::string_view what, int error) const {
@@ -72,7 +104,8 @@ Result<File> File::open(const std::string& path, Access access) {
     if (::fstat(fd, &st) != 0) return file.io_error("stat", errno);
     if (!S_ISREG(st.st_mode)) return Status(StatusKind::BadArgument, path + ": not a file");
     file.size_ = static_cast<std::uint64_t>(st.st_size);
-    if (Status s = take_flock(fd, path, access == Access::Exclusive); !s.ok()) return s;
+    file.exclusive_ = access == Access::Exclusive;
+    if (Status s = take_flock(fd, path, file.exclusive_); !s.ok()) return s;
     return file;
 }
 
@@ -80,6 +113,7 @@ Result<File> File::create(const std::string& path) {
     File file;
     file.path_ = path;
     file.writable_ = true;
+    file.exclusive_ = true;
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return file.io_error("create", errno);
     file.fd_ = fd;
@@ -91,6 +125,11 @@ Result<File> File::create(const std::string& path) {
 Status File::read(std::uint64_t offset, void* buffer, std::size_t n) const {
     if (offset > size_ || n > size_ - offset)
         return corrupt(path_, "read past the end of the file");
+    if (map_wanted_ && offset + n > map_length_) map_at_least(size_);
+    if (map_) {
+        std::memcpy(buffer, map_ + offset, n);
+        return {};
+    }
     auto* out = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < n) {
@@ -153,8 +192,23 @@ Status File::lock_byte(std::uint64_t offset, bool lock) {
 
 unsigned char* PageWriter::add(std::uint64_t offset) {
     constexpr std::size_t kRunLimit = 1 << 20;
-    if (!run_.empty() && (run_at_ + run_.size() != offset || run_.size() >= kRunLimit))
-        (void)finish();
+    // Unchanged bytes copied to join two runs: a write costs about as much as
+    // twelve more kilobytes in it.
+    constexpr std::uint64_t kGapLimit = 8192;
+    if (!run_.empty()) {
+        const std::uint64_t end = run_at_ + run_.size();
+        if (file_.mapped() && offset > end && offset - end <= kGapLimit && offset <= file_.size() &&
+            run_.size() < kRunLimit) {
+            const auto gap = static_cast<std::size_t>(offset - end);
+            run_.resize(run_.size() + gap);
+            if (!file_.read(end, run_.data() + run_.size() - gap, gap).ok()) {
+                run_.resize(run_.size() - gap);
+                (void)finish();
+            }
+        } else if (end != offset || run_.size() >= kRunLimit) {
+            (void)finish();
+        }
+    }
     if (run_.empty()) run_at_ = offset;
     run_.resize(run_.size() + page_size_);
     return reinterpret_cast<unsigned char*>(run_.data()) + run_.size() - page_size_;

@@ -42,6 +42,13 @@ class File {
 
     // Reads exactly `n` bytes at `offset`; Corrupt when the file is shorter.
     Status read(std::uint64_t offset, void* buffer, std::size_t n) const;
+    // From now on reads are copied out of a shared read-only mapping of the
+    // file instead of asking the system for each: an index reads its pages
+    // one at a time, and a system call costs far more than a page's copy.
+    // Only a file under an exclusive lock is mapped (no cooperating program
+    // can shorten it meanwhile); others keep reading with pread().
+    void map_reads();
+    bool mapped() const { return map_ != nullptr; }
     Status write(std::uint64_t offset, const void* buffer, std::size_t n);
     Status truncate(std::uint64_t size);
     // Reserves disk space up to `size` bytes without changing the file's size,
@@ -55,14 +62,25 @@ class File {
 
   private:
     Status io_error(std::string_view what, int error) const;
+    // Maps at least the first `length` bytes (with room to grow); unmapped
+    // when the system refuses, and reads go back to pread().
+    void map_at_least(std::uint64_t length) const;
+    void unmap() const;
     int fd_ = -1;
     bool writable_ = false;
+    bool exclusive_ = false;
+    // The mapping follows the file as reads find it grown.
+    mutable bool map_wanted_ = false;
+    mutable const char* map_ = nullptr;
+    mutable std::uint64_t map_length_ = 0;
     std::uint64_t size_ = 0;
     std::string path_;
 };
 
 // Writes pages of one size handed over in rising offset order, each run of
-// consecutive pages (up to 1 MB) with a single write.
+// consecutive pages (up to 1 MB) with a single write. In a mapped file, pages
+// a few apart go in one write too, the unchanged ones between them copied
+// from the file: a write costs more than copying those few pages again.
 class PageWriter {
   public:
     PageWriter(File& file, std::size_t page_size) : file_(file), page_size_(page_size) {}

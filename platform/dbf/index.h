@@ -4,6 +4,7 @@
 // are kept in record-number order, so (key, record) identifies an entry.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -31,27 +32,36 @@ inline int compare_entry(std::string_view key_a, std::uint32_t rec_a, std::strin
 // Decoded pages of an index file, by byte offset (a multiple of PageSize).
 // A file's pages are numbered densely from its start, so they are looked up
 // by page number in a table rather than hashed; pages do not move once made.
+// Each look-up stamps its page, so that the pages used least recently can be
+// let go (trim) while the branch pages every key passes through stay.
 template <typename Page, std::uint32_t PageSize>
 class PageTable {
   public:
     // The page at `offset`, or nullptr when it is not held.
-    Page* find(std::uint32_t offset) const {
+    Page* find(std::uint32_t offset) {
         const std::size_t i = offset / PageSize;
-        return i < pages_.size() ? pages_[i].get() : nullptr;
+        if (i >= pages_.size() || !pages_[i]) return nullptr;
+        used_[i] = ++clock_;
+        return pages_[i].get();
     }
     // The page at `offset`, a new default one when it is not held.
     Page& operator[](std::uint32_t offset) {
         const std::size_t i = offset / PageSize;
-        if (i >= pages_.size()) pages_.resize(i + 1);
+        if (i >= pages_.size()) {
+            pages_.resize(i + 1);
+            used_.resize(i + 1);
+        }
         if (!pages_[i]) {
             pages_[i] = std::make_unique<Page>();
             ++held_;
         }
+        used_[i] = ++clock_;
         return *pages_[i];
     }
     void erase(std::uint32_t offset) {
-        if (!find(offset)) return;
-        pages_[offset / PageSize].reset();
+        const std::size_t i = offset / PageSize;
+        if (i >= pages_.size() || !pages_[i]) return;
+        pages_[i].reset();
         --held_;
     }
     // The number of pages held.
@@ -59,7 +69,28 @@ class PageTable {
     // Lets go of every page held.
     void clear() {
         pages_.clear();
+        used_.clear();
         held_ = 0;
+    }
+    // Lets go of the pages used least recently until at most `keep` are held.
+    // The caller has written every changed page first.
+    void trim(std::size_t keep) {
+        if (held_ <= keep) return;
+        if (keep == 0) return clear();
+        std::vector<std::uint64_t> stamps;
+        stamps.reserve(held_);
+        for (std::size_t i = 0; i < pages_.size(); ++i)
+            if (pages_[i]) stamps.push_back(used_[i]);
+        // Stamps are unique: the held_ - keep oldest are those below the cut.
+        const auto cut = stamps.begin() + static_cast<std::ptrdiff_t>(held_ - keep);
+        std::nth_element(stamps.begin(), cut, stamps.end());
+        const std::uint64_t oldest_kept = *cut;
+        for (std::size_t i = 0; i < pages_.size(); ++i) {
+            if (pages_[i] && used_[i] < oldest_kept) {
+                pages_[i].reset();
+                --held_;
+            }
+        }
     }
     // Calls f(offset, page) for every page held, in offset order.
     template <typename F>
@@ -70,6 +101,8 @@ class PageTable {
 
   private:
     std::vector<std::unique_ptr<Page>> pages_;
+    std::vector<std::uint64_t> used_;  // the look-up stamp of each page held
+    std::uint64_t clock_ = 0;
     std::size_t held_ = 0;
 };
 
@@ -114,8 +147,8 @@ class IndexFile {
     virtual bool broken() const = 0;
 
     // How many decoded pages may stay in memory: a flush() that leaves more
-    // lets go of them all (they are written and read back when next used), so
-    // a large index grows in the file, not in memory.
+    // lets go of those used least recently (they are written, and read back
+    // when next used), so a large index grows in the file, not in memory.
     void set_page_limit(std::size_t pages) { page_limit_ = pages; }
 
   protected:

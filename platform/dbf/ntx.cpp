@@ -511,8 +511,9 @@ Status NtxFile::flush() {
     }
     freed_.clear();
     if (!header_dirty_ && !dirty.empty()) header_dirty_ = true;
-    // Every page is in the file now: beyond the limit they are let go.
-    if (cache_.held() > page_limit_) cache_.clear();
+    // Every page is in the file now: beyond the limit, those used least
+    // recently are let go.
+    cache_.trim(page_limit_);
     if (!header_dirty_) return {};
     unsigned char h[kNtxPageSize] = {};
     if (file_.size() >= kNtxPageSize) {
@@ -538,6 +539,7 @@ Status NtxFile::flush() {
 Result<std::unique_ptr<IndexFile>> open_ntx(const std::string& path, Access access) {
     auto file = File::open(path, access);
     if (!file.ok()) return file.status();
+    file->map_reads();
     auto ntx = std::make_unique<NtxFile>(std::move(*file), OrderInfo{}, NtxLayout{});
     if (Status s = ntx->load_header(); !s.ok()) return s;
     return std::unique_ptr<IndexFile>(std::move(ntx));
@@ -551,6 +553,7 @@ Result<std::unique_ptr<IndexFile>> create_ntx(const std::string& path, const Ord
         return bad_argument("NTX key expression or tag name too long");
     auto file = File::create(path);
     if (!file.ok()) return file.status();
+    file->map_reads();
     NtxLayout layout{info.key_length, ntx_max_items(info.key_length)};
     // The fixed header text goes in first; flush() fills in the numbers.
     unsigned char h[kNtxPageSize] = {};
