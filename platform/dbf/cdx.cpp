@@ -291,11 +291,7 @@ class CdxFile final : public IndexFile {
 
     Result<CdxNode*> node(std::uint32_t page, int key_length);
     std::uint32_t allocate(int key_length, CdxNode** out);
-    void touch(std::uint32_t page) {
-        Cached& c = cache_[page];
-        c.dirty = true;
-        c.measured = false;
-    }
+    void touch(std::uint32_t page) { cache_.change(page).measured = false; }
     // Inserts (key, record) before entry i of the leaf at `page` and marks it
     // changed, keeping its measure when it has one.
     void insert_in_leaf(std::uint32_t page, std::size_t i, std::string_view key,
@@ -314,7 +310,6 @@ class CdxFile final : public IndexFile {
     struct Cached {
         CdxNode node;
         int key_length = 0;
-        bool dirty = false;
         // A leaf's key text bytes and highest record number, when measured.
         bool measured = false;
         std::size_t text = 0;
@@ -354,10 +349,9 @@ Result<CdxNode*> CdxFile::node(std::uint32_t page, int key_length) {
 std::uint32_t CdxFile::allocate(int key_length, CdxNode** out) {
     std::uint32_t page = end_;
     end_ += kCdxNodeSize;
-    Cached& c = cache_[page];
+    Cached& c = cache_.change(page);
     c.node = CdxNode{};
     c.key_length = key_length;
-    c.dirty = true;
     *out = &c.node;
     return page;
 }
@@ -496,15 +490,12 @@ Status CdxFile::create(const std::vector<OrderInfo>& infos) {
 
 Status CdxFile::flush() {
     if (broken_ || !file_.writable()) return {};
-    std::vector<Cached*> dirty;
     PageWriter writer(file_, kCdxNodeSize);
-    cache_.for_each([&](std::uint32_t page, Cached& c) {
-        if (!c.dirty) return;
+    cache_.for_each_changed([&](std::uint32_t page, Cached& c) {
         encode_cdx_node(c.node, c.key_length, ' ', writer.add(page));
-        dirty.push_back(&c);
     });
     if (Status s = writer.finish(); !s.ok()) return s;
-    for (Cached* c : dirty) c->dirty = false;
+    cache_.written();
     // Every page is in the file now: beyond the limit, those used least
     // recently are let go.
     cache_.trim(page_limit_);

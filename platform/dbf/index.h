@@ -32,8 +32,9 @@ inline int compare_entry(std::string_view key_a, std::uint32_t rec_a, std::strin
 // Decoded pages of an index file, by byte offset (a multiple of PageSize).
 // A file's pages are numbered densely from its start, so they are looked up
 // by page number in a table rather than hashed; pages do not move once made.
-// Each look-up stamps its page, so that the pages used least recently can be
-// let go (trim) while the branch pages every key passes through stay.
+// The table knows which pages changed since they were last written, and each
+// look-up stamps its page, so that the pages used least recently can be let
+// go (trim) while the branch pages every key passes through stay.
 template <typename Page, std::uint32_t PageSize>
 class PageTable {
   public:
@@ -50,6 +51,7 @@ class PageTable {
         if (i >= pages_.size()) {
             pages_.resize(i + 1);
             used_.resize(i + 1);
+            changed_.resize(i + 1);
         }
         if (!pages_[i]) {
             pages_[i] = std::make_unique<Page>();
@@ -58,50 +60,58 @@ class PageTable {
         used_[i] = ++clock_;
         return *pages_[i];
     }
+    // The page at `offset`, marked as changed (made when it is not held).
+    Page& change(std::uint32_t offset) {
+        Page& page = (*this)[offset];
+        changed_[offset / PageSize] = 1;
+        return page;
+    }
     void erase(std::uint32_t offset) {
         const std::size_t i = offset / PageSize;
         if (i >= pages_.size() || !pages_[i]) return;
         pages_[i].reset();
+        changed_[i] = 0;
         --held_;
     }
     // The number of pages held.
     std::size_t held() const { return held_; }
-    // Lets go of every page held.
-    void clear() {
-        pages_.clear();
-        used_.clear();
-        held_ = 0;
+    // Calls f(offset, page) for every changed page, in offset order.
+    template <typename F>
+    void for_each_changed(F&& f) {
+        for (std::size_t i = 0; i < changed_.size(); ++i)
+            if (changed_[i]) f(static_cast<std::uint32_t>(i * PageSize), *pages_[i]);
     }
-    // Lets go of the pages used least recently until at most `keep` are held.
-    // The caller has written every changed page first.
+    // Takes every changed page as written.
+    void written() { std::fill(changed_.begin(), changed_.end(), 0); }
+    // Lets go of the unchanged pages used least recently until at most `keep`
+    // are held (or only changed ones).
     void trim(std::size_t keep) {
         if (held_ <= keep) return;
-        if (keep == 0) return clear();
         std::vector<std::uint64_t> stamps;
         stamps.reserve(held_);
         for (std::size_t i = 0; i < pages_.size(); ++i)
-            if (pages_[i]) stamps.push_back(used_[i]);
-        // Stamps are unique: the held_ - keep oldest are those below the cut.
-        const auto cut = stamps.begin() + static_cast<std::ptrdiff_t>(held_ - keep);
-        std::nth_element(stamps.begin(), cut, stamps.end());
-        const std::uint64_t oldest_kept = *cut;
+            if (pages_[i] && !changed_[i]) stamps.push_back(used_[i]);
+        const std::size_t excess = std::min(held_ - keep, stamps.size());
+        if (excess == 0) return;
+        // Stamps are unique: the `excess` oldest are those below the cut.
+        const auto cut = stamps.begin() + static_cast<std::ptrdiff_t>(excess);
+        std::uint64_t oldest_kept = UINT64_MAX;
+        if (cut != stamps.end()) {
+            std::nth_element(stamps.begin(), cut, stamps.end());
+            oldest_kept = *cut;
+        }
         for (std::size_t i = 0; i < pages_.size(); ++i) {
-            if (pages_[i] && used_[i] < oldest_kept) {
+            if (pages_[i] && !changed_[i] && used_[i] < oldest_kept) {
                 pages_[i].reset();
                 --held_;
             }
         }
     }
-    // Calls f(offset, page) for every page held, in offset order.
-    template <typename F>
-    void for_each(F&& f) {
-        for (std::size_t i = 0; i < pages_.size(); ++i)
-            if (pages_[i]) f(static_cast<std::uint32_t>(i * PageSize), *pages_[i]);
-    }
 
   private:
     std::vector<std::unique_ptr<Page>> pages_;
     std::vector<std::uint64_t> used_;  // the look-up stamp of each page held
+    std::vector<char> changed_;        // changed since last written
     std::uint64_t clock_ = 0;
     std::size_t held_ = 0;
 };

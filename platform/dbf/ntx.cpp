@@ -126,7 +126,6 @@ class NtxFile final : public IndexFile, public KeyOrder {
   private:
     struct Cached {
         NtxNode node;
-        bool dirty = false;
     };
     struct Step {
         std::uint32_t page;
@@ -135,7 +134,7 @@ class NtxFile final : public IndexFile, public KeyOrder {
 
     Result<NtxNode*> node(std::uint32_t page);
     NtxNode& fresh_node(std::uint32_t& page);
-    void touch(std::uint32_t page) { cache_[page].dirty = true; }
+    void touch(std::uint32_t page) { cache_.change(page); }
     void release_page(std::uint32_t page);
     std::string_view key_at(const NtxNode& n, std::size_t i) const {
         return std::string_view(n.keys).substr(i * key_size(), key_size());
@@ -227,9 +226,8 @@ Result<NtxNode*> NtxFile::node(std::uint32_t page) {
 NtxNode& NtxFile::fresh_node(std::uint32_t& page) {
     page = end_;
     end_ += kNtxPageSize;
-    Cached& c = cache_[page];
+    Cached& c = cache_.change(page);
     c.node = NtxNode{};
-    c.dirty = true;
     return c.node;
 }
 
@@ -493,15 +491,14 @@ Status NtxFile::fix_underflow(std::vector<Step>& path, std::uint32_t page) {
 
 Status NtxFile::flush() {
     if (broken_ || !file_.writable()) return {};
-    std::vector<Cached*> dirty;
+    bool written = false;
     PageWriter writer(file_, kNtxPageSize);
-    cache_.for_each([&](std::uint32_t page, Cached& c) {
-        if (!c.dirty) return;
+    cache_.for_each_changed([&](std::uint32_t page, Cached& c) {
         encode_ntx_page(c.node, layout_, writer.add(page));
-        dirty.push_back(&c);
+        written = true;
     });
     if (Status s = writer.finish(); !s.ok()) return s;
-    for (Cached* c : dirty) c->dirty = false;
+    cache_.written();
     unsigned char raw[kNtxPageSize];
     for (std::uint32_t page : freed_) {
         encode_ntx_free_page(free_head_, layout_, raw);
@@ -510,7 +507,7 @@ Status NtxFile::flush() {
         header_dirty_ = true;
     }
     freed_.clear();
-    if (!header_dirty_ && !dirty.empty()) header_dirty_ = true;
+    if (written) header_dirty_ = true;
     // Every page is in the file now: beyond the limit, those used least
     // recently are let go.
     cache_.trim(page_limit_);
