@@ -321,6 +321,7 @@ class CdxFile final : public IndexFile {
     File file_;
     std::vector<std::unique_ptr<CdxTag>> tags_;
     PageTable<Cached, kCdxNodeSize> cache_;
+    std::string write_buffer_;  // the runs of changed pages a save writes
     std::uint32_t end_ = 0;
     bool broken_ = false;
 };
@@ -490,7 +491,7 @@ Status CdxFile::create(const std::vector<OrderInfo>& infos) {
 
 Status CdxFile::flush() {
     if (broken_ || !file_.writable()) return {};
-    PageWriter writer(file_, kCdxNodeSize);
+    PageWriter writer(file_, kCdxNodeSize, write_buffer_);
     cache_.for_each_changed([&](std::uint32_t page, Cached& c) {
         encode_cdx_node(c.node, c.key_length, ' ', writer.add(page));
     });

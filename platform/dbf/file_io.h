@@ -83,7 +83,12 @@ class File {
 // from the file: a write costs more than copying those few pages again.
 class PageWriter {
   public:
-    PageWriter(File& file, std::size_t page_size) : file_(file), page_size_(page_size) {}
+    // `buffer` holds each run as it is made; kept by the caller from one
+    // writer to the next, it is not grown and zeroed anew for every save.
+    PageWriter(File& file, std::size_t page_size, std::string& buffer)
+        : file_(file), page_size_(page_size), run_(buffer) {
+        run_.clear();
+    }
     // The page at `offset`, for the caller to fill before the next call.
     unsigned char* add(std::uint64_t offset);
     // Writes what is still held; the first failure of any write.
@@ -92,7 +97,7 @@ class PageWriter {
   private:
     File& file_;
     std::size_t page_size_;
-    std::string run_;
+    std::string& run_;
     std::uint64_t run_at_ = 0;
     Status status_;
 };

@@ -163,6 +163,7 @@ class NtxFile final : public IndexFile, public KeyOrder {
     PageTable<Cached, kNtxPageSize> cache_;
     std::vector<std::uint32_t> freed_;
     std::vector<Step> descent_;  // insert()'s path down, kept to spare an allocation per key
+    std::string write_buffer_;   // the runs of changed pages a save writes
 };
 
 Status NtxFile::load_header() {
@@ -492,7 +493,7 @@ Status NtxFile::fix_underflow(std::vector<Step>& path, std::uint32_t page) {
 Status NtxFile::flush() {
     if (broken_ || !file_.writable()) return {};
     bool written = false;
-    PageWriter writer(file_, kNtxPageSize);
+    PageWriter writer(file_, kNtxPageSize, write_buffer_);
     cache_.for_each_changed([&](std::uint32_t page, Cached& c) {
         encode_ntx_page(c.node, layout_, writer.add(page));
         written = true;

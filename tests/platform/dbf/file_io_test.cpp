@@ -76,7 +76,8 @@ TEST(FileIoTest, PageWritesJoinNearbyRunsKeepingTheBytesBetween) {
         ASSERT_TRUE(opened.ok()) << opened.status().message();
         if (mapped) opened->map_reads();
 
-        PageWriter writer(*opened, 1024);
+        std::string buffer;
+        PageWriter writer(*opened, 1024, buffer);
         for (std::uint64_t page : {1u, 3u, 4u, 9u, 40u, 63u, 64u, 65u})
             std::string(1024, 'z').copy(reinterpret_cast<char*>(writer.add(page * 1024)), 1024);
         ASSERT_TRUE(writer.finish().ok());
