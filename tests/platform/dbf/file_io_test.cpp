@@ -33,12 +33,17 @@ TEST(FileIoTest, MappedReadsSeeWritesAndFollowTheFileAsItGrows) {
     ASSERT_TRUE(file.mapped());
     EXPECT_EQ(read_back(file, 1000, 3), "aaa");
 
-    // Written after the mapping was made, inside it and far past its end.
+    // Written after the mapping was made: inside the file, past its end but
+    // inside the mapping, and far past the mapping's end.
     ASSERT_TRUE(file.write(1000, "bcd", 3).ok());
+    const std::uint64_t near = 1u << 20;
+    ASSERT_TRUE(file.write(near, "uvw", 3).ok());
+    EXPECT_EQ(read_back(file, near, 3), "uvw");
     const std::uint64_t far = 40u << 20;
     ASSERT_TRUE(file.write(far, "xyz", 3).ok());
     EXPECT_EQ(read_back(file, 999, 5), "abcda");
     EXPECT_EQ(read_back(file, far, 3), "xyz");
+    EXPECT_EQ(read_back(file, near, 3), "uvw");
     EXPECT_TRUE(file.mapped());
 
     // Past the end is refused, mapped or not.
