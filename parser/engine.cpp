@@ -319,6 +319,16 @@ class X12Parse {
     int claim_key_steps() const;
     // Keeps `segment`, whose elements were cut, as the newest history entry.
     void push_history(std::string_view segment);
+    // Sets `into` to `text`, a part of the current segment: a view of the
+    // segment stays valid until the reader moves on twice (see
+    // keep_values_past_refill), a rewritten segment only until the next, so
+    // that one is copied.
+    void hold(FieldValue& into, std::string_view text) const {
+        if (source_.rewritten())
+            into = text;
+        else
+            into.refer(text);
+    }
     std::string_view history_entry(int i) const;  // 1 = newest
     bool previous_segment_ok(const MapField& f) const;
     bool toggle_allows(int toggle_index) const;
@@ -797,10 +807,7 @@ void X12Parse::push_history(std::string_view segment) {
     if (!keep_history_) return;
     history_head_ = (history_head_ + 7) % 8;
     const auto at = static_cast<size_t>(history_head_);
-    if (source_.rewritten())
-        history_[at] = segment;
-    else
-        history_[at].refer(segment);
+    hold(history_[at], segment);
     history_ids_[at] = std::string_view(history_[at].view().data(), elements_.front().size());
 }
 
@@ -1023,12 +1030,7 @@ void X12Parse::take_value(MapField& f, int index, std::string_view segment, char
     std::string_view value = element(f.element_position_n);
     if (f.subelement_position_n > 0)
         value = x12::CTL48400D(value, delimiters_.component, f.subelement_position_n);
-    // A view of the segment stays valid until the reader moves on twice
-    // (see keep_values_past_refill); a rewritten segment's only until the next.
-    if (source_.rewritten())
-        f.value = value;
-    else
-        f.value.refer(value);
+    hold(f.value, value);
     if (!value.empty()) map_.mark_held(index);
     if (is_loop_field_[static_cast<size_t>(index)]) {
         // The value belongs to the innermost loop open now, or to its own level's.

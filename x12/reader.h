@@ -212,7 +212,7 @@ class SegmentReader {
     std::string* buffer_ = &buffers_[0];  // the one being walked
     std::uint64_t refills_ = 0;
     std::size_t filled_ = 0;         // bytes of *buffer_ holding file data
-    std::size_t buffer_offset_ = 0;  // file offset of buffer_[0]
+    std::size_t buffer_offset_ = 0;  // file offset of (*buffer_)[0]
     std::size_t walked_end_ = 0;     // bytes of buffer_ the splitter walks
     SegmentSplitter splitter_{std::string_view(), '~'};
 };
