@@ -104,7 +104,7 @@ std::string TextSpool::text() const {
 
 bool TextSpool::for_each_piece(const std::function<bool(std::string_view)>& take) const {
     if (spilled_ > 0) {
-        std::string piece(std::min<std::size_t>(spilled_, 1u << 20), '\0');
+        LargeText piece(std::min<std::size_t>(spilled_, 1u << 20), '\0');
         std::size_t offset = 0;
         while (offset < spilled_) {
             std::size_t want = std::min(piece.size(), spilled_ - offset);

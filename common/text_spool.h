@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/large_blocks.h"
+
 namespace zk {
 
 class TextSpool {
@@ -39,7 +41,7 @@ class TextSpool {
     void spill();
 
     std::size_t memory_limit_;
-    std::string memory_;
+    LargeText memory_;
     int fd_ = -1;
     std::size_t spilled_ = 0;
 };

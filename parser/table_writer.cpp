@@ -12,6 +12,7 @@
 
 #include "common/clock.h"
 #include "common/files.h"
+#include "common/large_blocks.h"
 #include "common/text.h"
 #include "parser/tables.h"
 #include "platform/dbf/dbf.h"
@@ -880,7 +881,7 @@ class TableOutput : public RecordOutput {
                 fields_->unmark_held(i);
             }
             shown_.clear();
-            const std::vector<Record>& records = store_.records;
+            const auto& records = store_.records;
             const size_t first = records[record].first_value;
             const size_t last = record + 1 < records.size() ? records[record + 1].first_value
                                                             : store_.values.size();
@@ -905,10 +906,11 @@ class TableOutput : public RecordOutput {
             std::uint32_t field;
             std::uint32_t size;
         };
+        // In large blocks: a later source's records fill some 100 MB or more.
         struct Store {
-            std::vector<Record> records;
-            std::vector<Value> values;
-            std::string text;
+            LargeVector<Record> records;
+            LargeVector<Value> values;
+            LargeText text;
             void clear() {
                 records.clear();
                 values.clear();

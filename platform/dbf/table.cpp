@@ -8,6 +8,7 @@
 #include <set>
 #include <utility>
 
+#include "common/large_blocks.h"
 #include "platform/dbf/dbf.h"
 #include "platform/dbf/dbf_format.h"
 #include "platform/dbf/file_io.h"
@@ -256,7 +257,7 @@ class Table::Impl {
     std::uint32_t count_ = 0;        // records, appended ones included
     std::uint32_t disk_count_ = 0;   // records written to the file
     std::uint32_t saved_count_ = 0;  // records the header on disk counts
-    std::string tail_;               // records disk_count_ + 1 .. count_
+    LargeText tail_;                 // records disk_count_ + 1 .. count_
     Status failure_;                 // a save that failed: the table takes no more changes
     std::string repair_note_;        // what opening the table mended
 
@@ -437,7 +438,7 @@ Status Table::Impl::read_record(std::uint32_t r, std::string& out) const {
     out.resize(reclen());
     if (r > disk_count_) {
         std::size_t at = static_cast<std::size_t>(r - disk_count_ - 1) * reclen();
-        out.assign(tail_, at, reclen());
+        out.assign(tail_.data() + at, reclen());
         return {};
     }
     return dbf_.read(record_offset(r), out.data(), reclen());
@@ -446,7 +447,7 @@ Status Table::Impl::read_record(std::uint32_t r, std::string& out) const {
 Status Table::Impl::store_record() {
     if (recno_ > disk_count_) {
         std::size_t at = static_cast<std::size_t>(recno_ - disk_count_ - 1) * reclen();
-        tail_.replace(at, reclen(), rec_);
+        tail_.replace(at, reclen(), rec_.data(), rec_.size());
         return {};
     }
     return dbf_.write(record_offset(recno_), rec_.data(), rec_.size());
