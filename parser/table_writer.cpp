@@ -216,8 +216,8 @@ class TableWriter::Impl {
             if (s.connected) end_transaction(s, false);
     }
 
-    std::string write(Map& map, int line, int lines, std::vector<std::string>& problems);
-    std::string finish(std::vector<std::string>& problems);
+    void write(Map& map, int line, int lines, std::vector<std::string>& problems, TextSpool& out);
+    void finish(std::vector<std::string>& problems, TextSpool& out);
 
   private:
     struct State {
@@ -266,9 +266,9 @@ class TableWriter::Impl {
         std::uint32_t record = 0;
         int batch_of = -1;  // the SQL table whose next batch gives this text
     };
-    // The held text whose records are saved, in order; the lines of records a
-    // failed save lost are dropped.
-    std::string release();
+    // Appends the held text whose records are saved, in order; the lines of
+    // records a failed save lost are dropped.
+    void release(TextSpool& out);
     // A DBF table whose save failed: it keeps what its header counts.
     void dbf_failed(State& s, const dbf::Status& why);
 
@@ -316,8 +316,7 @@ class TableWriter::Impl {
     std::deque<Held> held_;
 };
 
-std::string TableWriter::Impl::release() {
-    std::string out;
+void TableWriter::Impl::release(TextSpool& out) {
     while (!held_.empty()) {
         Held& h = held_.front();
         if (h.batch_of >= 0) break;
@@ -335,7 +334,6 @@ std::string TableWriter::Impl::release() {
         out += h.text;
         held_.pop_front();
     }
-    return out;
 }
 
 void TableWriter::Impl::dbf_failed(State& s, const dbf::Status& why) {
@@ -355,8 +353,8 @@ const std::string& TableWriter::Impl::stamp() {
     return stamp_;
 }
 
-std::string TableWriter::Impl::write(Map& map, int line, int lines,
-                                     std::vector<std::string>& problems) {
+void TableWriter::Impl::write(Map& map, int line, int lines, std::vector<std::string>& problems,
+                              TextSpool& out) {
     std::string log = stamp();
     const std::string key = map.fields.empty() ? std::string() : map.fields.front().value.str();
     for (size_t n = 0; n < tables_.size(); ++n) {
@@ -373,9 +371,12 @@ std::string TableWriter::Impl::write(Map& map, int line, int lines,
         clear_level(map, 0);
         map.reset_occurrence_counters();
     }
-    if (held_.empty()) return log;
+    if (held_.empty()) {
+        out += log;
+        return;
+    }
     if (!log.empty()) held_.push_back({std::move(log), -1, 0});
-    return release();
+    release(out);
 }
 
 void TableWriter::Impl::write_dbf(size_t n, Map& map, int line, const std::string& key,
@@ -728,7 +729,7 @@ void TableWriter::Impl::send_batch(size_t n, std::vector<std::string>& problems)
     s.batch_keys.clear();
 }
 
-std::string TableWriter::Impl::finish(std::vector<std::string>& problems) {
+void TableWriter::Impl::finish(std::vector<std::string>& problems, TextSpool& out) {
     std::string log;
     std::vector<std::string> failed;
     for (size_t n = 0; n < states_.size(); ++n) {
@@ -772,12 +773,12 @@ std::string TableWriter::Impl::finish(std::vector<std::string>& problems) {
         failed.push_back(text + std::to_string(s.not_written) + " records not written");
     }
     // What the saves let through comes first, then the failures.
-    log = release() + log;
+    release(out);
+    out += log;
     for (const std::string& text : failed) {
-        log += text + "\r\n";
+        out += text + "\r\n";
         problems.push_back(text);
     }
-    return log;
 }
 
 TableWriter::TableWriter(std::vector<TableDef> tables, std::string separator, int wait_seconds)
@@ -785,13 +786,13 @@ TableWriter::TableWriter(std::vector<TableDef> tables, std::string separator, in
 
 TableWriter::~TableWriter() = default;
 
-std::string TableWriter::CTL48500A(Map& map, int line, int lines,
-                                   std::vector<std::string>& problems) {
-    return impl_->write(map, line, lines, problems);
+void TableWriter::CTL48500A(Map& map, int line, int lines, std::vector<std::string>& problems,
+                            TextSpool& log) {
+    impl_->write(map, line, lines, problems, log);
 }
 
-std::string TableWriter::finish(std::vector<std::string>& problems) {
-    return impl_->finish(problems);
+void TableWriter::finish(std::vector<std::string>& problems, TextSpool& log) {
+    impl_->finish(problems, log);
 }
 
 namespace {
@@ -829,7 +830,7 @@ class TableOutput : public RecordOutput {
     void finish(TextSpool& log) override {
         if (waiting_) take_turn(log);
         size_t before = problems_.size();
-        log += writer_.finish(problems_);
+        writer_.finish(problems_, log);
         failures_ += static_cast<long long>(problems_.size() - before);
         // Everything is committed and closed: the next source may write.
         if (turns_) turns_->pass(turn_);
@@ -937,9 +938,9 @@ class TableOutput : public RecordOutput {
         size_t before = problems_.size();
         if (by_line_) {
             int lines = count_record_lines(map);
-            for (int n = 1; n <= lines; ++n) log += writer_.CTL48500A(map, n, lines, problems_);
+            for (int n = 1; n <= lines; ++n) writer_.CTL48500A(map, n, lines, problems_, log);
         } else {
-            log += writer_.CTL48500A(map, 0, 1, problems_);
+            writer_.CTL48500A(map, 0, 1, problems_, log);
         }
         failures_ += static_cast<long long>(problems_.size() - before);
     }

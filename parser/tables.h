@@ -63,11 +63,12 @@ class TableWriter {
 
     // Writes the record held in `map` into every table: the whole record when
     // `line` is 0, otherwise the row of service line `line` of `lines`.
-    // Returns the log text; failures are also added to `problems`.
-    std::string CTL48500A(Map& map, int line, int lines, std::vector<std::string>& problems);
+    // Appends the log text to `log`; failures are also added to `problems`.
+    void CTL48500A(Map& map, int line, int lines, std::vector<std::string>& problems,
+                   TextSpool& log);
 
-    // Commits and closes everything; returns the log text of any failure.
-    std::string finish(std::vector<std::string>& problems);
+    // Commits and closes everything; appends the log text of any failure.
+    void finish(std::vector<std::string>& problems, TextSpool& log);
 
     class Impl;
 
