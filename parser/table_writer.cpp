@@ -813,7 +813,7 @@ class TableOutput : public RecordOutput {
     }
 
     void write_record(Map& map, TextSpool& log) override {
-        if (waiting_ && turns_->holds(turn_)) take_turn(log);
+        if (waiting_ && turns_->holds(turn_)) take_turn();
         if (waiting_ && (!backlog_ || backlog_->bytes() < kBacklogLimit)) {
             // Not this source's turn yet: the record waits, and the map
             // changes as the write would change it.
@@ -823,17 +823,18 @@ class TableOutput : public RecordOutput {
             map.reset_occurrence_counters();
             return;
         }
-        if (waiting_) take_turn(log);
+        if (waiting_) take_turn();
         write_now(map, log);
     }
 
     void finish(TextSpool& log) override {
-        if (waiting_) take_turn(log);
+        if (waiting_) take_turn();
         size_t before = problems_.size();
         writer_.finish(problems_, log);
         failures_ += static_cast<long long>(problems_.size() - before);
         // Everything is committed and closed: the next source may write.
         if (turns_) turns_->pass(turn_);
+        place_turn_log(log);
     }
 
   private:
@@ -945,35 +946,59 @@ class TableOutput : public RecordOutput {
         failures_ += static_cast<long long>(problems_.size() - before);
     }
 
-    // Waits for this source's turn, then writes the held-back records, their
-    // log text put where each record's own text would have come.
-    void take_turn(TextSpool& log) {
+    // Waits for this source's turn, then writes the held-back records. Their
+    // log text is kept apart and put in its place once the turn is passed
+    // (place_turn_log): the next source need not wait for that copy.
+    void take_turn() {
         turns_->wait(turn_);
         waiting_ = false;
         if (!backlog_) return;
         Backlog& backlog = *backlog_;
-        TextSpool merged;
-        size_t at = 0;  // of the piece in hand
-        size_t next = 0;
-        auto write_due = [&](size_t upto) {
-            for (; next < backlog.size() && backlog.log_at(next) <= upto; ++next)
-                write_now(backlog.record(next), merged);
+        for (size_t r = 0; r < backlog.size(); ++r) {
+            write_now(backlog.record(r), turn_log_);
+            turn_log_ends_.push_back({backlog.log_at(r), turn_log_.size()});
+        }
+        backlog_.reset();
+    }
+
+    // Puts the log text of each record written at the turn where the
+    // record's own text would have come, had it been written as parsed.
+    void place_turn_log(TextSpool& log) {
+        if (turn_log_ends_.empty()) return;
+        LargeText texts;
+        texts.reserve(turn_log_.size());
+        turn_log_.for_each_piece([&texts](std::string_view piece) {
+            texts += piece;
+            return true;
+        });
+        TextSpool placed;
+        size_t at = 0;    // of the piece in hand
+        size_t next = 0;  // the next record's text
+        size_t from = 0;  // where it starts in texts
+        auto place_due = [&](size_t upto) {
+            for (; next < turn_log_ends_.size() && turn_log_ends_[next].log_at <= upto; ++next) {
+                const size_t end = turn_log_ends_[next].text_end;
+                placed += std::string_view(texts).substr(from, end - from);
+                from = end;
+            }
         };
         log.for_each_piece([&](std::string_view piece) {
             size_t offset = 0;
-            while (next < backlog.size() && backlog.log_at(next) < at + piece.size()) {
-                const size_t cut = backlog.log_at(next) - at;
-                merged += piece.substr(offset, cut - offset);
+            while (next < turn_log_ends_.size() &&
+                   turn_log_ends_[next].log_at < at + piece.size()) {
+                const size_t cut = turn_log_ends_[next].log_at - at;
+                placed += piece.substr(offset, cut - offset);
                 offset = cut;
-                write_due(at + cut);
+                place_due(at + cut);
             }
-            merged += piece.substr(offset);
+            placed += piece.substr(offset);
             at += piece.size();
             return true;
         });
-        write_due(at);
-        log = std::move(merged);
-        backlog_.reset();
+        place_due(at);
+        log = std::move(placed);
+        turn_log_ = TextSpool();
+        turn_log_ends_.clear();
     }
 
     bool by_line_;
@@ -982,6 +1007,14 @@ class TableOutput : public RecordOutput {
     int turn_;
     bool waiting_;  // records wait in the backlog until the turn comes
     std::optional<Backlog> backlog_;  // made when the first record waits
+    // The log text of the records written at the turn, and for each record
+    // where it belongs in the parse log and where its text ends here.
+    struct TurnLogEnd {
+        size_t log_at;
+        size_t text_end;
+    };
+    TextSpool turn_log_;
+    std::vector<TurnLogEnd> turn_log_ends_;
 };
 
 }  // namespace
