@@ -138,8 +138,11 @@ namespace {
 
 // Appended bytes kept before they are written. Each time they are, the table
 // is saved whole (records, index pages, then the header's count), so a run
-// that is killed leaves at most this much past what the header counts.
-constexpr std::size_t kTailLimit = 4 << 20;
+// that is killed leaves at most this much past what the header counts. Keys
+// arrive in any order, so a save writes most leaves of a large index again:
+// 16 MB between saves instead of 4 wrote half the index bytes (a folder of
+// 400 MB of claims into one table: 619 MB instead of 1,234).
+constexpr std::size_t kTailLimit = 16 << 20;
 
 Status closed_table() {
     return Status(StatusKind::BadArgument, "table is closed");

@@ -247,7 +247,7 @@ TEST(FullDisk, ADbfTableKeepsWhatLandedWholeAndSaysHowMany) {
         SCOPED_TRACE(index);
         const dbf::IndexKind kind = index[5] == 'N' ? dbf::IndexKind::Ntx : dbf::IndexKind::Cdx;
         TempDir dir(true);
-        SmallDisk disk(5632);  // one save of about 4 MB of records fits, two do not
+        SmallDisk disk(22528);  // one save of about 16 MB of records fits, two do not
         SKIP_WITHOUT(disk);
         write_file(dir / "m.cfg",
                    "KEYFIELD=CLM\r\nFIELD=ID,12,CLM,,,1\r\nFIELD=NAME,250,NM1,IL,2,3\r\n");
@@ -255,7 +255,7 @@ TEST(FullDisk, ADbfTableKeepsWhatLandedWholeAndSaysHowMany) {
                    claims_schema(dir / "m", "DRIVER=DBF\r\nDIRECTORY=" + disk.path() +
                                                 "\r\nOPTIONS=" + index));
         CTL48501(dir / "s.dbs", "/", dir.path());
-        const int claims = 22000;
+        const int claims = 88000;
         write_file(dir / "in.x12", many_claims(claims, 220));
         ParseOutcome outcome = load(dir, dir / "s.dbs");
         ASSERT_EQ(outcome.problems.size(), 1u) << outcome.log.text().substr(0, 2000);
@@ -281,7 +281,7 @@ TEST(KilledLoad, TheTableHoldsWhatItsHeaderCountsAndTheIndexAgrees) {
                "KEYFIELD=CLM\r\nFIELD=ID,12,CLM,,,1\r\nFIELD=NAME,250,NM1,IL,2,3\r\n");
     write_file(dir / "s.dbs", claims_schema(dir / "m", "DRIVER=DBF\r\nDIRECTORY=" + dir.path()));
     CTL48501(dir / "s.dbs", "/", dir.path());
-    const int claims = 40000;
+    const int claims = 150000;
     write_file(dir / "in.x12", many_claims(claims, 220));
     const std::string table = dir / "CLAIMS.dbf";
     pid_t child = ::fork();
