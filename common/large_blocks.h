@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -32,14 +33,14 @@ struct LargeBlockAllocator {
         if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
         const std::size_t bytes = n * sizeof(T);
         if (bytes >= kLargeBlockBytes) return static_cast<T*>(map_large_block(bytes));
-        return static_cast<T*>(::operator new(bytes, std::align_val_t(alignof(T))));
+        return std::allocator<T>().allocate(n);
     }
     void deallocate(T* p, std::size_t n) noexcept {
         const std::size_t bytes = n * sizeof(T);
         if (bytes >= kLargeBlockBytes)
             unmap_large_block(p, bytes);
         else
-            ::operator delete(p, bytes, std::align_val_t(alignof(T)));
+            std::allocator<T>().deallocate(p, n);
     }
 
     template <class U>

@@ -962,7 +962,9 @@ class TableOutput : public RecordOutput {
     }
 
     // Puts the log text of each record written at the turn where the
-    // record's own text would have come, had it been written as parsed.
+    // record's own text would have come, had it been written as parsed. That
+    // text (a few lines a record) is read whole; the log, far larger, is
+    // walked in pieces.
     void place_turn_log(TextSpool& log) {
         if (turn_log_ends_.empty()) return;
         LargeText texts;
