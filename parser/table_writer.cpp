@@ -206,8 +206,12 @@ class TableWriter::Impl {
           wait_seconds_(std::max(0, wait_seconds)),
           states_(tables_.size()) {
         for (const TableDef& t : tables_) options_.push_back(TableOptions::read(t.options));
-        for (size_t n = 0; n < tables_.size(); ++n)
-            states_[n].label = "Table " + std::to_string(n + 1) + " - " + tables_[n].name;
+        for (size_t n = 0; n < tables_.size(); ++n) {
+            State& s = states_[n];
+            s.label = "Table " + std::to_string(n + 1) + " - " + tables_[n].name;
+            s.refused_name = !plain_table_name(tables_[n].name);
+            s.dbf = is_dbf(tables_[n]);
+        }
     }
 
     ~Impl() {
@@ -221,6 +225,8 @@ class TableWriter::Impl {
 
   private:
     struct State {
+        bool refused_name = false;  // a table name that is a path: no row is written
+        bool dbf = false;           // a DBF table, not one reached through ODBC
         // DBF
         std::optional<dbf::Table> table;
         std::string label;                                 // "Table n - NAME"
@@ -358,10 +364,10 @@ void TableWriter::Impl::write(Map& map, int line, int lines, std::vector<std::st
     std::string log = stamp();
     const std::string key = map.fields.empty() ? std::string() : map.fields.front().value.str();
     for (size_t n = 0; n < tables_.size(); ++n) {
-        if (!plain_table_name(tables_[n].name)) {
+        if (states_[n].refused_name) {
             once(states_[n], log, problems,
                  states_[n].label + " Table Refused : " + std::string(kTableNameRefused));
-        } else if (is_dbf(tables_[n])) {
+        } else if (states_[n].dbf) {
             write_dbf(n, map, line, key, log, problems);
         } else if (!write_sql(n, map, line, key, log, problems)) {
             break;
@@ -765,7 +771,7 @@ void TableWriter::Impl::finish(std::vector<std::string>& problems, TextSpool& ou
         }
         if (!s.failed) continue;
         std::string text = label + " " + single_line(s.failure) + " : ";
-        if (is_dbf(tables_[n])) {
+        if (s.dbf) {
             const long long landed = static_cast<long long>(s.saved) - s.opened_with;
             s.not_written += s.appended - landed;
             text += std::to_string(landed) + " records written, ";

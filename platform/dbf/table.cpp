@@ -1075,7 +1075,8 @@ Status Table::append_blank() {
     t.tail_ += t.rec_;
     ++t.count_;
     t.recno_ = t.count_;
-    t.rec_orig_ = t.rec_;
+    // rec_orig_ is read only for a record stored before (commit of a new
+    // record inserts its keys and sets it then).
     t.rec_new_ = true;
     t.rec_set_ = false;
     t.rec_dirty_ = true;
